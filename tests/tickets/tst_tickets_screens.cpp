@@ -788,6 +788,84 @@ private Q_SLOTS:
         QVERIFY(requests("POST", "/api/tickets").isEmpty());
     }
 
+    // The service carried a ticket out but answered too late, and the check of the list
+    // could not say: the form stays with the failure. "Submit" again on the same form is
+    // the same request under the same id, and the service keeps one ticket; a changed
+    // form is a new ticket.
+    void aResubmittedTicketIsStoredOnce_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("same form") << false << false;
+        QTest::newRow("same form with a file") << true << false;
+        QTest::newRow("changed title") << false << true;
+    }
+    void aResubmittedTicketIsStoredOnce()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, changed);
+        signInApp("ueli.user");
+        nav->go("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        QTemporaryDir dir;
+        if (withFile) {
+            QFile f(dir.filePath("screen.pdf"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a page");
+            f.close();
+            CreateTicketScreen::setUploaderForTesting([](const PickedFile &file) -> QCoro::Task<QJsonObject> {
+                QFile in(file.path);
+                in.open(QIODevice::ReadOnly);
+                const QByteArray bytes = in.readAll();
+                co_return co_await ApiService::instance().uploadAttachment(bytes, file.fileName);
+            });
+            form->addPickedFiles({PickedFile{f.fileName(), QStringLiteral("screen.pdf"), f.size()}});
+        }
+        form->titleField()->setText("Projector flickers");
+        form->descriptionField()->setPlainText("Room 2, since Monday");
+        const std::chrono::milliseconds timeout(400);
+        ApiService::instance().setTimeoutsForTesting(timeout, timeout, timeout);
+        const auto usual = [] {
+            ApiService::instance().setTimeoutsForTesting(ApiService::kRequestTimeout, ApiService::kAttachmentTimeout,
+                                                         ApiService::kAvatarTimeout);
+        };
+        const auto restore = qScopeGuard(usual);
+        standin::HttpResponse late = standin::HttpResponse::json(201, QJsonObject{});
+        late.afterHandler = true;
+        late.delayMs = 1500;
+        fx->server().scriptNextReply("POST", "/api/tickets", late);
+        fx->server().scriptNextReply("GET", "/api/tickets",
+                                     standin::HttpResponse::json(503, QJsonObject{{"error", "List offline"}}));
+        QSignalSpy finished(form, &CreateTicketScreen::submitFinished);
+        form->submitButton()->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support/create"));
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Projector flickers"));
+
+        usual();
+        if (changed)
+            form->titleField()->setText("Projector flickers and hums");
+        form->submitButton()->click();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        const auto posts = requests("POST", "/api/tickets");
+        QCOMPARE(posts.size(), 2);
+        const QByteArray firstId = posts.at(0).header("Idempotency-Key");
+        QVERIFY(!firstId.isEmpty());
+        QCOMPARE(posts.at(1).header("Idempotency-Key") == firstId, !changed);
+        // The file went up once; the second try sent what it became.
+        QCOMPARE(requests("POST", "/api/upload/attachment").size(), withFile ? 1 : 0);
+        const QString staff = reviewtest::signIn(*service, QStringLiteral("sofia.support"));
+        int stored = 0;
+        for (const QJsonValue &v : array(reviewtest::call(*service, "GET", "/api/tickets", {}, staff)))
+            if (v.toObject()["title"].toString().startsWith("Projector flickers"))
+                ++stored;
+        QCOMPARE(stored, changed ? 2 : 1);
+    }
+
     void theCreateFormKeepsTheTextOnFailure()
     {
         device->failure = QStringLiteral("no facts");

@@ -495,6 +495,16 @@ QCoro::Task<void> CreateTicketScreen::_uploadFiles()
     // The list is read afresh at every step: a file added meanwhile goes in this run.
     for (int i = 0; i < run->files.size(); ++i) {
         const PickedFile file = run->files[i];
+        const QString fileKey = file.path + u'\n' + file.fileName + u'\n' + QString::number(file.size);
+        if (const auto sent = run->uploadedFiles.constFind(fileKey); sent != run->uploadedFiles.cend()) {
+            // Already on the service from an earlier try of this form.
+            run->uploaded.append(*sent);
+            if (self) {
+                m_progress[i] = 1.0;
+                renderAttachments();
+            }
+            continue;
+        }
         try {
             if (!run->sessionHolds())
                 co_return; // signed out or another user: nothing more goes up
@@ -510,7 +520,9 @@ QCoro::Task<void> CreateTicketScreen::_uploadFiles()
             // goes with the files uploaded before it.
             if (!shown())
                 break;
-            run->uploaded.append(TicketForm::attachmentFromUpload(reply));
+            const QJsonObject attachment = TicketForm::attachmentFromUpload(reply);
+            run->uploaded.append(attachment);
+            run->uploadedFiles.insert(fileKey, attachment);
             qDebug().noquote() << "[CreateTicket] Uploaded file" << (i + 1) << "/" << run->files.size() << ":"
                                << file.fileName;
             if (self) {

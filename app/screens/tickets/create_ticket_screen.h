@@ -94,6 +94,10 @@ private:
         QString userId;
         // The request id of this screen's ticket, kept across a failed send and its retry.
         QString requestId;
+        // What each file became on the service (by path, name and size), so a retry of
+        // the same form sends the same attachments rather than new copies of them: the
+        // same request, which the service recognises by its id.
+        QHash<QString, QJsonObject> uploadedFiles;
         bool sessionHolds() const;
     };
 
