@@ -136,6 +136,14 @@ private Q_SLOTS:
         QCOMPARE(body["description"].toString(), QStringLiteral("Room two"));
         QCOMPARE(body["attachments"].toArray().size(), 1);
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/support"));
+        // Back on the list, the keyboard is on the ticket just written.
+        QString created;
+        QTRY_VERIFY(!(created = inbox->tickets().isEmpty() ? QString() : inbox->tickets().constFirst().id()).isEmpty()
+                    && inbox->tickets().constFirst().title() == u"Projector flickers");
+        settle();
+        QTRY_VERIFY2(QApplication::focusWidget()
+                         && QApplication::focusWidget()->objectName() == QStringLiteral("ticketRow_") + created,
+                     qPrintable(focusDescription()));
     }
 
     // On a narrow window the conversation takes the list's place; its Back leads to the

@@ -839,11 +839,19 @@ private Q_SLOTS:
         fx->server().scriptNextReply("GET", "/api/tickets",
                                      standin::HttpResponse::json(503, QJsonObject{{"error", "List offline"}}));
         QSignalSpy finished(form, &CreateTicketScreen::submitFinished);
-        form->submitButton()->click();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        form->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->submitButton(), Qt::Key_Space);
+        // While the ticket goes the page holds the keyboard, not the window's header.
+        QVERIFY(!form->submitButton()->isEnabled());
+        QVERIFY(QApplication::focusWidget()
+                && (QApplication::focusWidget() == form || form->isAncestorOf(QApplication::focusWidget())));
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support/create"));
         QCOMPARE(form->titleField()->text(), QStringLiteral("Projector flickers"));
+        // The form stays: the keyboard is back on its button.
+        QCOMPARE(QApplication::focusWidget(), form->submitButton());
 
         usual();
         if (changed)

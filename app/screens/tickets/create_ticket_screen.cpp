@@ -353,7 +353,15 @@ void CreateTicketScreen::renderSubmit()
     else
         m_submit->setText(m_uploading ? QStringLiteral("Uploading files...") : L10n::tr("Creating ticket..."));
     m_submit->setAccessibleName(m_submit->text());
-    m_submit->setEnabled(!m_submitting && !m_uploading);
+    const bool busy = m_submitting || m_uploading;
+    // A disabled button loses the keyboard to the next control of the window (the
+    // header's bell): the page holds it while the ticket goes, and gives it back to the
+    // button when the page stays.
+    if (busy && m_submit->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    m_submit->setEnabled(!busy);
+    if (!busy && hasFocus())
+        m_submit->setFocus(Qt::OtherFocusReason);
     m_submitSpinner->setVisible(m_submitting);
     placeSubmitSpinner();
 }

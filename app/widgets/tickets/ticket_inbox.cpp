@@ -11,6 +11,7 @@
 #include "services/web_socket_service.h"
 #include "utils/error_message.h"
 #include "utils/responsive_helper.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -18,6 +19,7 @@
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -309,6 +311,7 @@ void TicketInbox::showEvent(QShowEvent *event)
     } else if (m_createOpen) {
         // Back from the create page: whatever it did, the list is read again.
         m_createOpen = false;
+        m_focusWrittenTicket = true;
         startLoad();
     }
     render();
@@ -360,7 +363,33 @@ QCoro::Task<void> TicketInbox::_loadTickets()
         m_error = mensagemDeErro(std::current_exception());
     }
     render();
+    if (std::exchange(m_focusWrittenTicket, false) && !m_error)
+        focusWrittenTicket();
     Q_EMIT loadFinished();
+}
+
+void TicketInbox::focusWrittenTicket()
+{
+    // The create page took the keyboard with it; one the user has put in this list
+    // since, or a layer opened over it, keeps it.
+    const auto free = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        return !(focus && isAncestorOf(focus)) && !FocusKeeper::topLayer(window());
+    };
+    if (!free())
+        return;
+    for (const Ticket &t : std::as_const(m_tickets)) {
+        if (m_idsBeforeCreate.contains(t.id()))
+            continue;
+        // A row just built is shown once the layout runs.
+        if (TicketRow *row = rowFor(t.id())) {
+            QTimer::singleShot(0, row, [row, free] {
+                if (row->isVisible() && free())
+                    row->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        return;
+    }
 }
 
 QList<TicketList::Row> TicketInbox::rows() const
@@ -446,6 +475,9 @@ void TicketInbox::openCreate()
     if (!nav)
         return;
     m_createOpen = true;
+    m_idsBeforeCreate.clear();
+    for (const Ticket &t : std::as_const(m_tickets))
+        m_idsBeforeCreate.insert(t.id());
     nav->push(QString::fromLatin1(kCreatePath));
 }
 

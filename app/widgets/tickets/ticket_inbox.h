@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -81,6 +82,7 @@ private:
     void placeFab();
     void layoutPanes();
     void openCreate();
+    void focusWrittenTicket();
     void startLoad();
     QWidget *buildChat(const Ticket &ticket);
 
@@ -93,6 +95,10 @@ private:
     std::optional<Ticket> m_selected;
     bool m_archivedExpanded = false;
     bool m_createOpen = false;
+    // The tickets listed when the create page opened: back from it, the keyboard goes
+    // to the one that was written.
+    QSet<QString> m_idsBeforeCreate;
+    bool m_focusWrittenTicket = false;
     bool m_started = false;
     bool m_wasNarrow = false;
     int m_loadSerial = 0;
