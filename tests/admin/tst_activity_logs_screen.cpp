@@ -231,6 +231,8 @@ private Q_SLOTS:
         more->setFocus(Qt::TabFocusReason);
         QScrollBar *bar = screen->findChild<QScrollArea *>("auditList")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        // The first page puts the list at its top on the pass after it is laid out.
+        QTest::qWait(50);
         bar->setValue(bar->maximum());
         const int scrolled = bar->value();
         QTest::keyClick(more, Qt::Key_Space);
@@ -241,11 +243,15 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), more);
         QCOMPARE(screen->loadMoreButton(), more);
         // The first page's cards are the same ones, with the new page after them.
+        const auto shownCards = [this] {
+            QList<QWidget *> out;
+            for (QWidget *c : screen->findChildren<QWidget *>("logCard"))
+                if (c->isVisibleTo(screen))
+                    out << c;
+            return out;
+        };
         QList<QWidget *> cards;
-        for (QWidget *c : screen->findChildren<QWidget *>("logCard"))
-            if (c->isVisibleTo(screen))
-                cards << c;
-        QCOMPARE(cards.size(), 40);
+        QTRY_COMPARE((cards = shownCards()).size(), 40);
         QCOMPARE(cards.mid(0, 20), firstCards);
         QTest::qWait(50);
         QCOMPARE(bar->value(), scrolled);
