@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -35,6 +36,13 @@ QString errorOf(QWidget *root, const char *name)
 {
     auto *label = root->findChild<QLabel *>(QLatin1String(name) + QStringLiteral("Error"));
     return label && !label->isHidden() ? label->text() : QString();
+}
+
+// What a screen reader hears as the field's description: its current error, else its hint.
+QString heardDescription(QWidget *root, const char *name)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit(root, name));
+    return iface ? iface->text(QAccessible::Description) : QString();
 }
 
 } // namespace
@@ -86,9 +94,28 @@ private Q_SLOTS:
         screen->submit();
         QCOMPARE(errorOf(screen, "usernameInput"), userError);
         QCOMPARE(errorOf(screen, "passwordInput"), passwordError);
+        // Each message is heard with its own field; a field without one keeps its hint.
+        QCOMPARE(heardDescription(screen, "usernameInput"),
+                 userError.isEmpty() ? edit(screen, "usernameInput")->placeholderText() : userError);
+        QCOMPARE(heardDescription(screen, "passwordInput"),
+                 passwordError.isEmpty() ? QStringLiteral("Enter your password") : passwordError);
         QVERIFY(!screen->isBusy());
         QTest::qWait(20);
         QVERIFY(w->fx->server().receivedRequests().isEmpty());
+    }
+
+    // The hint comes back to a field once its message goes.
+    void fieldDescriptionFollowsItsMessage()
+    {
+        auto *screen = openLogin();
+        edit(screen, "usernameInput")->setText(QString());
+        edit(screen, "passwordInput")->setText(QStringLiteral("short"));
+        screen->submit();
+        QCOMPARE(heardDescription(screen, "passwordInput"), QStringLiteral("Password must be at least 8 characters"));
+        edit(screen, "passwordInput")->setText(QStringLiteral("long enough"));
+        screen->submit();
+        QCOMPARE(errorOf(screen, "usernameInput"), QStringLiteral("Username is required"));
+        QCOMPARE(heardDescription(screen, "passwordInput"), QStringLiteral("Enter your password"));
     }
 
     void loginOutcomes_data()
@@ -379,6 +406,8 @@ private Q_SLOTS:
         edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1"));
         screen.submit();
         QCOMPARE(errorOf(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
+        QCOMPARE(heardDescription(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
+        QCOMPARE(heardDescription(&screen, "newPasswordInput"), QStringLiteral("At least 8 characters"));
         QCOMPARE(done.count(), 0);
 
         edit(&screen, "confirmPasswordInput")->setText(QStringLiteral("Good#Pass1 "));
@@ -479,6 +508,8 @@ private Q_SLOTS:
         screen.submit();
         QCOMPARE(errorOf(&screen, "newPasswordInput"), QStringLiteral("Password is required"));
         QCOMPARE(errorOf(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
+        QCOMPARE(heardDescription(&screen, "newPasswordInput"), QStringLiteral("Password is required"));
+        QCOMPARE(heardDescription(&screen, "confirmPasswordInput"), QStringLiteral("Passwords do not match"));
         QVERIFY(!screen.isBusy());
     }
 

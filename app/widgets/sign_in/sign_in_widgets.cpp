@@ -328,6 +328,9 @@ void SignInField::setError(const std::optional<QString> &message)
     m_error->setText(message.value_or(QString()));
     m_error->setAccessibleName(message.value_or(QString()));
     m_error->setVisible(message.has_value());
+    // A screen reader hears the message with the field it belongs to (Qt tells it of the
+    // change); without one the field's description falls back to its hint.
+    m_edit->setAccessibleDescription(message.value_or(QString()));
     m_box->setProperty("invalid", message.has_value());
     m_box->style()->unpolish(m_box);
     m_box->style()->polish(m_box);
