@@ -73,6 +73,45 @@ private Q_SLOTS:
         L10n::setLanguage(QStringLiteral("en"));
     }
 
+    // What a screen reader hears of a chart's month: each count in its own plural form
+    // (Portuguese puts 0 in the singular, English does not).
+    void chartMonthsCountInPlurals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("requests");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("en 0") << "en" << 0 << "Mar: 0 requests, 0 approvals"
+                              << "Mar: 0 engagements, 0 events, 0 room bookings";
+        QTest::newRow("en 1") << "en" << 1 << "Mar: 1 request, 1 approval"
+                              << "Mar: 1 engagement, 1 event, 1 room booking";
+        QTest::newRow("en 2") << "en" << 2 << "Mar: 2 requests, 2 approvals"
+                              << "Mar: 2 engagements, 2 events, 2 room bookings";
+        QTest::newRow("pt 0") << "pt" << 0 << "Mar: 0 pedido, 0 aprovação"
+                              << "Mar: 0 engajamento, 0 evento, 0 reserva de sala";
+        QTest::newRow("pt 1") << "pt" << 1 << "Mar: 1 pedido, 1 aprovação"
+                              << "Mar: 1 engajamento, 1 evento, 1 reserva de sala";
+        QTest::newRow("pt 2") << "pt" << 2 << "Mar: 2 pedidos, 2 aprovações"
+                              << "Mar: 2 engajamentos, 2 eventos, 2 reservas de sala";
+    }
+    void chartMonthsCountInPlurals()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, count);
+        L10n::setLanguage(language);
+        const QString requests = requestsLine(QStringLiteral("Mar"), count, count);
+        const QString usage = usageLine(QStringLiteral("Mar"), count, count, count);
+        L10n::setLanguage(QStringLiteral("en"));
+        QTEST(requests, "requests");
+        QTEST(usage, "usage");
+    }
+    void chartMonthsCountEachNumberOnItsOwn()
+    {
+        QCOMPARE(requestsLine(QStringLiteral("Mar"), 1, 0), QStringLiteral("Mar: 1 request, 0 approvals"));
+        QCOMPARE(usageLine(QStringLiteral("Mar"), 2, 1, 0),
+                 QStringLiteral("Mar: 2 engagements, 1 event, 0 room bookings"));
+    }
+
     void activeFilters_data()
     {
         QTest::addColumn<PeriodoPainel>("periodo");

@@ -369,7 +369,8 @@ private Q_SLOTS:
         QCOMPARE(chart->series().size(), 2);
         QCOMPARE(chart->series()[1].seriesValues.size(), s.monthlyTrend().size());
         QVERIFY(!chart->accessibleName().isEmpty());
-        QVERIFY(chart->accessibleDescription().contains(s.monthlyTrend().constLast().month()));
+        const MonthlyTrend &last = s.monthlyTrend().constLast();
+        QVERIFY(chart->accessibleDescription().contains(requestsLine(last.month(), last.count(), last.approved())));
         auto *donut = simple->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
         QVERIFY(donut);
         QVERIFY(donut->accessibleName().contains(QStringLiteral("visits")));

@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/plural.h"
 #include "models/json_tape.h"
 #include "services/api_exceptions.h"
 #include "services/booking/engagement_options.h"
@@ -240,6 +241,22 @@ QString shortDurationText(std::optional<double> hours)
     if (h <= 36.0)
         return withDecimals(h, 1) + u'h';
     return withDecimals(h / 24.0, 1) + u'd';
+}
+
+QString requestsLine(const QString &month, qint64 requests, qint64 approved)
+{
+    return L10n::trArgs(QStringLiteral("%s: %s, %s"),
+                        {month, Plural::tr(requests, ORV_TR_NOOP("%s request"), ORV_TR_NOOP("%s requests")),
+                         Plural::tr(approved, ORV_TR_NOOP("%s approval"), ORV_TR_NOOP("%s approvals"))});
+}
+
+QString usageLine(const QString &month, qint64 engagements, qint64 events, qint64 roomBookings)
+{
+    return L10n::trArgs(
+        QStringLiteral("%s: %s, %s, %s"),
+        {month, Plural::tr(engagements, ORV_TR_NOOP("%s engagement"), ORV_TR_NOOP("%s engagements")),
+         Plural::tr(events, ORV_TR_NOOP("%s event"), ORV_TR_NOOP("%s events")),
+         Plural::tr(roomBookings, ORV_TR_NOOP("%s room booking"), ORV_TR_NOOP("%s room bookings"))});
 }
 
 QString mes(const QString &texto)

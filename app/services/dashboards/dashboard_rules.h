@@ -83,6 +83,11 @@ QString mes(const QString &texto);
 // The simple chart's month label: texts longer than 7 characters lose their first 5.
 QString monthShortLabel(const QString &texto);
 
+// A month of a chart as a screen reader hears it, each count in its plural form:
+// "Mar: 1 request, 2 approvals" and "Mar: 2 engagements, 1 event, 0 room bookings".
+QString requestsLine(const QString &month, qint64 requests, qint64 approved);
+QString usageLine(const QString &month, qint64 engagements, qint64 events, qint64 roomBookings);
+
 // ---- Simple dashboard
 
 // The vertical axis of the requests chart, from the largest count (at least 1).

@@ -294,9 +294,8 @@ QWidget *trend(const Fonts &f)
             requests << n(m, QStringLiteral("count"));
             approvedCounts << n(m, QStringLiteral("approved"));
             larger = std::max({larger, requests.last(), approvedCounts.last()});
-            resumo << L10n::trArgs(QStringLiteral("%s: %s requests, %s approved"),
-                                   {mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("count")),
-                                    n(m, QStringLiteral("approved"))});
+            resumo << requestsLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("count")),
+                                   n(m, QStringLiteral("approved")));
         }
         ChartKit::AxisY y = wholeAxis(30);
         y.minValue = 0;
@@ -397,9 +396,8 @@ QWidget *spaceUse(const Fonts &f)
         for (const QJsonObject &m : months) {
             groups.append({{double(n(m, QStringLiteral("engagements"))), double(n(m, QStringLiteral("events"))),
                             double(n(m, QStringLiteral("roomBookings")))}});
-            resumo << L10n::trArgs(QStringLiteral("%s: %s engagements, %s events, %s room bookings"),
-                                   {mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("engagements")),
-                                    n(m, QStringLiteral("events")), n(m, QStringLiteral("roomBookings"))});
+            resumo << usageLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("engagements")),
+                                n(m, QStringLiteral("events")), n(m, QStringLiteral("roomBookings")));
         }
         ChartKit::AxisY y = wholeAxis(28);
         y.minValue = 0;

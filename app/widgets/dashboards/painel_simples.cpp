@@ -104,7 +104,7 @@ QWidget *PainelSimples::timeBody()
         requests << m.count();
         approvedCounts << m.approved();
         counts << m.count();
-        resumo << L10n::trArgs(QStringLiteral("%s: %s requests, %s approved"), {m.month(), m.count(), m.approved()});
+        resumo << requestsLine(m.month(), m.count(), m.approved());
     }
     const int larger = largerCount(counts);
     const int stepKey = axisStep(larger);
