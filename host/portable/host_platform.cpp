@@ -2,11 +2,30 @@
 
 #include "platform/ui/window_forward.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace orvela::host {
+
+namespace {
+
+constexpr QLatin1StringView kHostWindowName("hostWindow");
+
+// The window is a plain widget, which assistive technology would otherwise take for a
+// filler with no title of its own; as a window its title is read when it comes forward.
+QAccessibleInterface *hostWindowAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()
+        || object->objectName() != kHostWindowName)
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    return widget->isWindow() ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+}
+
+} // namespace
 
 ColorScheme colorSchemeOf(const QPalette &palette)
 {
@@ -31,7 +50,12 @@ void bringForward(QWidget *window)
 
 void prepareHostWindow(QWidget *window)
 {
-    window->setObjectName(QStringLiteral("hostWindow"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(hostWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    window->setObjectName(QString(kHostWindowName));
     window->setWindowTitle(kWindowTitle);
     window->setAccessibleName(kWindowTitle);
     window->move(kInitialOrigin);

@@ -10,6 +10,7 @@
 #include "../../host/portable/host_platform.cpp"
 #include "../../host/portable/single_instance_guard.cpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ private slots:
     void userNamesAreMadeSafe();
     void colorSchemeFromPalette_data();
     void colorSchemeFromPalette();
+    void hostWindowIsReadAsAWindow();
     void secondStartOfProgramExitsZero();
 
 private:
@@ -284,6 +286,22 @@ void TestSingleInstance::colorSchemeFromPalette()
     QPalette palette;
     palette.setColor(QPalette::Window, window);
     QCOMPARE(colorSchemeOf(palette), expected);
+}
+
+// A screen reader announces the program's window by its title, as a window; the plain
+// widgets inside it, and other windows, keep their own roles.
+void TestSingleInstance::hostWindowIsReadAsAWindow()
+{
+    QWidget window;
+    prepareHostWindow(&window);
+    auto *inside = new QWidget(&window);
+    QWidget other;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), kWindowTitle);
+    QCOMPARE(QAccessible::queryAccessibleInterface(inside)->role(), QAccessible::Client);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&other)->role(), QAccessible::Client);
 }
 
 void TestSingleInstance::secondStartOfProgramExitsZero()
