@@ -122,6 +122,7 @@ private Q_SLOTS:
 
     void toastsEachOwnAndAutoDismiss();
     void toastCloseControlAndColours();
+    void toastClosesFromTheKeyboard();
     void snackBarReplacesAndTimesOut();
 
     void avatarInitials_data();
@@ -692,6 +693,33 @@ void TestOverlays::toastCloseControlAndColours()
     QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
     win->setProperty("orvelaThemeDark", true);
     QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
+}
+
+// A toast never takes the focus when it comes, but Tab reaches its close control, which
+// closes it from the keyboard and gives the focus back to where it was.
+void TestOverlays::toastClosesFromTheKeyboard()
+{
+    QWidget *win = window(1280, 820);
+    auto *field = new QLineEdit(win);
+    field->setObjectName(QStringLiteral("typing"));
+    field->show();
+    QApplication::setActiveWindow(win);
+    field->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
+    flush();
+    QCOMPARE(toasts(win).size(), 1);
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    auto *close = toasts(win).first()->findChild<QPushButton *>(QStringLiteral("toastCloseButton"));
+    QVERIFY(close);
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), field);
+    flush();
+    QCOMPARE(toasts(win).size(), 0);
 }
 
 void TestOverlays::snackBarReplacesAndTimesOut()

@@ -2,6 +2,7 @@
 
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -158,12 +160,18 @@ ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, b
     setAccessibleName(message);
     setAccessibleDescription(spokenKind(type));
     setMouseTracking(true);
-    // The painted cross has a button behind it for assistive technology; the card's
-    // own press handling still closes it for the mouse.
+    // The painted cross has a button behind it for assistive technology and the
+    // keyboard; the card's own press handling still closes it for the mouse. Tab reaches
+    // it, but the toast never takes the focus by itself: typing goes on where it was.
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("toastCloseButton"));
     m_closeButton->setAccessibleName(L10n::tr("Close"));
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::setFocusRingShape(m_closeButton, QMarginsF(), (kClose + 2 * kClosePad) / 2.0);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now == m_closeButton && old && old != this && !isAncestorOf(old))
+            m_focusBefore = old;
+    });
     m_closeButton->setFlat(true);
     m_closeButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_closeButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
@@ -245,6 +253,7 @@ void ToastCard::setProgress(double t)
 void ToastCard::animateOut(std::function<void()> done)
 {
     m_leaving = true;
+    handBackFocus();
     if (m_animation)
         m_animation->stop();
     const double from = m_t;
@@ -264,6 +273,18 @@ void ToastCard::closeByUser()
             self->deleteLater();
         }
     });
+}
+
+void ToastCard::handBackFocus()
+{
+    if (!m_closeButton || !m_closeButton->hasFocus())
+        return;
+    // A toast that leaves while the keyboard is on its close control gives the focus
+    // back to where it came from, rather than to nothing.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    else
+        m_closeButton->clearFocus();
 }
 
 QRect ToastCard::closeButtonRect() const

@@ -90,6 +90,7 @@ private:
     int cardHeightFor(int width) const;
     QFont messageFont() const;
     QRect textRect(const QRect &card) const;
+    void handBackFocus();
 
     QString m_message;
     ToastType m_type;
@@ -99,4 +100,6 @@ private:
     bool m_hoverClose = false;
     QPointer<class QVariantAnimation> m_animation;
     class QPushButton *m_closeButton = nullptr;
+    // Where the keyboard was before Tab reached the close control.
+    QPointer<QWidget> m_focusBefore;
 };
