@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,7 @@ private Q_SLOTS:
 
     void screensStayShortByTab_data();
     void screensStayShortByTab();
+    void firstTabInTheWindowFollowsTheScreen();
 };
 
 void TestTabStops::screensStayShortByTab_data()
@@ -160,6 +163,54 @@ void TestTabStops::screensStayShortByTab()
                      qPrintable(describe(w) + QStringLiteral("'s group has no Tab stop on the round")));
         }
     }
+}
+
+// In the program the navigator sits inside the window. When nothing holds the focus
+// (just signed in, the focused control gone) the first Tab reaches the window itself;
+// it still starts at the top bar and goes on down the side menu, its toggle, then the
+// page, not in the order the widgets were made in.
+void TestTabStops::firstTabInTheWindowFollowsTheScreen()
+{
+    startApp(QStringLiteral("MANAGER"), QStringLiteral("/app/book"));
+    signInAs(QStringLiteral("marco.manager"));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(nav.get());
+    const auto giveBack = qScopeGuard([this] { nav->setParent(nullptr); });
+    window.resize(1280, 820);
+    window.show();
+    nav->go(QStringLiteral("/app/dashboard"));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::waitUntilQuiet(fx->server());
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/dashboard"));
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QVERIFY(!QApplication::focusWidget());
+
+    const QList<QWidget *> stops = testsupport::tabRound();
+    QStringList names;
+    for (QWidget *w : stops)
+        names << describe(w);
+    const QString seen = names.join(QStringLiteral(", "));
+    QVERIFY2(stops.size() > 8, qPrintable(seen));
+    QStringList top;
+    for (QWidget *w : stops.mid(0, 4))
+        top << w->objectName();
+    QCOMPARE(top, (QStringList{"notificationBellButton", "themeToggle", "languageSelector", "profileButton"}));
+    qsizetype lastEntry = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (stops[i]->objectName() == QLatin1String("sideMenuItem"))
+            lastEntry = i;
+    QVERIFY2(lastEntry > 4, qPrintable(seen));
+    QCOMPARE(stops.value(4)->objectName(), QStringLiteral("sideMenuItem"));
+    QCOMPARE(stops.value(lastEntry + 1)->objectName(), QStringLiteral("sideBarToggle"));
+    // The page comes last, and the round reads forward all the way.
+    QVERIFY2(stops.size() > lastEntry + 2, qPrintable(seen));
+    QVERIFY2(nav->currentPage()->isAncestorOf(stops.value(lastEntry + 2)), qPrintable(seen));
+    const QStringList back = testsupport::backwardSteps(stops);
+    QVERIFY2(back.isEmpty(), qPrintable(back.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestTabStops)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -442,6 +443,41 @@ bool RootNavigator::focusNextPrevChild(bool next)
     return true;
 }
 
+bool RootNavigator::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+void RootNavigator::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_window)
+        return;
+    if (m_window && m_window != this)
+        m_window->removeEventFilter(this);
+    m_window = top;
+    if (m_window && m_window != this)
+        m_window->installEventFilter(this);
+}
+
+// When nothing in the window holds the focus (right after sign-in, after the focused
+// control went away) Tab reaches the window itself, whose own order is the order the
+// widgets were made in: the side bar's toggle, then the page, then the top bar. The
+// navigator takes that Tab so it starts the screen's reading order instead, unless
+// something over the navigator (the intro film) covers it.
+bool RootNavigator::takesWindowTab(QKeyEvent *key) const
+{
+    const int k = key->key();
+    if ((k != Qt::Key_Tab && k != Qt::Key_Backtab) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!m_window || !isVisible() || (m_window->focusWidget() && m_window->focusWidget() != m_window))
+        return false;
+    QWidget *atCentre = m_window->childAt(mapTo(m_window, rect().center()));
+    return atCentre && (atCentre == this || isAncestorOf(atCentre));
+}
+
 void RootNavigator::pushOverlay(QWidget *overlay)
 {
     if (!overlay || m_overlays.contains(overlay))
@@ -555,6 +591,17 @@ void RootNavigator::paintEvent(QPaintEvent *)
 
 bool RootNavigator::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_window && m_window != this && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (takesWindowTab(key)) {
+            key->accept();
+            // An open modal layer keeps the keyboard to itself, as it does from inside.
+            QWidget *layer = FocusKeeper::topLayer(m_window);
+            KeyboardAccess::cycleFocus(layer && isAncestorOf(layer) ? layer : this,
+                                       key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     // A page that paints all of itself hides this widget from the paint, so the first
     // frame is also seen where a routed page paints.
     if (event->type() == QEvent::Paint && !m_firstFrameDrawn && watched->property("routedPage").toBool())

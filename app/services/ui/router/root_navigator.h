@@ -13,6 +13,7 @@
 class FocusDiscipline;
 class KeyedShell;
 class OverlayHost;
+class QKeyEvent;
 class ShellPageArea;
 
 // The app's root navigator: a stack of routed pages, the signed-in shell around the
@@ -82,6 +83,7 @@ protected:
     // Tab follows the screen as it reads, not the order its widgets were made in: pages,
     // lists and the side menu are drawn anew at different times.
     bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
 
 private:
     struct Target
@@ -118,6 +120,9 @@ private:
     // Builds page `index` of `area` anew, carrying over what the user put into it.
     void rebuildShellPage(ShellPageArea *area, int index);
     void forgetOverlay(QObject *overlay);
+    // Follows the window the navigator sits in, for the Tab that reaches the window.
+    void watchWindow();
+    bool takesWindowTab(QKeyEvent *key) const;
 
     QPointer<SessionSource> m_session;
     RouterConfig m_config;
@@ -126,6 +131,7 @@ private:
     OverlayHost *m_overlayHost;
     FocusDiscipline *m_focus;
     bool m_firstFrameDrawn = false;
+    QPointer<QWidget> m_window;
     // Marks the first frame once, whoever painted it (this widget or a page over it).
     void noteFirstFrame();
 };
