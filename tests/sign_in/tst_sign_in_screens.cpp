@@ -4,10 +4,15 @@
 #include "screens/sign_in/request_access_screen.h"
 #include "sign_in/sign_in_test_support.h"
 #include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/adaptive_panel.h"
+#include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/key_walk.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -582,6 +587,73 @@ private Q_SLOTS:
         QCOMPARE(w->toasts().last(), QStringLiteral("info: No decision yet."));
         button(&screen, "signOutButton")->click();
         QTRY_VERIFY(!w->auth->isSignedIn());
+    }
+
+    // ---- the user help sheet
+    void usernameHelpIsAnAdaptivePanel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("closeWith");
+        const int dialog = int(PanelForm::Dialog), sheet = int(PanelForm::BottomSheet);
+        QTest::newRow("wide, Escape") << 1280 << dialog << "escape";
+        QTest::newRow("narrow, Escape") << 480 << sheet << "escape";
+        QTest::newRow("wide, Got it") << 1280 << dialog << "usernameHelpGotIt";
+        QTest::newRow("wide, close") << 900 << dialog << "usernameHelpClose";
+        QTest::newRow("narrow, Got it") << 599 << sheet << "usernameHelpGotIt";
+        QTest::newRow("wide, a guest link opens") << 1280 << dialog << "route";
+    }
+    void usernameHelpIsAnAdaptivePanel()
+    {
+        QFETCH(int, width);
+        QFETCH(int, form);
+        QFETCH(QString, closeWith);
+        RootNavigator nav(w->auth.get());
+        nav.resize(width, 760);
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        nav.go(QStringLiteral("/request-access"));
+        QVERIFY(qobject_cast<RequestAccessScreen *>(nav.currentPage()));
+        button(nav.currentPage(), "usernameHelpLink")->click();
+        auto *sheet = nav.findChild<QWidget *>(QStringLiteral("usernameHelpSheet"));
+        QVERIFY(sheet);
+        AdaptivePanel *panel = AdaptivePanel::of(sheet);
+        QVERIFY(panel);
+        QCOMPARE(int(panel->form()), form);
+        QCOMPARE(nav.overlayCount(), 1);
+        const QRect surface = panel->surface()->geometry();
+        if (form == int(PanelForm::Dialog)) {
+            QCOMPARE(surface.width(), 460);
+        } else {
+            QCOMPARE(surface.width(), width);
+            QCOMPARE(surface.bottom(), nav.height() - 1);
+        }
+        // The whole sheet fits: "Got it" is on screen, inside the surface.
+        QWidget *gotIt = button(sheet, "usernameHelpGotIt");
+        QVERIFY(gotIt->isVisible());
+        QVERIFY(surface.contains(QRect(gotIt->mapTo(panel, QPoint()), gotIt->size())));
+
+        // The keyboard goes round the sheet's own controls, never to the form below.
+        QTRY_VERIFY(testsupport::focusWithin(panel));
+        QList<QWidget *> reached;
+        for (int i = 0; i < 6; ++i) {
+            testsupport::press(Qt::Key_Tab);
+            QVERIFY2(testsupport::focusWithin(panel), qPrintable(testsupport::focusDescription()));
+            reached << QApplication::focusWidget();
+        }
+        QVERIFY(reached.contains(gotIt));
+        QVERIFY(reached.contains(button(sheet, "usernameHelpClose")));
+
+        if (closeWith == u"escape")
+            testsupport::press(Qt::Key_Escape);
+        else if (closeWith == u"route")
+            nav.go(QStringLiteral("/e/ORV-DEMO-DAY"));
+        else
+            button(sheet, qPrintable(closeWith))->click();
+        QCOMPARE(nav.overlayCount(), 0);
+        QTRY_VERIFY(!nav.findChild<QWidget *>(QStringLiteral("usernameHelpSheet")));
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     // ---- screenshots

@@ -2,14 +2,13 @@
 
 #include "l10n/l10n.h"
 #include "widgets/sign_in/sign_in_widgets.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/plain_text.h"
 #include "widgets/common/theme.h"
 #include "providers/theme_provider.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,14 +19,15 @@ namespace {
 constexpr const char *kSampleUser = "maria.silva";
 constexpr const char *kSampleDomain = "company.com";
 
+// The sheet's content; the shared adaptive panel around it gives it the dialog or
+// bottom-sheet form, the barrier, Escape, the Tab cycle and closing on navigation.
 class UsernameHelpSheet : public QWidget
 {
 public:
-    explicit UsernameHelpSheet(QWidget *context) : QWidget(context->window())
+    UsernameHelpSheet()
     {
         setObjectName(QStringLiteral("usernameHelpSheet"));
         setAccessibleName(L10n::tr("Your user"));
-        setAttribute(Qt::WA_DeleteOnClose);
         const bool dark = ThemeProvider::instance().isDark();
         const QString surface = dark ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF");
         const QString text = dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#09090B");
@@ -37,6 +37,9 @@ public:
         const QString green = dark ? QStringLiteral("#4ADE80") : QStringLiteral("#15803D");
 
         m_card = new QFrame(this);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_card);
         m_card->setObjectName(QStringLiteral("usernameHelpCard"));
         m_card->setStyleSheet(QStringLiteral(
             "QFrame#usernameHelpCard { background: %1; border: 1px solid %5;"
@@ -139,42 +142,11 @@ public:
         column->addSpacing(4);
         column->addWidget(gotIt);
 
-        connect(close, &QPushButton::clicked, this, &QWidget::close);
-        connect(gotIt, &QPushButton::clicked, this, &QWidget::close);
-        parentWidget()->installEventFilter(this);
-        fit();
-    }
-
-    bool narrow() const { return parentWidget()->width() < UsernameHelp::kNarrowBelow; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            fit();
-        return QWidget::eventFilter(watched, event);
-    }
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 140)); }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_card->geometry().contains(event->pos()))
-            close();
+        connect(close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
+        connect(gotIt, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
     }
 
 private:
-    void fit()
-    {
-        setGeometry(parentWidget()->rect());
-        const int w = narrow() ? width() : qMin(UsernameHelp::kMaxWidth, width() - 32);
-        m_card->setFixedWidth(w);
-        m_card->adjustSize();
-        const int h = m_card->sizeHint().height();
-        if (narrow())
-            m_card->setGeometry(0, height() - h, w, h);
-        else
-            m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-
     QFrame *m_card;
 };
 
@@ -210,8 +182,9 @@ QWidget *UsernameHelp::show(QWidget *context)
 {
     if (!context || !context->window())
         return nullptr;
-    auto *sheet = new UsernameHelpSheet(context);
-    sheet->show();
-    sheet->raise();
-    return sheet;
+    AdaptivePanelOptions options;
+    options.backgroundColor = Qt::transparent;
+    options.desktopMaxWidth = kMaxWidth;
+    return AdaptivePanel::open(context, []() -> QWidget * { return new UsernameHelpSheet; },
+                               options);
 }

@@ -12,10 +12,9 @@ class UsernameHelp
 public:
     // An inline link with a small help icon; a click opens the sheet over the window.
     static QPushButton *button(QWidget *context);
-    // Opens the sheet over the context's window: a card at most 460 pixels wide, or a
-    // bottom sheet on a narrow window.
+    // Opens the sheet as an adaptive panel over the context's window (a dialog at most
+    // 460 pixels wide, or a bottom sheet on a narrow window) and returns the panel.
     static QWidget *show(QWidget *context);
 
     static constexpr int kMaxWidth = 460;
-    static constexpr int kNarrowBelow = 600;
 };
