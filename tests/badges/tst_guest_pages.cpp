@@ -3,6 +3,7 @@
 // badge, and the event invitation page. The attendee's requests never carry the
 // signed-in user's session; the event page asks through the API client.
 #include "badges/badge_fakes.h"
+#include "app_start.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "utils/error_message.h"
@@ -22,6 +23,8 @@
 #include "widgets/common/theme.h"
 
 #include <QJsonDocument>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
@@ -253,6 +256,67 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromUtf8(r.header("Cookie")), *ApiService::instance().sessionCookie());
             }
         QCOMPARE(asked, 1);
+    }
+
+    // In a small window the page scrolls as one column: at the bottom the programme has
+    // moved up with the rest and the calendar buttons are in view, drawn where they are.
+    void eventPageScrollsAsOneColumn_data()
+    {
+        QTest::addColumn<bool>("motion");
+        QTest::newRow("reduced motion") << false;
+        QTest::newRow("with its entrance") << true;
+    }
+    void eventPageScrollsAsOneColumn()
+    {
+        QFETCH(bool, motion);
+        if (motion)
+            ReducedMotion::setInstance(nullptr);
+        window->resize(900, 700);
+        auto *screen = new EventInviteScreen(QStringLiteral("ORV-DEMO-DAY"), window.get());
+        screen->resize(900, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(screen->view(), EventInviteScreen::View::shown);
+        QTRY_COMPARE(screen->filmProgress(), 1.0);
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("eventInviteContent"));
+        QVERIFY(scroll);
+        QWidget *viewport = scroll->viewport();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the page is taller than a 700 pixel window");
+        auto *program = screen->findChild<QWidget *>(QStringLiteral("eventInviteProgram"));
+        QVERIFY(program);
+        QTest::qWait(20);
+        const int programTop = program->mapTo(viewport, QPoint()).y();
+
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        // Everything moved up together: the programme by as much as the scroll.
+        QCOMPARE(program->mapTo(viewport, QPoint()).y(), programTop - bar->maximum());
+        for (const char *name : {"eventInviteGoogle", "eventInviteOutlook"}) {
+            auto *b = screen->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY(b);
+            const QRect at(b->mapTo(viewport, QPoint()), b->size());
+            QVERIFY2(viewport->rect().contains(at), name);
+        }
+        // And they are drawn there: the buttons' white outline and label, and the last
+        // block of the programme, show in the viewport at their places (an item drawn
+        // through a graphics effect inside the scroll area was drawn lower, cut off,
+        // leaving a gap and the buttons unseen).
+        const QImage shown = viewport->grab().toImage();
+        const auto inkIn = [&](QWidget *w) {
+            const QRect at = QRect(w->mapTo(viewport, QPoint()), w->size()).intersected(viewport->rect());
+            int ink = 0;
+            for (int y = at.top(); y <= at.bottom(); ++y)
+                for (int x = at.left(); x <= at.right(); ++x)
+                    ink += qGray(shown.pixel(x, y)) > 150;
+            return ink;
+        };
+        const auto titles = screen->findChildren<QLabel *>(QStringLiteral("eventInviteBlockTitle"));
+        QVERIFY(!titles.isEmpty());
+        QVERIFY2(inkIn(titles.last()) > 20, qPrintable(titles.last()->text()));
+        for (const char *name : {"eventInviteGoogle", "eventInviteOutlook"})
+            QVERIFY2(inkIn(screen->findChild<QPushButton *>(QLatin1String(name))) > 50, name);
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     // The event picture sits at the top of the page, faint, and fades out downwards.

@@ -12,7 +12,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
@@ -66,6 +66,43 @@ QWidget *mark(int height, QWidget *parent)
     label->setFixedSize(size);
     return label;
 }
+
+// An item's entrance: drawn faded and lower than its place, without moving it in the
+// layout, so the column below keeps still while the items come in. The effect is only
+// on an item while it enters: inside the scroll area, an item drawn through an effect
+// is drawn out of place once the page is scrolled (lower, cut off, leaving a gap), so
+// a shown item carries none.
+class InviteRiseEffect : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void set(double opacity, double rise)
+    {
+        if (opacity == m_opacity && rise == m_rise)
+            return;
+        m_opacity = opacity;
+        m_rise = rise;
+        updateBoundingRect();
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, m_rise); }
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, m_rise), pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_opacity = 0.0;
+    double m_rise = 0.0;
+};
 
 EventTimes timesOf(const QJsonObject &e)
 {
@@ -169,9 +206,17 @@ void EventInviteScreen::applyFilm(double t)
         const double end = std::min(1.0, begin + 0.35);
         const double local = std::clamp((t - begin) / (end - begin), 0.0, 1.0);
         const double eased = ease.valueForProgress(local);
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_items[k]->graphicsEffect()))
-            effect->setOpacity(eased);
-        m_items[k]->setContentsMargins(0, int(std::round(14 * (1 - eased))), 0, 0);
+        QWidget *item = m_items[k];
+        if (eased >= 1.0) {
+            item->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto *effect = dynamic_cast<InviteRiseEffect *>(item->graphicsEffect());
+        if (!effect) {
+            effect = new InviteRiseEffect(item);
+            item->setGraphicsEffect(effect);
+        }
+        effect->set(eased, 14 * (1 - eased));
     }
 }
 
@@ -197,8 +242,6 @@ void EventInviteScreen::buildEvent()
     col->setSpacing(18);
 
     auto item = [&](QWidget *w) {
-        auto *effect = new QGraphicsOpacityEffect(w);
-        w->setGraphicsEffect(effect);
         m_items << w;
         col->addWidget(w);
         return w;
