@@ -171,6 +171,48 @@ private Q_SLOTS:
         QVERIFY(gate->findChild<QWidget *>("imageRightsError")->isVisibleTo(gate));
     }
 
+    // The accept button keeps its check icon and its whole text in every language: a
+    // long translation wraps inside the button, which grows in height.
+    void acceptButtonFitsItsText_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void acceptButtonFitsItsText()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *accept = screen->gate()->findChild<QPushButton *>("imageRightsAccept");
+        auto *card = screen->gate()->findChild<QWidget *>("imageRightsCard");
+        QCOMPARE(accept->text(), L10n::tr("I agree, show my badge"));
+        QVERIFY(!accept->icon().isNull());
+        QVERIFY(accept->height() >= 50);
+        QVERIFY(card->rect().contains(QRect(accept->mapTo(card, QPoint()), accept->size())));
+        // Nothing white is drawn into the button's rounded ends: neither the icon nor
+        // the text is cut by its edges.
+        const QImage shot = accept->grab().toImage();
+        QList<int> inked;
+        for (int x = 0; x < shot.width(); ++x) {
+            bool any = false;
+            for (int y = 0; y < shot.height() && !any; ++y)
+                any = shot.pixelColor(x, y).blue() > 140;   // white on the orange fill
+            if (any)
+                inked << x;
+        }
+        QVERIFY(!inked.isEmpty());
+        QVERIFY2(inked.first() >= 16 && inked.last() <= shot.width() - 16,
+                 qPrintable(QStringLiteral("%1..%2 of %3").arg(inked.first()).arg(inked.last()).arg(shot.width())));
+        // The check icon comes first, then a clear gap before the text.
+        int gap = 0;
+        for (int x = inked.first() + 10; x < inked.first() + 30; ++x)
+            gap = inked.contains(x) ? gap : gap + 1;
+        QVERIFY2(gap >= 4, qPrintable(QString::number(gap)));
+    }
+
     void badLinksShowTheInvalidView_data()
     {
         QTest::addColumn<QString>("code");

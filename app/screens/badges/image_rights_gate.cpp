@@ -9,10 +9,13 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +41,105 @@ QString headingStyle(int px)
         .arg(QString::fromLatin1(kDisplayFontFamily))
         .arg(px);
 }
+
+// The accept button: its icon and text stay whole in every language. A text longer
+// than the card is wide wraps onto further lines and the button grows in height,
+// where a plain push button would cut it at both ends and push the icon out.
+class ConsentAcceptButton : public QPushButton
+{
+public:
+    static constexpr int kPadX = 20;
+    static constexpr int kPadY = 12;
+    static constexpr int kIconGap = 8;
+    static constexpr int kLeastHeight = 50;
+
+    explicit ConsentAcceptButton(QWidget *parent) : QPushButton(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    // Where the icon (or the spinner standing in for it) is drawn at the current width.
+    QRect iconRect() const { return place(width()).icon; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        return std::max(kLeastHeight, place(w).text.height() + 2 * kPadY);
+    }
+    QSize sizeHint() const override
+    {
+        ensurePolished();
+        const int w = 2 * kPadX + iconSize().width() + kIconGap
+                      + fontMetrics().horizontalAdvance(text()) + 1;
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {2 * kPadX + iconSize().width() + kIconGap + 60, kLeastHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const Placement at = place(width());
+        const int top = (height() - at.text.height()) / 2;
+        if (!icon().isNull())
+            icon().paint(&p, at.icon, Qt::AlignCenter,
+                         isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        p.setPen(option.palette.color(QPalette::ButtonText));
+        p.drawText(at.text.translated(0, top - at.text.top()), kTextFlags, text());
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        placeChildren();
+    }
+
+public:
+    // Puts a child standing in for the icon (the spinner) where the icon goes.
+    void placeChildren()
+    {
+        const QRect r = iconRect();
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->move(r.center() - QPoint(child->width() / 2, child->height() / 2) + QPoint(1, 1));
+    }
+
+private:
+    static constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    struct Placement
+    {
+        QRect icon;
+        QRect text;
+    };
+
+    // The text wraps within what the padding and the icon leave; the icon and the text
+    // block are centred together, the icon beside the block's middle.
+    Placement place(int w) const
+    {
+        ensurePolished();
+        const QSize iconSz = iconSize();
+        const int room = std::max(1, w - 2 * kPadX - iconSz.width() - kIconGap);
+        const QRect block = fontMetrics().boundingRect(QRect(0, 0, room, 100000), kTextFlags, text());
+        const int textWidth = std::min(room, block.width());
+        const int total = iconSz.width() + kIconGap + textWidth;
+        const int left = std::max(kPadX, (w - total) / 2);
+        const int h = std::max(kLeastHeight, block.height() + 2 * kPadY);
+        const int textTop = (h - block.height()) / 2;
+        Placement at;
+        at.text = QRect(left + iconSz.width() + kIconGap, textTop, textWidth, block.height());
+        const int hNow = height() > 0 && w == width() ? height() : h;
+        at.icon = QRect(QPoint(left, (hNow - iconSz.height()) / 2), iconSz);
+        return at;
+    }
+};
 
 } // namespace
 
@@ -110,7 +212,7 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     errRow->addWidget(m_errorText, 1);
     col->addWidget(m_errorBox);
     col->addSpacing(14);
-    m_accept = new QPushButton(ask);
+    m_accept = new ConsentAcceptButton(ask);
     m_accept->setObjectName(QStringLiteral("imageRightsAccept"));
     m_accept->setMinimumHeight(50);
     m_accept->setCursor(Qt::PointingHandCursor);
@@ -229,8 +331,6 @@ void ImageRightsGate::refresh()
         m_acceptSpinner->setObjectName(QStringLiteral("imageRightsSpinner"));
         m_acceptSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    const int textWidth = m_accept->fontMetrics().horizontalAdvance(m_accept->text());
-    const int x = (m_accept->width() - (16 + 4 + textWidth)) / 2;
-    m_acceptSpinner->move(std::max(0, x), (m_accept->height() - 16) / 2);
+    static_cast<ConsentAcceptButton *>(m_accept)->placeChildren();
     m_acceptSpinner->setVisible(m_saving);
 }
