@@ -213,6 +213,39 @@ private Q_SLOTS:
         QVERIFY2(gap >= 4, qPrintable(QString::number(gap)));
     }
 
+    // Declining shows the explanation as a short card of its own, its parts 14, 12 and
+    // 20 pixels apart, not spread over the height of the request.
+    void declineExplanationKeepsItsSpacing()
+    {
+        InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ImageRightsGate *gate = screen->gate();
+        auto *card = gate->findChild<QWidget *>("imageRightsCard");
+        const int requestHeight = card->height();
+        QTest::mouseClick(gate->findChild<QPushButton *>("imageRightsDecline"), Qt::LeftButton);
+        QVERIFY(gate->declined());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        auto at = [&](const char *name) {
+            auto *w = gate->findChild<QWidget *>(QLatin1String(name));
+            return w && w->isVisible() ? QRect(w->mapTo(card, QPoint()), w->size()) : QRect();
+        };
+        const QRect icon = at("imageRightsWhyIcon"), title = at("imageRightsWhyTitle"),
+                    text = at("imageRightsWhyText"), back = at("imageRightsBack");
+        QVERIFY(icon.isValid() && title.isValid() && text.isValid() && back.isValid());
+        QCOMPARE(title.top() - icon.bottom() - 1, 14);
+        QCOMPARE(text.top() - title.bottom() - 1, 12);
+        QCOMPARE(back.top() - text.bottom() - 1, 20);
+        // Each part is as tall as its text, not stretched to fill the request's height.
+        for (const char *name : {"imageRightsWhyTitle", "imageRightsWhyText"}) {
+            auto *l = gate->findChild<QLabel *>(QLatin1String(name));
+            QCOMPARE(l->height(), l->heightForWidth(l->width()));
+        }
+        QVERIFY(card->height() < requestHeight);
+        QVERIFY(!gate->findChild<QWidget *>("imageRightsAccept")->isVisible());
+    }
+
     void badLinksShowTheInvalidView_data()
     {
         QTest::addColumn<QString>("code");

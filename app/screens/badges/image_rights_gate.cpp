@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -159,11 +158,12 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(22, 24, 22, 22);
-    m_pages = new QStackedWidget(card);
-    cardLayout->addWidget(m_pages);
+    // The request and the explanation take turns in the card, which fits the one shown:
+    // a stack would keep the request's height and spread the shorter explanation over it.
 
     // The request.
-    auto *ask = new QWidget;
+    auto *ask = new QWidget(card);
+    m_askPage = ask;
     auto *col = new QVBoxLayout(ask);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -229,20 +229,24 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     m_decline->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:rgba(255,255,255,138);"
                                             "border:none;font-size:13px;}"));
     col->addWidget(m_decline);
-    m_pages->addWidget(ask);
+    cardLayout->addWidget(ask);
 
     // The explanation after declining.
-    auto *why = new QWidget;
+    auto *why = new QWidget(card);
+    m_whyPage = why;
     auto *wcol = new QVBoxLayout(why);
     wcol->setContentsMargins(0, 0, 0, 0);
     wcol->setSpacing(0);
-    wcol->addWidget(Icon::label(QStringLiteral("info_outline"), 26, QColor(255, 255, 255, 179), why));
+    auto *whyIcon = Icon::label(QStringLiteral("info_outline"), 26, QColor(255, 255, 255, 179), why);
+    whyIcon->setObjectName(QStringLiteral("imageRightsWhyIcon"));
+    wcol->addWidget(whyIcon);
     wcol->addSpacing(14);
     m_whyTitle = text(headingStyle(18), why);
     m_whyTitle->setObjectName(QStringLiteral("imageRightsWhyTitle"));
     wcol->addWidget(m_whyTitle);
     wcol->addSpacing(12);
     m_whyText = text(QStringLiteral("color:rgba(255,255,255,179);font-size:14px;"), why);
+    m_whyText->setObjectName(QStringLiteral("imageRightsWhyText"));
     wcol->addWidget(m_whyText);
     wcol->addSpacing(20);
     m_back = new QPushButton(why);
@@ -252,7 +256,8 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     m_back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:white;"
                                          "border:1px solid rgba(255,255,255,61);border-radius:23px;font-size:14px;}"));
     wcol->addWidget(m_back);
-    m_pages->addWidget(why);
+    cardLayout->addWidget(why);
+    why->hide();
 
     connect(m_accept, &QPushButton::clicked, this, [this] { acceptRights(); });
     connect(m_decline, &QPushButton::clicked, this, [this] {
@@ -313,7 +318,8 @@ void ImageRightsGate::retranslate()
 
 void ImageRightsGate::refresh()
 {
-    m_pages->setCurrentIndex(m_declined ? 1 : 0);
+    m_askPage->setVisible(!m_declined);
+    m_whyPage->setVisible(m_declined);
     m_errorBox->setVisible(!m_error.isEmpty());
     m_errorText->setText(m_error);
     m_errorText->setAccessibleName(m_error);

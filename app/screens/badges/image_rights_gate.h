@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QFrame;
 class Spinner;
 
@@ -40,7 +39,8 @@ private:
     bool m_declined = false;
     QString m_error;
 
-    QStackedWidget *m_pages = nullptr;
+    QWidget *m_askPage = nullptr;
+    QWidget *m_whyPage = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_ask = nullptr;
     QList<QLabel *> m_points;
