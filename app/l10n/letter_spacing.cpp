@@ -34,4 +34,9 @@ double forText(const QString &text, double spacing)
     return suits(text) ? spacing : 0.0;
 }
 
+QString css(const QString &text, double px)
+{
+    return QStringLiteral("letter-spacing:%1px;").arg(forText(text, px));
+}
+
 } // namespace LetterSpacing

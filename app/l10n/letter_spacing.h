@@ -13,4 +13,7 @@ bool suits(const QString &text);
 // `spacing` for text that suits it, else 0.
 double forText(const QString &text, double spacing);
 
+// The style-sheet declaration "letter-spacing: <px>px;" for `text`, spaced as above.
+QString css(const QString &text, double px);
+
 } // namespace LetterSpacing

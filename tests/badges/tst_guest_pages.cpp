@@ -394,6 +394,54 @@ private Q_SLOTS:
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
+    // Spaced capitals and tightened headings keep their spacing in Latin scripts only:
+    // Tamil and Malayalam letters join into syllables that spacing would pull apart.
+    void letterSpacingFollowsTheScript_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("spacing");
+        for (const char *l : {"en", "fr", "ta", "ml"}) {
+            const bool latin = QByteArray(l) == "en" || QByteArray(l) == "fr";
+            QTest::addRow("%s, invitation kicker", l) << QString::fromLatin1(l) << "eventInviteKicker" << (latin ? 3.0 : 0.0);
+            QTest::addRow("%s, programme heading", l) << QString::fromLatin1(l) << "eventInviteProgramHeading" << (latin ? 3.0 : 0.0);
+            QTest::addRow("%s, badge kicker", l) << QString::fromLatin1(l) << "inviteKicker" << (latin ? 3.0 : 0.0);
+            QTest::addRow("%s, gate title", l) << QString::fromLatin1(l) << "imageRightsTitle" << (latin ? -0.3 : 0.0);
+        }
+    }
+    void letterSpacingFollowsTheScript()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QFETCH(double, spacing);
+        L10n::setLanguage(language);
+        QWidget *page = nullptr;
+        if (label.startsWith(u"eventInvite")) {
+            auto *screen = new EventInviteScreen(QStringLiteral("ORV-DEMO-DAY"), window.get());
+            QTRY_COMPARE(screen->view(), EventInviteScreen::View::shown);
+            page = screen;
+        } else if (label == u"inviteKicker") {
+            standin::HttpResponse accepted = standin::HttpResponse::json(
+                200, QJsonObject{{"name", "Lena Ford"}, {"imageRightsAccepted", true},
+                                 {"booking", QJsonObject{{"date", "2026-03-10"}}}});
+            fx->server().scriptNextReply("GET", "/api/bookings/attendee/K7Q2", accepted);
+            InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
+            QTRY_COMPARE(screen->view(), View::invitation);
+            page = screen;
+        } else {
+            InviteScreen *screen = openInvite(QStringLiteral("K7Q2"));
+            QTRY_COMPARE(screen->view(), View::gate);
+            page = screen;
+        }
+        window->show();
+        auto *l = page->findChild<QLabel *>(label);
+        QVERIFY(l);
+        QVERIFY(!l->text().isEmpty());
+        l->ensurePolished();
+        // A font keeps its spacing in 1/64 pixel steps.
+        QVERIFY2(qAbs(l->font().letterSpacing() - spacing) < 0.02, qPrintable(QString::number(l->font().letterSpacing())));
+    }
+
     // The event picture sits at the top of the page, faint, and fades out downwards.
     void eventPagePictureFadesOut()
     {

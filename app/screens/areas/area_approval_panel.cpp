@@ -5,6 +5,7 @@
 #include "widgets/areas/budget_panel.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "l10n/plural.h"
 #include "models/room_booking.h"
 #include "services/areas/approval_areas.h"
@@ -540,7 +541,8 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     for (const GrupoChecklist &g : m_session->checklist().groups()) {
         auto *title = approvalLabel(content, 11, t.muted, true);
         title->setText(L10n::tr(g.title).toUpper());
-        title->setStyleSheet(title->styleSheet() + QStringLiteral("letter-spacing: 1px; padding-top: 8px;"));
+        title->setStyleSheet(title->styleSheet() + LetterSpacing::css(title->text(), 1)
+                             + QStringLiteral("padding-top: 8px;"));
         body->addWidget(title);
         for (const ItemChecklist &item : g.items) {
             auto *row = new ItemRow(item, content);

@@ -2,6 +2,7 @@
 #include "widgets/common/spinner.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
 #include "platform/ui/file_opener.h"
 #include "services/badges/event_invite_rules.h"
@@ -39,6 +40,10 @@ constexpr int kFilmMs = 1400;
 constexpr double kPictureOpacity = 0.22;
 constexpr double kFadeFrom = 0.35; // of the picture's height, fully drawn above
 constexpr double kFadeTo = 0.95;   // and gone from here
+
+// Small grey capitals; their letter spacing is added with the text (see retranslate).
+constexpr const char *kSmallCapsStyle = "color:#A1A1AA;font-size:12px;";
+constexpr double kSmallCapsSpacing = 3;
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent, Qt::Alignment align = Qt::AlignHCenter)
 {
@@ -256,7 +261,7 @@ void EventInviteScreen::buildEvent()
     dot->setStyleSheet(QStringLiteral("background:#F55324;border-radius:4px;"));
     kr->addWidget(dot);
     kr->addSpacing(8);
-    auto *kicker = label({}, QStringLiteral("color:#A1A1AA;font-size:12px;letter-spacing:3px;"), kickerRow, Qt::AlignLeft);
+    auto *kicker = label({}, QString::fromLatin1(kSmallCapsStyle), kickerRow, Qt::AlignLeft);
     kicker->setObjectName(QStringLiteral("eventInviteKicker"));
     m_translated << qMakePair(kicker, QString::fromUtf8(ORV_TR_NOOP("You are invited")));
     kr->addWidget(kicker, 1);
@@ -294,8 +299,7 @@ void EventInviteScreen::buildEvent()
     for (const QJsonValue &v : m_event.value(QStringLiteral("agenda")).toArray())
         blocks << EventAgendaBlock::fromJson(v.toObject());
     if (!blocks.isEmpty()) {
-        auto *heading = label({}, QStringLiteral("color:#A1A1AA;font-size:12px;letter-spacing:3px;"), inner,
-                              Qt::AlignLeft);
+        auto *heading = label({}, QString::fromLatin1(kSmallCapsStyle), inner, Qt::AlignLeft);
         heading->setObjectName(QStringLiteral("eventInviteProgramHeading"));
         m_translated << qMakePair(heading, QString::fromUtf8(ORV_TR_NOOP("The program")));
         item(heading);
@@ -385,8 +389,10 @@ void EventInviteScreen::buildEvent()
     }
 
     col->addSpacing(20);
-    auto *word = label(QStringLiteral("ORVELA SCHEDULER  ●"),
-                       QStringLiteral("color:rgba(255,255,255,102);font-size:11px;letter-spacing:3px;"), inner);
+    const QString wordmark = QStringLiteral("ORVELA SCHEDULER  ●");
+    auto *word = label(wordmark,
+                       QStringLiteral("color:rgba(255,255,255,102);font-size:11px;") + LetterSpacing::css(wordmark, 3),
+                       inner);
     col->addWidget(word);
     col->addStretch();
     scroll->setWidget(content);
@@ -455,8 +461,11 @@ void EventInviteScreen::retranslate()
         m_message->setText(L10n::tr("Could not load this section."));
     for (const auto &[labelWidget, source] : std::as_const(m_translated)) {
         QString text = L10n::tr(source);
-        if (source == u"You are invited" || source == u"The program")
+        if (source == u"You are invited" || source == u"The program") {
             text = text.toUpper();
+            labelWidget->setStyleSheet(QString::fromLatin1(kSmallCapsStyle)
+                                       + LetterSpacing::css(text, kSmallCapsSpacing));
+        }
         labelWidget->setText(text);
     }
 }

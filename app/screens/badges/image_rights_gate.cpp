@@ -1,6 +1,7 @@
 #include "screens/badges/image_rights_gate.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "services/badges/badge_rules.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
@@ -34,11 +35,13 @@ QLabel *text(const QString &style, QWidget *parent)
     return l;
 }
 
-QString headingStyle(int px)
+// A heading's style for its `text`: tightened a little, as far as its script allows.
+QString headingStyle(int px, const QString &text = {})
 {
-    return QStringLiteral("color:white;font-family:'%1';font-size:%2px;font-weight:700;letter-spacing:-0.3px;")
-        .arg(QString::fromLatin1(kDisplayFontFamily))
-        .arg(px);
+    return QStringLiteral("color:white;font-family:'%1';font-size:%2px;font-weight:700;")
+               .arg(QString::fromLatin1(kDisplayFontFamily))
+               .arg(px)
+           + LetterSpacing::css(text, -0.3);
 }
 
 // The accept button: its icon and text stay whole in every language. A text longer
@@ -301,6 +304,7 @@ void ImageRightsGate::changeEvent(QEvent *event)
 void ImageRightsGate::retranslate()
 {
     m_title->setText(L10n::tr("Before your badge"));
+    m_title->setStyleSheet(headingStyle(19, m_title->text()));
     const QString first = BadgeRules::firstWord(m_name);
     m_ask->setText(first.isEmpty() ? L10n::tr("We need your permission to use your image.")
                                    : L10n::trArgs("%s, we need your permission to use your image.", {first}));
@@ -309,6 +313,7 @@ void ImageRightsGate::retranslate()
     m_decline->setText(L10n::tr("I would rather not"));
     m_decline->setAccessibleName(m_decline->text());
     m_whyTitle->setText(L10n::tr("Then we cannot issue your badge here"));
+    m_whyTitle->setStyleSheet(headingStyle(18, m_whyTitle->text()));
     m_whyText->setText(
         L10n::tr("Your visit is still on. Talk to the Orvela team when you arrive and they will sort out your access and what can be recorded."));
     m_back->setText(L10n::tr("Go back"));

@@ -5,6 +5,7 @@
 #include "config/guest_pages_config.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/ui/document_printer.h"
 #include "platform/ui/share.h"
 #include "screens/badges/image_rights_gate.h"
@@ -30,6 +31,14 @@
 namespace {
 
 const QColor kInviteAccent(0xFFF05E1B);
+
+constexpr const char *kKickerStyle = "color:#F05E1B;font-size:12px;font-weight:700;";
+
+QString welcomeStyle()
+{
+    return QStringLiteral("color:white;font-family:'%1';font-size:30px;font-weight:700;")
+        .arg(QString::fromLatin1(kDisplayFontFamily));
+}
 
 QLabel *centred(const QString &style, QWidget *parent)
 {
@@ -106,7 +115,8 @@ InviteScreen::InviteScreen(QString code, QWidget *parent)
     top->addWidget(new Monogram(this));
     top->addSpacing(10);
     auto *brand = new QLabel(QStringLiteral("ORVELA SCHEDULER"), this);
-    brand->setStyleSheet(QStringLiteral("color:white;font-size:12px;font-weight:600;letter-spacing:2.2px;"));
+    brand->setStyleSheet(QStringLiteral("color:white;font-size:12px;font-weight:600;")
+                         + LetterSpacing::css(brand->text(), 2.2));
     top->addWidget(brand);
     top->addStretch();
     auto *language = new LanguageSelector(true, this);
@@ -255,13 +265,12 @@ void InviteScreen::buildInvitation()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addSpacing(10);
-    m_kicker = centred(QStringLiteral("color:#F05E1B;font-size:12px;font-weight:700;letter-spacing:3px;"), inner);
+    // The letter spacing of these two is set with their text (see retranslate).
+    m_kicker = centred(QString::fromLatin1(kKickerStyle), inner);
+    m_kicker->setObjectName(QStringLiteral("inviteKicker"));
     col->addWidget(m_kicker);
     col->addSpacing(12);
-    m_welcome = centred(QStringLiteral("color:white;font-family:'%1';font-size:30px;font-weight:700;"
-                                       "letter-spacing:-0.5px;")
-                            .arg(QString::fromLatin1(kDisplayFontFamily)),
-                        inner);
+    m_welcome = centred(welcomeStyle(), inner);
     m_welcome->setObjectName(QStringLiteral("inviteWelcome"));
     col->addWidget(m_welcome);
     col->addSpacing(8);
@@ -414,7 +423,9 @@ void InviteScreen::retranslate()
         return;
     const BadgeInfo info = *badgeInfo();
     m_kicker->setText(L10n::tr("YOUR VISIT TO ORVELA"));
+    m_kicker->setStyleSheet(QString::fromLatin1(kKickerStyle) + LetterSpacing::css(m_kicker->text(), 3));
     m_welcome->setText(L10n::trArgs("Welcome, %s.", {BadgeRules::firstWord(info.name)}));
+    m_welcome->setStyleSheet(welcomeStyle() + LetterSpacing::css(m_welcome->text(), -0.5));
     m_intro->setText(L10n::trArgs("This is your access badge for %s. Present it at reception — printed or on your phone.",
                                   {DateFormat::format(info.date, QStringLiteral("MMMM d"))}));
     m_print->setText(L10n::tr("Print badge"));

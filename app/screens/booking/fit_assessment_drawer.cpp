@@ -3,6 +3,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "services/api_service.h"
 #include "services/booking/verticals.h"
 #include "utils/error_message.h"
@@ -79,7 +80,7 @@ QLabel *legenda(const QString &s, QWidget *parent)
 {
     QLabel *l = texto(s.toUpper(), 11, QFont::Bold, secondary(parent), parent);
     QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(l->text(), 1.2));
     l->setFont(f);
     return l;
 }
@@ -420,7 +421,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
     QLabel *call = texto(d.callSign, 18, QFont::Black, cor, header);
     call->setObjectName(QStringLiteral("fitResultCallSign"));
     QFont cf = call->font();
-    cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    cf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(call->text(), 1.0));
     call->setFont(cf);
     QLabel *headline = texto(L10n::tr(d.headline), 13.5, QFont::DemiBold, primary(parent), header);
     headline->setObjectName(QStringLiteral("fitResultHeadline"));

@@ -1,6 +1,7 @@
 #include "screens/intro/intro_screen.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
 #include "providers/locale_provider.h"
 #include "services/intro/intro_chapters.h"
@@ -112,7 +113,6 @@ IntroScreen::IntroScreen(Navigator *navigator, LocaleProvider *locale, QWidget *
         QFont f(QString::fromLatin1(kBodyFontFamily));
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 2.4);
         m_brand->setFont(f);
         QPalette pal = m_brand->palette();
         pal.setColor(QPalette::WindowText, QColor(255, 255, 255, int(0.88 * 255)));
@@ -240,7 +240,13 @@ void IntroScreen::retranslate()
     const auto chapters = IntroChapters::chapters();
     for (IntroUi::ChapterView *view : m_pager->views())
         view->setChapter(chapters[size_t(view->index())], m_language);
-    m_brand->setText(L10n::tr("ORVELA SCHEDULER"));
+    {
+        const QString brand = L10n::tr("ORVELA SCHEDULER");
+        QFont f = m_brand->font();
+        f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(brand, 2.4));
+        m_brand->setFont(f);
+        m_brand->setText(brand);
+    }
     m_brand->setAccessibleName(m_brand->text());
     m_skip->setText(L10n::tr("Skip"));
     m_skip->setAccessibleName(L10n::tr("Skip the introduction"));

@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/kiosk/kiosk_clock.h"
@@ -134,9 +135,10 @@ QString kioskFieldStyle(bool compact)
         .arg(compact ? 16 : 20);
 }
 
-QString sectionStyle(bool compact)
+QString sectionStyle(bool compact, const QString &text)
 {
-    return QStringLiteral("color: #9CA3AF; font-size: %1px; font-weight: 800; letter-spacing: 2px;").arg(compact ? 12 : 14);
+    return QStringLiteral("color: #9CA3AF; font-size: %1px; font-weight: 800; ").arg(compact ? 12 : 14)
+           + LetterSpacing::css(text, 2);
 }
 
 } // namespace
@@ -294,6 +296,10 @@ void KioskScreen::retranslate()
     m_durationLabel->setText(L10n::tr(QStringLiteral("Duration")).toUpper());
     m_nameLabel->setText(L10n::tr(QStringLiteral("Your name")).toUpper());
     m_purposeLabel->setText(L10n::tr(QStringLiteral("Purpose (optional)")).toUpper());
+    // Their spacing follows the script of the new texts.
+    if (!m_name->styleSheet().isEmpty())
+        for (QLabel *l : {m_timesLabel, m_durationLabel, m_nameLabel, m_purposeLabel})
+            l->setStyleSheet(sectionStyle(m_compact, l->text()));
     m_name->setPlaceholderText(L10n::tr(QStringLiteral("Who is booking?")));
     m_name->setAccessibleName(L10n::tr(QStringLiteral("Your name")));
     m_purpose->setPlaceholderText(L10n::tr(QStringLiteral("Quick call, workshop…")));
@@ -654,14 +660,14 @@ void KioskScreen::resizeEvent(QResizeEvent *)
         m_name->setStyleSheet(fs);
         m_purpose->setStyleSheet(fs);
         for (QLabel *l : {m_timesLabel, m_durationLabel, m_nameLabel, m_purposeLabel})
-            l->setStyleSheet(sectionStyle(compact));
+            l->setStyleSheet(sectionStyle(compact, l->text()));
         m_book->setFixedHeight(compact ? 52 : 64);
         render();
     } else if (m_name->styleSheet().isEmpty()) {
         m_name->setStyleSheet(kioskFieldStyle(compact));
         m_purpose->setStyleSheet(kioskFieldStyle(compact));
         for (QLabel *l : {m_timesLabel, m_durationLabel, m_nameLabel, m_purposeLabel})
-            l->setStyleSheet(sectionStyle(compact));
+            l->setStyleSheet(sectionStyle(compact, l->text()));
     }
     relayout();
 }

@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "providers/auth_provider.h"
 #include "screens/sign_in/username_help.h"
 #include "services/api_service.h"
@@ -58,7 +59,6 @@ void PendingApprovalScreen::build()
     QFont bf = _badge->font();
     bf.setPixelSize(11);
     bf.setWeight(QFont::Bold);
-    bf.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     _badge->setFont(bf);
     badgeRow->addWidget(_badge);
     badgeRow->addStretch(1);
@@ -156,6 +156,9 @@ void PendingApprovalScreen::rebuild()
     m_badgeDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(color.name()));
     // The turned-down texts are the same in every language.
     _badge->setText(rejected ? QStringLiteral("ACCESS DENIED") : L10n::tr("PENDING REVIEW"));
+    QFont bf = _badge->font();
+    bf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(_badge->text(), 2));
+    _badge->setFont(bf);
     _badge->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     _badge->setAccessibleName(_badge->text());
     m_title->setText(rejected ? QStringLiteral("Not approved.") : L10n::tr("Waiting for approval."));

@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
@@ -257,8 +258,8 @@ QWidget *EngagementReadiness::buildChips(QWidget *parent, const QColor &text, co
     auto *label = new QLabel(caption.toUpper(), block);
     label->setObjectName(QStringLiteral("readinessExperiencesCaption"));
     label->setAccessibleName(caption);
-    label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1;")
-                             .arg(AreaStyle::css(muted)));
+    label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1;").arg(AreaStyle::css(muted))
+                         + LetterSpacing::css(label->text(), 1));
     bl->addWidget(label);
     auto *chips = new QWidget(block);
     auto *wrap = new WrapLayout(chips, 6, 6);

@@ -1,6 +1,7 @@
 #include "widgets/areas/process_explainer.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/area_style.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -139,7 +141,7 @@ void ProcessExplainer::build()
         m_stepTexts << text;
     }
     m_caption = new QLabel(m_body);
-    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: %1;")
+    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1;")
                                  .arg(AreaStyle::css(t.muted)));
     bl->addWidget(m_caption);
     for (const ApprovalAreaInfo &info : areasInfo()) {
@@ -228,6 +230,13 @@ void ProcessExplainer::retranslate()
         m_stepTexts[i]->setText(L10n::tr(QString::fromUtf8(kSteps[i].text)));
     }
     m_caption->setText(L10n::tr(QStringLiteral("Who does what")).toUpper());
+    {
+        // The spacing follows the script of the text; the rest of the style stays.
+        static const QRegularExpression spacing(QStringLiteral("letter-spacing:[^;]*;"));
+        QString style = m_caption->styleSheet();
+        style.remove(spacing);
+        m_caption->setStyleSheet(style + LetterSpacing::css(m_caption->text(), 1));
+    }
     for (int i = 0; i < m_tiles.size(); ++i) {
         const AreaAprovacao area = areasInfo()[i].area;
         m_tileNames[i]->setText(labelOf(area));

@@ -4,6 +4,7 @@
 #include "config/guest_pages_config.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/ui/document_printer.h"
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
@@ -286,7 +287,7 @@ public:
             QFont f = l->font();
             f.setPixelSize(12);
             f.setBold(true);
-            f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+            f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(text, 2));
             l->setFont(f);
             return l;
         };

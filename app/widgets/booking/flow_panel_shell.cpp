@@ -1,6 +1,7 @@
 #include "widgets/booking/flow_panel_shell.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/adaptive_panel.h"
@@ -66,7 +67,7 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     QFont lf = m_label->font();
     lf.setPixelSize(11);
     lf.setBold(true);
-    lf.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+    lf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(o.stepLabel, 1.4));
     m_label->setFont(lf);
     m_label->setVisible(!o.stepLabel.isEmpty());
     row->addWidget(m_label, 1);

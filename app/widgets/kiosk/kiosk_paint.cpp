@@ -1,5 +1,6 @@
 #include "widgets/kiosk/kiosk_paint.h"
 
+#include "l10n/letter_spacing.h"
 #include "widgets/common/theme.h"
 
 #include <QFontMetricsF>
@@ -8,6 +9,20 @@
 #include <QTextLayout>
 
 namespace KioskPaint {
+
+namespace {
+
+// Letters of a script that joins them into syllables are never spaced apart, whatever
+// spacing the caller's font asks for.
+QFont spacedForText(const QFont &font, const QString &text)
+{
+    QFont f = font;
+    if (f.letterSpacing() != 0 && !LetterSpacing::suits(text))
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return f;
+}
+
+} // namespace
 
 QFont font(qreal pixelSize, int weight, bool display, qreal letterSpacing)
 {
@@ -33,9 +48,10 @@ QColor colour(quint32 argb, qreal opacity)
     return c;
 }
 
-qreal line(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,
+qreal line(QPainter &p, const QRectF &rect, const QString &text, const QFont &spacedFont, const QColor &colour,
            Qt::Alignment align)
 {
+    const QFont font = spacedForText(spacedFont, text);
     const QFontMetricsF fm(font);
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
     p.setFont(font);
@@ -44,9 +60,10 @@ qreal line(QPainter &p, const QRectF &rect, const QString &text, const QFont &fo
     return fm.horizontalAdvance(shown);
 }
 
-qreal wrapped(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,
+qreal wrapped(QPainter &p, const QRectF &rect, const QString &text, const QFont &spacedFont, const QColor &colour,
               int lines)
 {
+    const QFont font = spacedForText(spacedFont, text);
     const QFontMetricsF fm(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -78,9 +95,10 @@ qreal wrapped(QPainter &p, const QRectF &rect, const QString &text, const QFont 
     return used * fm.lineSpacing();
 }
 
-qreal pill(QPainter &p, const QPointF &topLeft, qreal height, const QString &text, const QFont &font,
+qreal pill(QPainter &p, const QPointF &topLeft, qreal height, const QString &text, const QFont &spacedFont,
            const QColor &fill, const QColor &ink, qreal padding)
 {
+    const QFont font = spacedForText(spacedFont, text);
     const QFontMetricsF fm(font);
     const qreal w = fm.horizontalAdvance(text) + 2 * padding;
     const QRectF r(topLeft, QSizeF(w, height));

@@ -5,6 +5,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "models/json_read.h"
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
@@ -181,7 +182,7 @@ ProfileRoleSwitcher::ProfileRoleSwitcher(AuthProvider *auth, QWidget *parent)
     QFont cf = m_caption->font();
     cf.setPixelSize(11);
     cf.setBold(true);
-    cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+    cf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(m_caption->text(), 1.6));
     m_caption->setFont(cf);
     // No colour of its own: the panel's caption style follows the theme.
     m_caption->setProperty("role", QStringLiteral("caption"));

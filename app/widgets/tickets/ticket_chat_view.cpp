@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
 #include "services/navigation_service.h"
@@ -1420,7 +1421,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     top->addWidget(chip);
     auto *category = plainChatLabel(t.getCategoryLabel().toUpper(), card);
     QFont cf = category->font();
-    cf.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    cf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(category->text(), 1.5));
     cf.setPixelSize(11);
     category->setFont(cf);
     category->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
