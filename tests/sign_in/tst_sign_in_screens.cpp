@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QtTest>
 
@@ -475,6 +476,40 @@ private Q_SLOTS:
     }
 
     // ---- forced password change
+    // The column is 400 pixels wide in every language: each hint must fit its input
+    // whole, not end in an ellipsis.
+    void changePasswordHintsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void changePasswordHintsFit()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+        auto *screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
+        screen->resize(1280, 820);
+        w->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        for (const char *name : {"newPasswordInput", "confirmPasswordInput"}) {
+            QLineEdit *e = edit(screen, name);
+            QVERIFY(!e->placeholderText().isEmpty());
+            QStyleOptionFrame option;
+            option.initFrom(e);
+            option.rect = e->rect();
+            option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+            QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+            const QMargins margins = e->textMargins();
+            room = room.marginsRemoved(margins).adjusted(2, 0, -2, 0); // the line edit's own inset
+            const int needed = e->fontMetrics().horizontalAdvance(e->placeholderText());
+            QVERIFY2(needed <= room.width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4 pixels")
+                                    .arg(QLatin1String(name), e->placeholderText()).arg(needed).arg(room.width())));
+        }
+    }
+
     void changePasswordRequirements_data()
     {
         QTest::addColumn<QString>("password");
