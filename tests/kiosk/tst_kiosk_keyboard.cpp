@@ -87,7 +87,11 @@ private Q_SLOTS:
         // choosing as they go, past the times already taken.
         QWidget *slot = reach(QStringLiteral("kioskSlot_1030"));
         QVERIFY(slot);
-        QVERIFY(slot->hasFocus() && slot->property("ownFocusMark").toBool());
+        // The time tiles and duration chips show the keyboard's focus with the shared
+        // ring, drawn to their rounded outline (no mark of their own across it).
+        QVERIFY(slot->hasFocus() && !slot->property("ownFocusMark").toBool());
+        QVERIFY(KeyboardAccess::focusRingShown(slot));
+        QCOMPARE(slot->property("focusRingRadius").toReal(), 12.0);
         for (int i = 0; i < 20 && !focusIsOn(QStringLiteral("kioskSlot_1130")); ++i)
             press(Qt::Key_Right);
         QVERIFY2(focusIsOn(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
@@ -96,12 +100,25 @@ private Q_SLOTS:
         press(key);
         QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("11:30"));
         QVERIFY2(focusIsOn(QStringLiteral("kioskSlot_1130")), qPrintable(focusDescription()));
-        QVERIFY(reach(QStringLiteral("kioskDuration_30")));
+        QWidget *chip = reach(QStringLiteral("kioskDuration_30"));
+        QVERIFY(chip);
+        QVERIFY(KeyboardAccess::focusRingShown(chip) && !chip->property("ownFocusMark").toBool());
+        QCOMPARE(chip->property("focusRingRadius").toReal(), chip->height() / 2.0);
         press(Qt::Key_Right);
         QVERIFY2(focusIsOn(QStringLiteral("kioskDuration_60")), qPrintable(focusDescription()));
         QCOMPARE(kiosk->chosenDuration(), 60);
         press(key);
         QCOMPARE(kiosk->chosenDuration(), 60);
+        // Chosen by a click, a chip has the focus but shows no focus mark at all.
+        QAbstractButton *sixty = kiosk->durationChip(60);
+        QTest::mouseClick(kiosk->durationChip(90), Qt::LeftButton);
+        QTest::mouseClick(sixty, Qt::LeftButton);
+        QCOMPARE(kiosk->chosenDuration(), 60);
+        QVERIFY(sixty->hasFocus() && !KeyboardAccess::focusRingShown(sixty));
+        const QImage clicked = sixty->grab().toImage();
+        for (int x = sixty->width() / 4; x < sixty->width() * 3 / 4; ++x)
+            for (int y = 3; y <= 6; ++y)   // where a mark inside the outline would run
+                QVERIFY2(clicked.pixelColor(x, y).lightness() > 200, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         QVERIFY(reach(QStringLiteral("kioskNameField")));
         testsupport::type(QStringLiteral("Lena Ford"));
         QVERIFY(reach(QStringLiteral("kioskBookButton")));

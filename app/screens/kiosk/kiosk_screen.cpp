@@ -62,11 +62,11 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        // One start time and one duration are chosen: read as radio buttons. It draws
-        // its own dashed mark of the focus; the shared ring stays off it.
+        // One start time and one duration are chosen: read as radio buttons. The
+        // keyboard's focus shows as the app's shared ring, drawn to the tile's own
+        // rounded outline (see resizeEvent); a click shows none.
         KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
         KeyboardAccess::setChoiceState(this, false);
-        KeyboardAccess::setOwnFocusMark(this);
     }
     void setLook(bool free, bool chosen, bool compact)
     {
@@ -112,11 +112,12 @@ protected:
         p.setPen(QPen(border, 1.5));
         p.drawRoundedRect(r, m_kind == Kind::Chip ? r.height() / 2 : 12, m_kind == Kind::Chip ? r.height() / 2 : 12);
         line(p, r, text(), KioskPaint::font(m_compact ? 15 : 19, QFont::DemiBold), ink, Qt::AlignCenter);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(m_chosen ? QColor(Qt::black) : white(0.85), 2, Qt::DashLine));
-            p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 9, 9);
-        }
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        // The ring follows the outline: a pill for a chip, the tile's corners for a time.
+        KeyboardAccess::setFocusRingShape(this, QMarginsF(), m_kind == Kind::Chip ? height() / 2.0 : 12);
     }
 
 private:
