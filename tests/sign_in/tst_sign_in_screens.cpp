@@ -656,6 +656,7 @@ private Q_SLOTS:
         AdaptivePanel *panel = AdaptivePanel::of(sheet);
         QVERIFY(panel);
         QCOMPARE(int(panel->form()), form);
+        QCOMPARE(panel->accessibleName(), QStringLiteral("Your user"));
         QCOMPARE(nav.overlayCount(), 1);
         const QRect surface = panel->surface()->geometry();
         if (form == int(PanelForm::Dialog)) {

@@ -185,6 +185,10 @@ QWidget *UsernameHelp::show(QWidget *context)
     AdaptivePanelOptions options;
     options.backgroundColor = Qt::transparent;
     options.desktopMaxWidth = kMaxWidth;
-    return AdaptivePanel::open(context, []() -> QWidget * { return new UsernameHelpSheet; },
-                               options);
+    AdaptivePanel *panel =
+        AdaptivePanel::open(context, []() -> QWidget * { return new UsernameHelpSheet; }, options);
+    // Read out by what it explains, not as a nameless panel.
+    if (panel)
+        panel->setAccessibleName(L10n::tr("Your user"));
+    return panel;
 }
