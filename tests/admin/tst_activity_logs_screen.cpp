@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     // "Load More" adds the next page below the cards on screen: the keyboard stays on
     // the button and the list where it was scrolled to; once the last page is in and the
-    // button goes, the keyboard stays in the list.
+    // button goes, the keyboard steps back to a named control of the page, never out of it.
     void loadMoreKeepsTheKeyboardAndThePlace()
     {
         script(page(records(0, 20), 45));
@@ -261,9 +261,7 @@ private Q_SLOTS:
         QCOMPARE(screen->logs().size(), 45);
         QVERIFY(!screen->loadMoreButton());
         QWidget *focus = QApplication::focusWidget();
-        QVERIFY2(focus && (focus == screen->findChild<QScrollArea *>("auditList")
-                           || screen->findChild<QScrollArea *>("auditList")->isAncestorOf(focus)),
-                 qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        QVERIFY2(focus && screen->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
         QVERIFY(!focus->accessibleName().isEmpty());
     }
 

@@ -183,7 +183,7 @@ private Q_SLOTS:
     }
 
     // An access request approved by keys: its row goes, and the keyboard goes on to
-    // the next request's "Approve"; after the last one it stays in the named list.
+    // the next request's "Approve"; after the last one it stays on a named control of the list.
     void approvesRequestsByKeys()
     {
         UsersScreen *screen = openUsers();

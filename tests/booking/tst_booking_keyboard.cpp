@@ -166,6 +166,26 @@ class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
         QTRY_COMPARE(topPanel(), under);
     }
 
+    // Opens the engagement flow by keys from a kept draft of an Orvela Visit, resumed at
+    // its base information.
+    void resumeVisitAtBaseInfo()
+    {
+        FlowData kept;
+        kept.engagementType = QStringLiteral("ORVELA_VISIT");
+        kept.lastStep = QString::fromLatin1(stepKeys::kFormat);
+        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
+                           FlowRules::draftOf(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
+        QString where;
+        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
+                    && dialog->isVisible());
+        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<BaseInfoDrawer>());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -661,20 +681,9 @@ private Q_SLOTS:
     // information from a kept draft.)
     void oneDayPickMovesTheKeyboardOn()
     {
-        FlowData kept;
-        kept.engagementType = QStringLiteral("ORVELA_VISIT");
-        kept.lastStep = QString::fromLatin1(stepKeys::kFormat);
-        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
-                           FlowRules::draftOf(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
-        QString where;
-        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
-        press(Qt::Key_Return);
-        QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
-                    && dialog->isVisible());
-        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
-        press(Qt::Key_Return);
-        QTRY_VERIFY(step<BaseInfoDrawer>());
+        resumeVisitAtBaseInfo();
+        if (QTest::currentTestFailed())
+            return;
         settle();
         EventDatesPicker *dates = step<BaseInfoDrawer>()->datesPicker();
         QWidget *add = tabIn(QStringLiteral("addDayButton"), QStringLiteral("Pick a day"));
@@ -704,20 +713,9 @@ private Q_SLOTS:
         startProgram(start);
         signIn(QStringLiteral("ueli.user"));
         DraftStore::limpar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id());
-        FlowData kept;
-        kept.engagementType = QStringLiteral("ORVELA_VISIT");
-        kept.lastStep = QString::fromLatin1(stepKeys::kFormat);
-        DraftStore::salvar(QStringLiteral("fluxo:") + view->auth()->currentUser()->id(),
-                           FlowRules::draftOf(TipoAgendamento::engagement, kept, QStringLiteral("ORVELA_VISIT")));
-        QString where;
-        QVERIFY2(tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where), qPrintable(where));
-        press(Qt::Key_Return);
-        QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = nav()->window()->findChild<QWidget *>(QStringLiteral("resumeDraftDialog")))
-                    && dialog->isVisible());
-        QVERIFY2(tabTo(QStringLiteral("resumeDraftResume"), dialog, QString(), false, 12, &where), qPrintable(where));
-        press(Qt::Key_Return);
-        QTRY_VERIFY(step<BaseInfoDrawer>());
+        resumeVisitAtBaseInfo();
+        if (QTest::currentTestFailed())
+            return;
         settle();
         BaseInfoDrawer *base = step<BaseInfoDrawer>();
         QLineEdit *name = base->lineEdit(QStringLiteral("requesterName"));

@@ -654,13 +654,8 @@ private Q_SLOTS:
     // With one picture the opening card's thumbnail spans the card, in a wide pane too.
     void theOpeningCardsPictureIsAsWideAsTheCard()
     {
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        const QJsonObject u = runTask(ApiService::instance().uploadAttachment(png, "desk.png"));
+        const QJsonObject u =
+            runTask(ApiService::instance().uploadAttachment(testsupport::pngBytes(QSize(64, 48)), "desk.png"));
         const QJsonObject created = runTask(ApiService::instance().post(
             "/api/tickets", QJsonObject{{"title", "Wide"}, {"description", "Card"}, {"category", "BUG"}, {"priority", "LOW"},
                                         {"attachments", QJsonArray{QJsonObject{{"fileName", u["filename"]},
@@ -696,13 +691,8 @@ private Q_SLOTS:
     // name is cut and a single picture stays within the card's padding.
     void theOpeningCardKeepsItsContentInside()
     {
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        const QJsonObject image = runTask(ApiService::instance().uploadAttachment(png, "desk.png"));
+        const QJsonObject image =
+            runTask(ApiService::instance().uploadAttachment(testsupport::pngBytes(QSize(64, 48)), "desk.png"));
         const QJsonObject file = runTask(ApiService::instance().uploadAttachment(
             "text", "a-very-long-report-name-that-goes-on-and-on-and-on-without-end-2026-12-15.pdf"));
         QJsonArray attachments;

@@ -359,8 +359,10 @@ void ActivityLogsScreen::render()
     // A next-page load keeps the button (a click meanwhile is ignored); only a new first
     // page under way puts the spinner in its place.
     const bool more = m_logs.size() < m_total;
+    // The button goes: the keyboard steps back to the control before it rather than
+    // falling out of the page (the cards are read, not acted on, so none takes it).
     if (m_loadMoreButton->hasFocus() && (!more || m_loading))
-        m_listPage->setFocus(Qt::OtherFocusReason);   // the button goes: the keyboard stays in the list
+        KeyboardAccess::cycleFocus(this, false);
     m_footer->setVisible(more);
     m_footerSpinner->setVisible(m_loading);
     m_loadMoreButton->setVisible(!m_loading);
@@ -369,8 +371,8 @@ void ActivityLogsScreen::render()
         return;
     if (focusInList) {
         KeyboardAccess::focusTwin(m_listPage, focusedName);
-        if (!m_listPage->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m_listPage)
-            m_listPage->setFocus(Qt::OtherFocusReason);
+        if (!m_listPage->isAncestorOf(QApplication::focusWidget()))
+            KeyboardAccess::cycleFocus(this, true);
     }
     // The new list is laid out on the next pass; the reader's place is restored then.
     QPointer<QScrollBar> bar = m_listPage->verticalScrollBar();
@@ -488,8 +490,6 @@ void ActivityLogsScreen::changeEvent(QEvent *event)
 void ActivityLogsScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Activity log"));
-    // The list keeps the keyboard once the last page is in: a screen reader says where.
-    m_listPage->setAccessibleName(L10n::tr("Activity log"));
     m_clear->setText(L10n::tr("Clear Filters"));
     m_clear->setAccessibleName(m_clear->text());
     m_search->setPlaceholderText(L10n::tr("Search by description..."));

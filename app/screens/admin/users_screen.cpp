@@ -25,6 +25,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/roving_focus.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/wrap_layout.h"
@@ -297,7 +298,7 @@ void UsersScreen::keyboardToPendingRow(int index)
     // Only a keyboard that was left nowhere is placed: the approved row and its dialog
     // are gone, and a user who moved on keeps their way.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->isVisible() && focus != m_listPage)
+    if (focus && focus->isVisible())
         return;
     if (m_body->currentWidget() != m_listPage)
         return;
@@ -305,11 +306,11 @@ void UsersScreen::keyboardToPendingRow(int index)
     for (QFrame *card : m_listPage->widget()->findChildren<QFrame *>(QStringLiteral("pendingUserCard")))
         if (auto *b = card->findChild<QToolButton *>(QStringLiteral("approveButton")))
             approves << b;
-    // The next request in line, else the one before, else the list itself.
-    QWidget *target = m_listPage;
-    if (!approves.isEmpty())
-        target = approves.at(std::clamp(index, 0, int(approves.size()) - 1));
-    target->setFocus(Qt::OtherFocusReason);
+    // The next request in line, else the one before, else the list's first control.
+    if (approves.isEmpty())
+        KeyboardAccess::cycleFocus(m_listPage->widget(), true);
+    else
+        approves.at(std::clamp(index, 0, int(approves.size()) - 1))->setFocus(Qt::OtherFocusReason);
 }
 
 void UsersScreen::render()
@@ -855,8 +856,6 @@ void UsersScreen::changeEvent(QEvent *event)
 void UsersScreen::retranslate()
 {
     setAccessibleName(L10n::tr("Users"));
-    // The list keeps the keyboard when a row goes: a screen reader says where it is.
-    m_listPage->setAccessibleName(L10n::tr("Users"));
     m_retry->setText(L10n::tr("Retry"));
     m_retry->setAccessibleName(m_retry->text());
     m_emptyText->setText(L10n::tr("No users found"));
