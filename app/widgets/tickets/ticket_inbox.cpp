@@ -381,15 +381,26 @@ void TicketInbox::focusWrittenTicket()
     for (const Ticket &t : std::as_const(m_tickets)) {
         if (m_idsBeforeCreate.contains(t.id()))
             continue;
-        // A row just built is shown once the layout runs.
-        if (TicketRow *row = rowFor(t.id())) {
-            QTimer::singleShot(0, row, [row, free] {
-                if (row->isVisible() && free())
-                    row->setFocus(Qt::OtherFocusReason);
-            });
-        }
+        focusRowWhenShown(t.id(), free, 0);
         return;
     }
+}
+
+void TicketInbox::focusRowWhenShown(const QString &ticketId, const std::function<bool()> &free, int turns)
+{
+    // A row just built is shown once the layout runs, and the list may be built anew
+    // meanwhile (a realtime update, the page coming back into view): the row is looked
+    // up by its ticket on each turn of the event loop until it is shown, for a few turns.
+    constexpr int kTurns = 50;
+    QTimer::singleShot(0, this, [this, ticketId, free, turns] {
+        if (!free())
+            return;
+        TicketRow *row = rowFor(ticketId);
+        if (row && row->isVisible())
+            row->setFocus(Qt::OtherFocusReason);
+        else if (turns < kTurns)
+            focusRowWhenShown(ticketId, free, turns + 1);
+    });
 }
 
 QList<TicketList::Row> TicketInbox::rows() const

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AuthProvider;
@@ -83,6 +84,7 @@ private:
     void layoutPanes();
     void openCreate();
     void focusWrittenTicket();
+    void focusRowWhenShown(const QString &ticketId, const std::function<bool()> &free, int turns);
     void startLoad();
     QWidget *buildChat(const Ticket &ticket);
 
