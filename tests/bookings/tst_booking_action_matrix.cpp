@@ -3,6 +3,7 @@
 // must be refused by the service too, and one it shows must go through.
 #include "bookings/review_standin.h"
 #include "services/bookings/booking_details_rules.h"
+#include "support/test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,7 +139,9 @@ private Q_SLOTS:
         if (QByteArray(rt.name) == "cancel")
             body.insert(QStringLiteral("cancellationReason"), QStringLiteral("The client moved the visit to next year."));
         if (QByteArray(rt.name) == "user-reschedule")
-            body = {{QStringLiteral("date"), QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+            // A working day of the venue ahead: a plain date a month on can be a weekend,
+            // which the service refuses whatever the role.
+            body = {{QStringLiteral("date"), testsupport::weekdayAhead(3).date().toString(Qt::ISODate)},
                     {QStringLiteral("startTime"), QStringLiteral("10:00")},
                     {QStringLiteral("duration"), QStringLiteral("TWO_HOURS")}};
         const QString id = bookingId(rt, *who, creator, BookingStatus(status));
