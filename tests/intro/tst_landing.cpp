@@ -249,6 +249,32 @@ private Q_SLOTS:
         QVERIFY(subtitle->text().contains(QLatin1String("Seamless synchronization")));
     }
 
+    // The tightened heading keeps Tamil and Malayalam syllables whole: their text gets no
+    // letter spacing, Latin text keeps it.
+    void headingSpacingFollowsTheScript_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("English") << "en" << -1.5;
+        QTest::newRow("Portuguese") << "pt" << -1.5;
+        QTest::newRow("Tamil") << "ta" << 0.0;
+        QTest::newRow("Malayalam") << "ml" << 0.0;
+    }
+    void headingSpacingFollowsTheScript()
+    {
+        QFETCH(QString, language);
+        QFETCH(double, spacing);
+        L10n::setLanguage(language);
+        auto page = open();
+        L10n::setLanguage(QStringLiteral("en"));
+        QVERIFY(page);
+        auto *title = page->findChild<QLabel *>(QStringLiteral("downloadTitle"));
+        QVERIFY(title);
+        // A font keeps its spacing in 1/64 pixel steps.
+        QVERIFY2(qAbs(title->font().letterSpacing() - spacing) < 0.02,
+                 qPrintable(QString::number(title->font().letterSpacing())));
+    }
+
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);

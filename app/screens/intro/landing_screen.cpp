@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "widgets/common/plain_text.h"
 #include "platform/ui/file_opener.h"
 #include "providers/auth_provider.h"
@@ -166,8 +167,10 @@ QWidget *LandingScreen::_buildDownloadSection()
     column->setContentsMargins(m_mobile ? 24 : 80, m_mobile ? 60 : 120, m_mobile ? 24 : 80, m_mobile ? 60 : 120);
     column->setSpacing(0);
 
-    QLabel *title = text(L10n::tr("Download for Your Platform"),
-                         landingFont(kHeadingFamily, m_mobile ? 32 : 56, QFont::Bold, m_mobile ? -0.8 : -1.5),
+    const QString heading = L10n::tr("Download for Your Platform");
+    QLabel *title = text(heading,
+                         landingFont(kHeadingFamily, m_mobile ? 32 : 56, QFont::Bold,
+                                     LetterSpacing::forText(heading, m_mobile ? -0.8 : -1.5)),
                          Qt::white, section);
     title->setObjectName(QStringLiteral("downloadTitle"));
     column->addWidget(new ScrollReveal(title, std::chrono::milliseconds(0)));

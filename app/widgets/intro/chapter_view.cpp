@@ -1,5 +1,6 @@
 #include "widgets/intro/chapter_view.h"
 
+#include "l10n/letter_spacing.h"
 #include "services/intro/intro_chapters.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/theme.h"
@@ -106,10 +107,10 @@ void ChapterView::paintEvent(QPaintEvent *)
     const double tilePad = isLow ? 11 : 15;
     const double tile = iconPx + 2 * tilePad;
     const double gap1 = isLow ? 18 : 30;
-    const QFont eyebrowFont = pixelFont(kBodyFontFamily, 11, QFont::DemiBold, 2.2);
+    const QFont eyebrowFont = pixelFont(kBodyFontFamily, 11, QFont::DemiBold, LetterSpacing::forText(m_chapter.eyebrow, 2.2));
     const double eyebrowH = QFontMetricsF(eyebrowFont).height();
     const double gap2 = isLow ? 9 : 14;
-    const QFont titleFont = pixelFont(kDisplayFontFamily, titleSize(), QFont::Bold, -1.3);
+    const QFont titleFont = pixelFont(kDisplayFontFamily, titleSize(), QFont::Bold, LetterSpacing::forText(m_chapter.title, -1.3));
     const QStringList titleLines = m_chapter.title.split(QLatin1Char('\n'));
     const double titleLine = 1.04 * titleSize();
     const double gap3 = isLow ? 11 : 18;

@@ -1,6 +1,7 @@
 #include "widgets/intro/platform_card.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
 #include "services/intro/landing_rules.h"
 #include "widgets/common/icon.h"
@@ -157,7 +158,7 @@ void PlatformCard::paintEvent(QPaintEvent *)
 
     auto drawTag = [&](const QString &text, const QPointF &centreOrStart, bool centred, double px,
                        double spacing, const QMarginsF &pad) -> QRectF {
-        const QFont f = landingFont(kTextFamily, px, QFont::Bold, spacing);
+        const QFont f = landingFont(kTextFamily, px, QFont::Bold, LetterSpacing::forText(text, spacing));
         const QFontMetricsF fm(f);
         const QSizeF s(fm.horizontalAdvance(text) + pad.left() + pad.right(), fm.height() + pad.top() + pad.bottom());
         const QRectF box(centred ? centreOrStart.x() - s.width() / 2 : centreOrStart.x(),
