@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "providers/theme_provider.h"
 #include "screens/booking/booking_entry_panel.h"
 #include "services/booking/book_layout.h"
@@ -171,7 +172,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
         const QRectF inner = text.adjusted(14, 10, -12, -11);
         const QRectF arrow(inner.right() - 18, inner.center().y() - 9, 18, 18);
         const double w = inner.width() - 8 - 18;
-        p.setFont(px(16.5, QFont::Bold, -0.3));
+        p.setFont(px(16.5, QFont::Bold, LetterSpacing::forText(m_option.title, -0.3)));
         p.setPen(titleColour);
         p.drawText(QRectF(inner.left(), inner.top(), w, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_option.title, Qt::ElideRight, int(w)));
@@ -182,7 +183,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
         Icon::paint(p, arrow, QStringLiteral("arrow_forward"), 18, accent);
     } else {
         const QRectF inner = text.adjusted(20, 16, -20, -18);
-        p.setFont(px(20, QFont::Bold, -0.3));
+        p.setFont(px(20, QFont::Bold, LetterSpacing::forText(m_option.title, -0.3)));
         p.setPen(titleColour);
         p.drawText(QRectF(inner.left(), inner.top(), inner.width(), 26), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_option.title, Qt::ElideRight, int(inner.width())));
@@ -322,7 +323,7 @@ void BookScreen::relayout()
     m_scroll->setGeometry(rect());
     const EntryLayout L = computeEntryLayout(W, H);
     m_columns = L.columns;
-    m_title->setFont(px(L.titleSize, QFont::Bold, -0.3));
+    m_title->setFont(px(L.titleSize, QFont::Bold, LetterSpacing::forText(m_title->text(), -0.3)));
     m_notice->setFont(px(14));
 
     const double innerW = W - L.padLeft - L.padRight;
