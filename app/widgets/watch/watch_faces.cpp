@@ -146,7 +146,7 @@ QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto *title = new PulsoLabel(L10n::tr("Next up").toUpper(), titulo(), orange(), Qt::AlignHCenter);
+    auto *title = new PulsoLabel(L10n::tr("Next up").toUpper(), titulo(L10n::tr("Next up")), orange(), Qt::AlignHCenter);
     title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(title);
     if (contagem) {

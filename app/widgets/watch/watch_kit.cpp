@@ -1,6 +1,7 @@
 #include "widgets/watch/watch_kit.h"
 
 #include "l10n/l10n.h"
+#include "l10n/letter_spacing.h"
 #include "platform/haptics.h"
 #include "platform/reduced_motion.h"
 #include "widgets/common/icon.h"
@@ -81,10 +82,10 @@ QFont numero(qreal size, int peso)
     return base(size, peso);
 }
 
-QFont titulo()
+QFont titulo(const QString &text)
 {
     QFont f = base(10, QFont::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.8);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(text, 1.8));
     return f;
 }
 

@@ -39,8 +39,9 @@ QColor noticeCard();
 QFont corpo(qreal size, int peso = QFont::Normal);
 // Figures and times.
 QFont numero(qreal size, int peso = QFont::Medium);
-// Face titles: 10 px bold with wide letter spacing.
-QFont titulo();
+// Face titles: 10 px bold with wide letter spacing, none for `text` in a script whose
+// letters join into syllables.
+QFont titulo(const QString &text);
 
 // The curve the watch's entrances share: Cubic(0.16, 1.0, 0.3, 1.0).
 qreal entryCurve(qreal t);
