@@ -122,6 +122,8 @@ private Q_SLOTS:
 
     void toastsEachOwnAndAutoDismiss();
     void toastCloseControlAndColours();
+    void toastSpansTheOverlay_data();
+    void toastSpansTheOverlay();
     void toastClosesFromTheKeyboard();
     void snackBarReplacesAndTimesOut();
 
@@ -183,10 +185,10 @@ void TestOverlays::overlayHostCoversWindowAndPassesClicks()
     ToastCard *t = toasts(win).first();
     QCOMPARE(win->childAt(t->cardRect().center()), t);
     QCOMPARE(win->childAt(400, 500), page);
-    // On a wide window the card keeps to the middle: beside it, at its own height, the
-    // clicks reach what is under it.
-    QVERIFY(t->cardRect().width() <= 560);
-    const QPoint beside(20, t->cardRect().center().y());
+    // In the margin beside the card, at its own height, the clicks reach what is under
+    // it: its shadow takes none.
+    QCOMPARE(t->cardRect().left(), ToastCard::kMargin);
+    const QPoint beside(ToastCard::kMargin / 2, t->cardRect().center().y());
     QCOMPARE(win->childAt(beside), page);
 }
 
@@ -643,8 +645,8 @@ void TestOverlays::toastsEachOwnAndAutoDismiss()
     ToastNotification::show(win, QStringLiteral("Short"), ToastType::info, 2s);
     QCOMPARE(toasts(win).size(), 3);   // equal messages are not merged
     const auto all = toasts(win);
-    // At most 560 wide, in the middle of the top edge.
-    QCOMPARE(all[0]->cardRect(), QRect((1280 - 560) / 2, 16, 560, all[0]->cardRect().height()));
+    // Across the top edge, 16 in from the left and the right.
+    QCOMPARE(all[0]->cardRect(), QRect(16, 16, 1280 - 32, all[0]->cardRect().height()));
     QCOMPARE(all[1]->cardRect(), all[0]->cardRect());
     // The later one is drawn over the earlier one.
     QVERIFY(OverlayHost::of(win)->children().indexOf(all[1]) >
@@ -693,6 +695,49 @@ void TestOverlays::toastCloseControlAndColours()
     QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
     win->setProperty("orvelaThemeDark", true);
     QCOMPARE(toasts(win).first()->style().background, QColor(0xBB, 0xF7, 0xD0));
+}
+
+void TestOverlays::toastSpansTheOverlay_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1920") << 1920;
+    QTest::newRow("1600") << 1600;
+    QTest::newRow("800") << 800;
+    QTest::newRow("360") << 360;
+}
+
+// However wide the window, the card spans it less a margin of 16 on either side; the
+// message wraps in what is left between the icon and the close control, which stays
+// at the card's right end and closes it.
+void TestOverlays::toastSpansTheOverlay()
+{
+    QFETCH(int, width);
+    QWidget *win = window(width);
+    const QString longText = QStringLiteral("A message long enough to wrap onto several lines ")
+                                 .repeated(16);
+    ToastNotification::show(win, QStringLiteral("Saved"), ToastType::success);
+    ToastNotification::show(win, longText, ToastType::error);
+    flush();
+    const auto all = toasts(win);
+    QCOMPARE(all.size(), 2);
+    for (ToastCard *t : all) {
+        const QRect card = t->cardRect();
+        QCOMPARE(card.left(), 16);
+        QCOMPARE(card.top(), 16);
+        QCOMPARE(card.width(), width - 32);
+        // The close control sits at the right end of the card, inside it.
+        const QRect close = t->closeButtonRect().translated(t->pos());
+        QVERIFY(card.contains(close));
+        QVERIFY2(card.right() - close.right() <= 16 + 4, qPrintable(QString::number(card.right() - close.right())));
+        // The later card lies over the earlier one and takes the press.
+        QCOMPARE(win->childAt(close.center()), all.last());
+    }
+    // The long message wraps: its card grows downwards, from the same top.
+    QVERIFY(all[1]->cardRect().height() > all[0]->cardRect().height() + 14);
+    // The close control of the long one removes it and leaves the other.
+    QTest::mouseClick(all[1], Qt::LeftButton, {}, all[1]->closeButtonRect().center());
+    flush();
+    QCOMPARE(toasts(win), QList<ToastCard *>{all[0]});
 }
 
 // A toast never takes the focus when it comes, but Tab reaches its close control, which

@@ -101,9 +101,6 @@ constexpr int kGapClose = 8;
 constexpr int kClose = 18;
 constexpr int kClosePad = 4;
 constexpr qreal kToastRadius = 12;
-// On a wide window the card keeps to the middle of the top edge, so the bar and a
-// drawer's header beside it stay reachable while it shows.
-constexpr int kMaxCardWidth = 560;
 
 } // namespace
 
@@ -226,8 +223,9 @@ int ToastCard::cardHeightFor(int width) const
 QRect ToastCard::cardRect() const
 {
     const QWidget *overlay = parentWidget();
-    const int w = std::clamp(overlay->width() - 2 * kMargin, 0, kMaxCardWidth);
-    return QRect((overlay->width() - w) / 2, kMargin, w, cardHeightFor(w));
+    // The card spans the overlay, a margin in from either edge, however wide it is.
+    const int w = std::max(0, overlay->width() - 2 * kMargin);
+    return QRect(kMargin, kMargin, w, cardHeightFor(w));
 }
 
 void ToastCard::place()
