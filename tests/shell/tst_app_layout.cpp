@@ -131,6 +131,8 @@ private Q_SLOTS:
     void builtOnceForItsWindow();
     void labelsStayWholeInEveryLanguage_data();
     void labelsStayWholeInEveryLanguage();
+    void roleLabelIsTheRoleName_data();
+    void roleLabelIsTheRoleName();
     void shortcutsReachTheRouter_data();
     void shortcutsReachTheRouter();
 };
@@ -497,9 +499,6 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
                                                 .arg(width)
                                                 .arg(dark ? "dark" : "light")));
     const bool narrow = AppLayout::isNarrowWidth(width);
-    // The header names the role in the user's language too.
-    QCOMPARE(layout->profileButton()->property("roleLabel").toString(), L10n::tr(QStringLiteral("Admin")));
-    QVERIFY(layout->profileButton()->property("roleLabel").toString() != QStringLiteral("Admin"));
     QWidget *bar = narrow ? layout->bottomBar() : layout->sidebar();
     const auto entries = bar->findChildren<QAbstractButton *>(narrow ? "bottomNavItem" : "sideMenuItem");
     QVERIFY(entries.size() >= 9);
@@ -531,6 +530,36 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
             QVERIFY2(lines.size() * QFontMetrics(f).lineSpacing() <= entry->height() - 44,
                      qPrintable(label));
     }
+}
+
+void TestAppLayout::roleLabelIsTheRoleName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("en admin") << "en" << "ADMIN" << "Admin";
+    QTest::newRow("ta support") << "ta" << "SUPPORT" << "Support";
+    QTest::newRow("ta user") << "ta" << "USER" << "User";
+    QTest::newRow("ml manager") << "ml" << "MANAGER" << "Manager";
+    QTest::newRow("pt admin") << "pt" << "ADMIN" << "Admin";
+    QTest::newRow("fr manager") << "fr" << "MANAGER" << "Manager";
+}
+
+// Under the name, the header shows the role by its own name in every language, as the
+// role switcher in the profile panel does.
+void TestAppLayout::roleLabelIsTheRoleName()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, role);
+    QFETCH(QString, label);
+    L10n::setLanguage(language);
+    AppLayout *layout = shellFor(makeUser(role), "/app/support");
+    QVERIFY(layout && layout->profileButton());
+    QCOMPARE(layout->profileButton()->property("roleLabel").toString(), label);
+    // The button still reads as whose profile it opens, in the user's language.
+    QCOMPARE(layout->profileButton()->accessibleName(),
+             L10n::trArgs(QStringLiteral("Profile of %s"), {QStringLiteral("Ana Souza")}));
+    QVERIFY(layout->profileButton()->width() >= layout->profileButton()->sizeHint().width());
 }
 
 void TestAppLayout::shortcutsReachTheRouter_data()

@@ -155,9 +155,9 @@ public:
         setAccessibleName(L10n::trArgs(QStringLiteral("Profile of %s"), {user.name()}));
         setCursor(Qt::PointingHandCursor);
         setProperty("shownName", RoleMenu::shortName(user.name()));
-        // The role as the user's language names it; the switcher in the profile keeps
-        // the wire names.
-        setProperty("roleLabel", L10n::tr(RoleMenu::_capitalizeRole(user.role())));
+        // The role by its own name ("Support", "User"), in every language: it reads the
+        // same as the role switcher in the profile panel.
+        setProperty("roleLabel", RoleMenu::_capitalizeRole(user.role()));
         setProperty("initial", RoleMenu::initial(user.name()));
         if (user.avatarUrl() && !user.avatarUrl()->isEmpty()) {
             m_avatar = new AvatarDoUsuario(getAbsoluteUrl(user.avatarUrl()), user.name(), 36, this);
