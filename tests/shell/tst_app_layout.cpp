@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void builtOnceForItsWindow();
     void labelsStayWholeInEveryLanguage_data();
     void labelsStayWholeInEveryLanguage();
+    void sideBarLabelsKeepToOneLine_data();
+    void sideBarLabelsKeepToOneLine();
     void roleLabelIsTheRoleName_data();
     void roleLabelIsTheRoleName();
     void shortcutsReachTheRouter_data();
@@ -468,16 +471,14 @@ void TestAppLayout::labelsStayWholeInEveryLanguage_data()
     QTest::addColumn<bool>("dark");
     QTest::newRow("ta 767 light") << "ta" << 767 << false;
     QTest::newRow("ta 600 dark") << "ta" << 600 << true;
-    QTest::newRow("ta 1280 dark") << "ta" << 1280 << true;
     QTest::newRow("ml 767 dark") << "ml" << 767 << true;
     QTest::newRow("ml 600 light") << "ml" << 600 << false;
-    QTest::newRow("ml 1280 light") << "ml" << 1280 << false;
     QTest::newRow("fr 600 light") << "fr" << 600 << false;
     QTest::newRow("pt 420 light") << "pt" << 420 << false;
 }
 
-// Long translations in the menu of the longest role: every label is shown whole, on one
-// or two lines broken at blanks, never cut short, in the bottom bar and the side bar.
+// Long translations in the menu of the longest role: every label of the bottom bar is
+// shown whole, on one or two lines broken at blanks, never cut short.
 void TestAppLayout::labelsStayWholeInEveryLanguage()
 {
     QFETCH(QString, language);
@@ -499,6 +500,7 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
                                                 .arg(width)
                                                 .arg(dark ? "dark" : "light")));
     const bool narrow = AppLayout::isNarrowWidth(width);
+    QVERIFY(narrow);
     QWidget *bar = narrow ? layout->bottomBar() : layout->sidebar();
     const auto entries = bar->findChildren<QAbstractButton *>(narrow ? "bottomNavItem" : "sideMenuItem");
     QVERIFY(entries.size() >= 9);
@@ -529,6 +531,72 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
         if (narrow)
             QVERIFY2(lines.size() * QFontMetrics(f).lineSpacing() <= entry->height() - 44,
                      qPrintable(label));
+    }
+}
+
+void TestAppLayout::sideBarLabelsKeepToOneLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("width");
+    QTest::newRow("ta user 1600") << "ta" << "USER" << "/app/my-bookings" << 1600;
+    QTest::newRow("ta user 900") << "ta" << "USER" << "/app/book" << 900;
+    QTest::newRow("ta admin 1280") << "ta" << "ADMIN" << "/app/my-bookings" << 1280;
+    QTest::newRow("ml admin 1280") << "ml" << "ADMIN" << "/app/pending" << 1280;
+    QTest::newRow("pt admin 768") << "pt" << "ADMIN" << "/app/my-bookings" << 768;
+    QTest::newRow("fr manager 1280") << "fr" << "MANAGER" << "/app/dashboard" << 1280;
+    QTest::newRow("en admin 1280") << "en" << "ADMIN" << "/app/audit" << 1280;
+}
+
+// Every side-bar entry is one line at the entry's size, semibold when active, and the
+// same height in every language: a translation longer than the bar ends in an
+// ellipsis, and a screen reader still hears the whole label.
+void TestAppLayout::sideBarLabelsKeepToOneLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, role);
+    QFETCH(QString, location);
+    QFETCH(int, width);
+    L10n::setLanguage(language);
+    AppLayout *layout = shellFor(makeUser(role, {"BUSINESS"}), location, width);
+    QVERIFY(layout);
+    const auto entries = layout->sidebar()->findChildren<QAbstractButton *>("sideMenuItem");
+    QVERIFY(!entries.isEmpty());
+    int active = 0;
+    for (QAbstractButton *entry : entries) {
+        const QString label = entry->text();
+        QCOMPARE(entry->height(), AppLayout::kEntryHeight);
+        QCOMPARE(entry->accessibleName(), label);
+        // Expanded, the bar carries no tooltips.
+        QVERIFY(entry->toolTip().isEmpty());
+        const QStringList lines = entry->property("labelLines").toStringList();
+        QVERIFY2(lines.size() == 1, qPrintable(label + QStringLiteral(": ") + lines.join(u'|')));
+        QCOMPARE(entry->property("labelPixelSize").toInt(), 14);
+        const bool isActive = entry->property("active").toBool();
+        active += isActive;
+        const QFontMetrics fm(FittedText::font(14, isActive ? QFont::DemiBold : QFont::Normal));
+        const int room = entry->width() - 58;
+        const QString line = lines.first();
+        QVERIFY2(fm.horizontalAdvance(line) <= room,
+                 qPrintable(QStringLiteral("%1 is %2 px wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(room)));
+        if (entry->property("labelWhole").toBool()) {
+            QCOMPARE(line, label.simplified());
+        } else {
+            // Cut only when the whole label is too wide, and cut at its end.
+            QVERIFY(fm.horizontalAdvance(label) > room);
+            QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+            QVERIFY(label.startsWith(line.chopped(1)));
+        }
+    }
+    QCOMPARE(active, 1);
+    // The long Tamil "My Bookings" is the case that wrapped before.
+    if (language == QStringLiteral("ta") && role == QStringLiteral("USER")) {
+        auto it = std::find_if(entries.begin(), entries.end(), [](QAbstractButton *e) {
+            return e->property("path").toString() == QStringLiteral("/app/my-bookings");
+        });
+        QVERIFY(it != entries.end());
+        QVERIFY(!(*it)->property("labelWhole").toBool());
     }
 }
 

@@ -258,7 +258,7 @@ QCoro::Task<> openSideSheet(QPointer<QWidget> context, PanelBuilder builder)
 namespace detail {
 
 // A side-bar entry: icon and label when there is room for both, the icon alone when
-// the bar is narrower (so labels go during the collapse).
+// the bar is narrower (so labels go during the collapse). The label is one line.
 class SideMenuEntry : public QAbstractButton
 {
 public:
@@ -299,27 +299,32 @@ protected:
         }
         Icon::paint(p, QRectF(12, pill.top(), 24, pill.height()), m_item.icon, 22, ink);
         p.setPen(ink);
-        FittedText::draw(p, textRect(), m_fit, Qt::AlignVCenter | Qt::AlignLeft);
+        p.setFont(labelFont());
+        p.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, m_shown);
     }
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractButton::resizeEvent(event);
-        m_fit = FittedText::fit(m_item.labelText, shellFont(14, m_active ? QFont::DemiBold : QFont::Normal),
-                                textRect().size(), 14, 10);
-        setProperty("labelLines", m_fit.lines);
-        setProperty("labelPixelSize", m_fit.font.pixelSize());
-        setProperty("labelWhole", m_fit.whole);
+        // One line at the entry's own size, cut with an ellipsis when the translation is
+        // longer than the bar (Tamil, Malayalam): every entry keeps the same height. The
+        // accessible name keeps the whole label.
+        m_shown = QFontMetrics(labelFont()).elidedText(m_item.labelText.simplified(), Qt::ElideRight,
+                                                       std::max(0, textRect().width()));
+        setProperty("labelLines", QStringList{m_shown});
+        setProperty("labelPixelSize", labelFont().pixelSize());
+        setProperty("labelWhole", m_shown == m_item.labelText.simplified());
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
 
 private:
     QRect textRect() const { return QRect(48, 2, width() - 48 - 10, height() - 4); }
+    QFont labelFont() const { return shellFont(14, m_active ? QFont::DemiBold : QFont::Normal); }
 
     MenuItem m_item;
     bool m_active;
     ShellColours m_c;
-    FittedText::Fit m_fit;
+    QString m_shown;
 };
 
 // A bottom-bar entry: the icon above the label.
