@@ -849,6 +849,11 @@ private Q_SLOTS:
         const auto reqs = requestsTo("/api/area-feedback/metrics/summary");
         QCOMPARE(reqs.size(), 2);
         QCOMPARE(reqs[1].query().queryItemValue("days"), QStringLiteral("365"));
+        // A chip is named by the label it shows, so speech input that reads the screen
+        // reaches it; the long form is its description.
+        auto *halfYear = panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_180"));
+        QCOMPARE(halfYear->accessibleName(), halfYear->text());
+        QCOMPARE(halfYear->accessibleDescription(), QStringLiteral("Last 180 days"));
         // Tapping the chosen chip loads the same period again.
         panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_365"))->click();
         QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::loadingNow);

@@ -142,7 +142,9 @@ AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(paren
     for (int i = 0; i < 4; ++i) {
         auto *chip = new DashboardChip(escuro, QString::fromLatin1(kChips[i]), {}, this, true);
         chip->setObjectName(QStringLiteral("areaPeriodChip_%1").arg(kDays[i]));
-        chip->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
+        // The chip is named by what it shows ("6m"), so a voice command that reads the
+        // screen reaches it; the long form is its description.
+        chip->setAccessibleDescription(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
         chip->setSelected(kDays[i] == m_days);
         const int d = kDays[i];
         connect(chip, &QAbstractButton::clicked, this, [this, d] { pickDays(d); });
@@ -188,7 +190,7 @@ void AreaMetricsPanel::pickDays(int dias)
 void AreaMetricsPanel::retranslate()
 {
     for (int i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setAccessibleName(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
+        m_chips[i]->setAccessibleDescription(L10n::trArgs(QStringLiteral("Last %s days"), {kDays[i]}));
     if (auto *t = findChild<QLabel *>(QStringLiteral("areaMetricsTitle")))
         t->setText(L10n::tr(QStringLiteral("Team performance and NPS")));
     if (auto *s = findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")))
