@@ -1020,6 +1020,64 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1").arg(pane->mapTo(window.get(), QPoint(pane->width(), 0)).x())));
     }
 
+    // With a conversation open, the list pane and the conversation stand side by side
+    // in every language from a small window up: neither is drawn over the other, the
+    // conversation has the room it needs, and the list's head is whole, its title on at
+    // most two lines and "New Ticket" inside the pane.
+    void thePanesShareTheWindowInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void thePanesShareTheWindowInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        chatBuilder = TicketChatView::chatBuilder();
+        signInApp("ueli.user", {1200, 800});
+        TicketInbox *view = openInbox();
+        view->selectTicket("t-1");
+        TicketChatView *chat = nullptr;
+        QTRY_VERIFY((chat = view->findChild<TicketChatView *>()) && chat->state()->ticket() && !chat->state()->loading());
+        // The language changes with the conversation open, as a user changes it.
+        L10n::setLanguage(language);
+        nav->refresh();
+        QCOMPARE(view->findChild<QPushButton *>("newTicketButton")->text(), L10n::tr("New Ticket"));
+
+        auto *pane = view->findChild<QWidget *>("ticketListPane");
+        auto *detail = view->findChild<QWidget *>("ticketDetailPane");
+        auto *title = view->findChild<QLabel *>("ticketListTitle");
+        auto *button = view->findChild<QPushButton *>("newTicketButton");
+        auto *search = view->findChild<QLineEdit *>("ticketSearchField");
+        QVERIFY(pane && detail && title && button && search);
+        const auto inPane = [&](QWidget *w) {
+            const QRect r(w->mapTo(pane, QPoint(0, 0)), w->size());
+            return r.left() >= 0 && r.right() < pane->width();
+        };
+        // Down to the smallest wide window, with and without the side menu, and back up.
+        for (const QSize size : {QSize(1200, 800), QSize(900, 700), QSize(800, 1000), QSize(775, 700), QSize(700, 700),
+                                 QSize(600, 700), QSize(910, 700), QSize(900, 700)}) {
+            window->resize(size);
+            nav->setGeometry(QRect(QPoint(0, 0), size));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(!view->isNarrow());
+            const QString where = QStringLiteral("%1 at %2 wide: ").arg(language).arg(size.width());
+            const int paneRight = pane->mapTo(view, QPoint(pane->width(), 0)).x();
+            const int detailLeft = detail->mapTo(view, QPoint(0, 0)).x();
+            QVERIFY2(paneRight <= detailLeft,
+                     qPrintable(where + QStringLiteral("list ends at %1, conversation starts at %2").arg(paneRight).arg(detailLeft)));
+            QVERIFY2(detail->width() >= detail->minimumSizeHint().width(),
+                     qPrintable(where + QStringLiteral("conversation %1 of %2").arg(detail->width()).arg(detail->minimumSizeHint().width())));
+            QVERIFY2(detail->mapTo(view, QPoint(detail->width(), 0)).x() <= view->width(), qPrintable(where));
+            QVERIFY2(button->width() >= button->sizeHint().width() && inPane(button),
+                     qPrintable(where + QStringLiteral("button %1 of %2").arg(button->width()).arg(button->sizeHint().width())));
+            QVERIFY2(inPane(title) && inPane(search), qPrintable(where));
+            QVERIFY2(title->height() >= title->heightForWidth(title->width()), qPrintable(where + QStringLiteral("title cut")));
+            QVERIFY2(title->heightForWidth(title->width()) < 3 * title->fontMetrics().lineSpacing(),
+                     qPrintable(where + QStringLiteral("title of %1 pixels").arg(title->heightForWidth(title->width()))));
+        }
+    }
+
     // While a submit runs the button shows its small progress circle before the text;
     // a picked picture opens on a local page that zooms between half and four times,
     // and a video there reads "Preview not available".

@@ -29,12 +29,32 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr const char *kCreatePath = "/app/support/create";
+// The list pane is never narrower than this on wide windows: its rows need it.
+constexpr int kListMinWidth = 220;
+
+// The narrowest width at which `text` takes at most two lines: one line, or the two
+// halves of the line break that leaves the wider one narrowest.
+int twoLineWidth(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const auto advance = [&](const QString &part) { return int(std::ceil(metrics.horizontalAdvance(part.trimmed()))); };
+    int best = advance(text);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary())
+        best = std::min(best, std::max(advance(text.left(at)), advance(text.mid(at))));
+    // A pixel for the rounding of the laid-out line.
+    return best + 1;
+}
 
 QLabel *centredLabel(QWidget *parent, const char *name)
 {
@@ -115,6 +135,7 @@ void TicketInbox::build()
 
     m_head = new QWidget(m_listPane);
     auto *head = new QHBoxLayout(m_head);
+    m_headLayout = head;
     head->setContentsMargins(16, 16, 16, 8);
     m_title = new QLabel(m_head);
     m_title->setObjectName(QStringLiteral("ticketListTitle"));
@@ -248,6 +269,10 @@ void TicketInbox::build()
     m_chatLayout->setContentsMargins(0, 0, 0, 0);
     m_chatLayout->setSpacing(0);
     m_detail->addWidget(m_chatHost);
+    // The conversation takes what the list pane leaves: the pane's width already keeps
+    // the conversation's room where there is any, and on a window too small for both the
+    // conversation gives way rather than being drawn over the list.
+    m_detail->setSizePolicy(QSizePolicy::Ignored, m_detail->sizePolicy().verticalPolicy());
     root->addWidget(m_detail, 1);
 
     m_fab = new QPushButton(this);
@@ -277,6 +302,8 @@ void TicketInbox::retranslate()
     if (m_chat) {
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(m_chat, &change);
+        // Its new texts may need another width beside the list.
+        layoutPanes();
     }
 }
 
@@ -506,9 +533,28 @@ void TicketInbox::layoutPanes()
     if (!narrow) {
         m_listPane->setVisible(true);
         m_detail->setVisible(true);
-        // Wide enough for its head: "New Ticket" is never cut.
-        const int head = m_head->isVisibleTo(m_listPane) ? m_head->minimumSizeHint().width() + 1 : 0;
-        m_listPane->setFixedWidth(std::max({220, int(width() * 0.3), head}));
+        const int share = std::max(kListMinWidth, int(width() * 0.3));
+        // What is left once the conversation beside has the room it needs to show whole.
+        const int room = width() - m_detail->minimumSizeHint().width();
+        int list = std::max(kListMinWidth, std::min(share, room));
+        if (m_head->isVisibleTo(m_listPane)) {
+            // The head is never cut: the title takes at most two lines and "New Ticket"
+            // stands beside it, or under it when the conversation would lose room (a
+            // long translation on a small window).
+            m_title->setMinimumWidth(twoLineWidth(m_title->text(), m_title->font()));
+            m_headLayout->setDirection(QBoxLayout::LeftToRight);
+            m_headLayout->setAlignment(m_newButton, {});
+            const int beside = m_head->minimumSizeHint().width() + 1;
+            if (std::max(share, beside) <= room) {
+                list = std::max(share, beside);
+            } else {
+                m_headLayout->setDirection(QBoxLayout::TopToBottom);
+                m_headLayout->setAlignment(m_newButton, Qt::AlignLeft);
+                const int stacked = m_head->minimumSizeHint().width() + 1;
+                list = std::max({kListMinWidth, stacked, std::min(share, room)});
+            }
+        }
+        m_listPane->setFixedWidth(list);
     }
     m_fab->setVisible(user && narrow && !m_selected && viewerRole() != UserRole::ADMIN);
     placeFab();

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AuthProvider;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -107,6 +108,7 @@ private:
 
     QWidget *m_listPane = nullptr;
     QWidget *m_head = nullptr;
+    QBoxLayout *m_headLayout = nullptr;
     QLabel *m_title = nullptr;
     QPushButton *m_newButton = nullptr;
     QLineEdit *m_search = nullptr;

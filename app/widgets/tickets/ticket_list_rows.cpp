@@ -244,8 +244,11 @@ void ArchivedSeparator::paintEvent(QPaintEvent *)
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(colour);
-    p.drawText(QRectF(44, 0, width() - 60, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               L10n::tr("Archived Conversations"));
+    // A narrow list (a long translation beside the conversation) cuts the text with an
+    // ellipsis, as the staff inbox's archived header does.
+    const qreal room = width() - 60;
+    p.drawText(QRectF(44, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(f).elidedText(L10n::tr("Archived Conversations"), Qt::ElideRight, room));
 }
 
 ArchivedHeaderRow::ArchivedHeaderRow(int count, bool expanded, bool dark, QWidget *parent)
