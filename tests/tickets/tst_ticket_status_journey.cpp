@@ -158,6 +158,10 @@ private Q_SLOTS:
         QMenu *menu = chip->menu();
         menu->popup(chip->mapToGlobal(QPoint(0, chip->height())));
         QTRY_VERIFY(menu->isVisible());
+        // The six statuses, each a row 44 pixels high.
+        QCOMPARE(menu->actions().size(), 6);
+        for (QAction *row : menu->actions())
+            QCOMPARE(menu->actionGeometry(row).height(), 44);
         QAction *choice = menu->findChild<QAction *>(QStringLiteral("status_") + status);
         QVERIFY(choice);
         choice->trigger();

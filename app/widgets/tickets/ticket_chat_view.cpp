@@ -42,6 +42,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -67,6 +68,9 @@ std::function<std::optional<User>()> &chatUserSource()
 }
 
 constexpr int kPagingMargin = 200;
+// Each status of the status menu is a full-size target, whatever the desktop style's
+// own menu rows measure.
+constexpr int kStatusRowHeight = 44;
 
 QColor statusQColour(TicketStatus s)
 {
@@ -238,6 +242,22 @@ protected:
         QPainter p(this);
         p.setPen(QPen(palette().highlight().color(), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+// The status menu's rows at a fixed height; their width and drawing stay the style's.
+class StatusMenuStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem)
+            s.setHeight(kStatusRowHeight);
+        return s;
     }
 };
 
@@ -570,6 +590,9 @@ QWidget *TicketChatView::buildHeader()
     m_statusChip->setFocusPolicy(Qt::StrongFocus);
     auto *menu = new QMenu(m_statusChip);
     menu->setObjectName(QStringLiteral("ticketChatStatusMenu"));
+    auto *menuStyle = new StatusMenuStyle;
+    menuStyle->setParent(menu);
+    menu->setStyle(menuStyle);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         const auto current = m_state->ticket() ? std::optional(m_state->ticket()->status()) : std::nullopt;
