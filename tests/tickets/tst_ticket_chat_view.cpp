@@ -19,6 +19,7 @@
 #include "standin_service.h"
 #include "standin_websockets.h"
 #include "widgets/common/theme.h"
+#include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/chat_emoji_panel.h"
 #include "widgets/tickets/chat_image.h"
 #include "widgets/common/contrast.h"
@@ -508,6 +509,73 @@ private Q_SLOTS:
         QVERIFY(m_service->handle(read)->status < 300);
         QTRY_VERIFY(chat->state()->messages().last().readAt().has_value());
         QTRY_COMPARE(mark->accessibleName(), QStringLiteral("Read"));
+    }
+
+    // A sound in a bubble opens full screen like any attachment: by a click anywhere on
+    // it but its own buttons, and by Enter when it has the focus.
+    void aSoundOpensFullScreen_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("voice note") << QStringLiteral("audio_1736931480000.m4a");
+        QTest::newRow("sound file, with its download button") << QStringLiteral("tone.mp3");
+    }
+    void aSoundOpensFullScreen()
+    {
+        QFETCH(QString, fileName);
+        if (!fileName.startsWith(u"audio_")) {
+            QJsonObject file{{"fileName", fileName},
+                             {"fileUrl", "/api/upload/files/seed/audio_1736931480000.m4a"},
+                             {"fileSize", 44481},
+                             {"mimeType", "audio/mpeg"}};
+            runTask(ApiService::instance().post(QStringLiteral("/api/tickets/t-1/messages"),
+                                                QJsonObject{{"content", ""}, {"attachments", QJsonArray{file}}}));
+        }
+        auto host = window(true, 1000);
+        TicketChatView *chat = open(host.get(), "t-1");
+        QString id;
+        for (const TicketMessage &m : chat->state()->messages())
+            for (const TicketAttachment &a : m.attachments())
+                if (a.fileName() == fileName)
+                    id = m.id();
+        QVERIFY(!id.isEmpty());
+        AudioMessagePlayer *audio = nullptr;
+        QTRY_VERIFY(chat->messageWidget(id)
+                    && (audio = chat->messageWidget(id)->findChild<AudioMessagePlayer *>("attachmentAudio"))
+                    && audio->isVisible());
+        const auto viewer = [&] { return host->findChild<MediaFullscreenViewer *>(); };
+        const auto closeViewer = [&] {
+            viewer()->close();
+            QTRY_VERIFY(!viewer());
+        };
+
+        // Its own buttons keep their clicks, a download button busy with a download too.
+        auto *play = audio->findChild<QAbstractButton *>("audioPlayButton");
+        QVERIFY(play);
+        QTest::mouseClick(play, Qt::LeftButton);
+        if (auto *download = audio->findChild<QAbstractButton *>("audioDownloadButton")) {
+            download->setEnabled(false);
+            QTest::mouseClick(download, Qt::LeftButton);
+            download->setEnabled(true);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!viewer());
+
+        // Anywhere else on it opens it: the sound, its name and its type reach the viewer.
+        for (const char *part : {"audioWaveform", "audioDuration"}) {
+            auto *w = audio->findChild<QWidget *>(part);
+            QVERIFY(w);
+            QTest::mouseClick(w, Qt::LeftButton);
+            QTRY_VERIFY(viewer());
+            QVERIFY(viewer()->audioPlayer());
+            QVERIFY(viewer()->accessibleName().contains(fileName));
+            closeViewer();
+        }
+        // The keyboard: Enter on the sound itself.
+        audio->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(audio, Qt::Key_Return);
+        QTRY_VERIFY(viewer());
+        QVERIFY(viewer()->audioPlayer());
+        closeViewer();
     }
 
     // The error view is pulled down to load again, and F5 does the same from the keys.

@@ -12,6 +12,7 @@
 #include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
@@ -38,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,21 +263,27 @@ public:
     }
 };
 
-// Runs an action when the watched widget is clicked.
+// Runs an action when the watched widget is clicked. A click that a button inside it
+// received (a disabled one too, whose click comes on up) stays that button's.
 class TapFilter : public QObject
 {
 public:
     TapFilter(std::function<void()> action, QObject *parent) : QObject(parent), m_action(std::move(action)) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            // Queued: the action rebuilds the bubble that holds this filter.
-            QMetaObject::invokeMethod(this, m_action, Qt::QueuedConnection);
-            return true;
-        }
-        return false;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() != Qt::LeftButton || !widget || !widget->rect().contains(at)
+            || qobject_cast<QAbstractButton *>(widget->childAt(at)))
+            return false;
+        // Queued: the action rebuilds the bubble that holds this filter.
+        QMetaObject::invokeMethod(this, m_action, Qt::QueuedConnection);
+        return true;
     }
 
 private:
@@ -1228,6 +1236,12 @@ QWidget *TicketChatView::buildAttachment(const TicketAttachment &a, bool own, bo
     case ticketchat::FileKind::audio: {
         auto *audio = new AudioMessagePlayer(url, a.fileName(), a.duration(), own, dark());
         audio->setObjectName(QStringLiteral("attachmentAudio"));
+        // The sound opens full screen like any attachment: from a click anywhere on it
+        // but its play and download buttons, and from Enter when it has the focus.
+        const auto open = [this, a] { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); };
+        audio->setCursor(Qt::PointingHandCursor);
+        KeyboardAccess::makeActivatable(audio, open);
+        audio->installEventFilter(new TapFilter(open, audio));
         w = audio;
         break;
     }
