@@ -702,6 +702,43 @@ private Q_SLOTS:
         focusInPanel("after removing the only day");
     }
 
+    // A "Next" that the step refuses (no day picked) leaves the keyboard on "Next": the
+    // next Enter tries again instead of running the header's back arrow, which in a
+    // resumed run would close the whole flow.
+    void refusedNextKeepsTheKeyboardOnIt()
+    {
+        resumeVisitAtBaseInfo();
+        if (QTest::currentTestFailed())
+            return;
+        settle();
+        BaseInfoDrawer *base = step<BaseInfoDrawer>();
+        AdaptivePanel *panel = topPanel();
+        base->lineEdit(QStringLiteral("requesterName"))->setText(QStringLiteral("Ueli User"));
+        base->lineEdit(QStringLiteral("employeeId"))->setText(QStringLiteral("100234"));
+        base->lineEdit(QStringLiteral("organizationName"))->setText(QStringLiteral("Acme"));
+        base->verticalBox()->setCurrentIndex(1);
+        base->organizationTypeBox()->setCurrentIndex(1);
+        base->setAudiences({QStringLiteral("C-Level")});
+        QWidget *next = tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next"));
+        QVERIFY(next);
+        for (int round = 0; round < 2; ++round) {
+            press(Qt::Key_Return);
+            QTRY_VERIFY(!step<BaseInfoDrawer>()->busy());
+            QCoreApplication::processEvents();
+            QCOMPARE(topPanel(), panel);
+            QCOMPARE(step<BaseInfoDrawer>(), base);
+            QCOMPARE(focused(), next);
+            QVERIFY(next->isEnabled());
+        }
+        QVERIFY(nav()->window()->findChild<ToastCard *>());
+        // Picked, the day lets the same key go on.
+        base->datesPicker()->addDay(StepRules::businessDayForMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0));
+        base->datesPicker()->_escolherPronto(0);
+        QCOMPARE(focused(), next);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(step<AttendeesDrawer>());
+    }
+
     // The wheel turned over the base information's drop-downs scrolls the panel and
     // leaves their answers; over the drop-down that has the keyboard it still turns it.
     void wheelOverTheDropDownsScrollsTheForm()

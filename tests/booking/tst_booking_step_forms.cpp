@@ -268,6 +268,22 @@ private Q_SLOTS:
         QVERIFY(chip(q, "hackathon_team_size", "Small (3-5 teams, 15-25 participants)")->marked());
     }
 
+    // A "Create Booking" refused for a missing answer keeps the keyboard, so the next
+    // key tries again rather than reaching the control after it.
+    void questionnaireRefusalKeepsTheKeyboardOnCreateBooking()
+    {
+        auto *q = questionnaire("HACKATHON");
+        QTRY_VERIFY(!q->loading());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        QPushButton *create = q->footer()->button();
+        create->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), create);
+        QTest::keyClick(create, Qt::Key_Space);
+        QVERIFY(toasts().contains("Please answer all required questions"));
+        QVERIFY(!q->footer()->busy());
+        QCOMPARE(QApplication::focusWidget(), create);
+    }
+
     void questionnaireReloadsEarlierAnswersAndHandsOverWhatWasAnswered()
     {
         std::optional<Answers> partial;

@@ -56,7 +56,15 @@ void FlowFooter::setHint(const QString &hint)
 void FlowFooter::refresh()
 {
     m_button->setBusy(m_busy);
-    m_button->setEnabled(!m_busy && bool(m_action));
+    // A disabled button hands the keyboard to the next control of the panel (the
+    // header's back arrow, where the next Enter would leave the step). The footer holds
+    // it while the step works and gives it back to the button when the step stays.
+    const bool enabled = !m_busy && bool(m_action);
+    if (!enabled && m_button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    m_button->setEnabled(enabled);
+    if (enabled && hasFocus())
+        m_button->setFocus(Qt::OtherFocusReason);
     m_hint->setVisible(!m_hint->text().isEmpty());
 }
 
