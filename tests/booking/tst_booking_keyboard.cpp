@@ -739,6 +739,44 @@ private Q_SLOTS:
         QTRY_VERIFY(step<AttendeesDrawer>());
     }
 
+    // The time panel of free hours answers the keys of a dialog: Return and keypad Enter
+    // take the time typed, Escape leaves the hours as they were.
+    void timePanelTakesEnterAndEscape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << QStringLiteral("07:30");
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringLiteral("07:30");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << QStringLiteral("09:00");
+    }
+    void timePanelTakesEnterAndEscape()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, start);
+        resumeVisitAtBaseInfo();
+        if (QTest::currentTestFailed())
+            return;
+        settle();
+        AdaptivePanel *basePanel = topPanel();
+        EventDatesPicker *dates = step<BaseInfoDrawer>()->datesPicker();
+        dates->addDay(StepRules::businessDayForMock(QDate::currentDate(), QStringLiteral("ORVELA_VISIT"), 0));
+        dates->_abrirHorarioLivre();
+        settle();
+        QWidget *starts = tabIn(QStringLiteral("hourStart"));
+        QVERIFY(starts);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() != basePanel);
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("timePickerEdit"));
+        type(QStringLiteral("0730"));
+        press(key, modifiers);
+        QTRY_COMPARE(topPanel(), basePanel);
+        QTRY_COMPARE(focused(), starts);
+        QCOMPARE(dates->janela()->inicioTexto(), start);
+        QCOMPARE(starts->accessibleName(), QStringLiteral("Starts ") + start);
+    }
+
     // The wheel turned over the base information's drop-downs scrolls the panel and
     // leaves their answers; over the drop-down that has the keyboard it still turns it.
     void wheelOverTheDropDownsScrollsTheForm()

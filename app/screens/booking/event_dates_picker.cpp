@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -119,6 +120,40 @@ QCoro::Task<std::optional<QDate>> askDay(QWidget *context, bool first)
     co_return result.toDate();
 }
 
+// Return or keypad Enter typed in `field` presses `confirm`, as in a dialog. The field
+// reads what was typed first; the key it leaves unused reaches the panel, where this
+// sits.
+class ConfirmOnEnter : public QObject
+{
+public:
+    ConfirmOnEnter(QWidget *panel, QWidget *field, QAbstractButton *confirm)
+        : QObject(panel)
+        , m_field(field)
+        , m_confirm(confirm)
+    {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_field || !m_confirm || !m_field->hasFocus())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        key->accept();
+        if (!key->isAutoRepeat())
+            m_confirm->click();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_field;
+    QPointer<QAbstractButton> m_confirm;
+};
+
 // A small panel with a time field.
 QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, const QString &help)
 {
@@ -153,6 +188,8 @@ QCoro::Task<std::optional<QTime>> askTime(QWidget *context, QTime initial, const
         row->addWidget(cancel);
         row->addWidget(ok);
         l->addLayout(row);
+        // The panel is no dialog, so its default button does not answer Enter by itself.
+        new ConfirmOnEnter(w, edit, ok);
         QObject::connect(cancel, &QPushButton::clicked, w, [w] { AdaptivePanel::close(w); });
         QObject::connect(ok, &QPushButton::clicked, w, [w, edit] { AdaptivePanel::close(w, QVariant(edit->time())); });
         return w;
