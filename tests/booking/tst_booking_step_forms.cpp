@@ -423,7 +423,16 @@ private Q_SLOTS:
         QVERIFY(rows[0]->accessibleName().endsWith("Setup"));
         QVERIFY(rows[1]->accessibleName().endsWith("Event day"));
         QVERIFY(rows[2]->accessibleName().endsWith("Teardown"));
-        QCOMPARE(picker.findChild<QLabel *>("blockingPreviewHeader")->text(), QStringLiteral("This will block 3 day(s)"));
+        auto *header = picker.findChild<QLabel *>("blockingPreviewHeader");
+        QCOMPARE(header->text(), QStringLiteral("This will block 3 day(s)"));
+        // A calendar-busy mark stands before the text, on its line.
+        auto *icon = picker.findChild<QLabel *>("icon_event_busy");
+        QVERIFY(icon && icon->isVisibleTo(&picker));
+        QVERIFY(!icon->pixmap().isNull());
+        const QRect iconAt(icon->mapTo(&picker, QPoint()), icon->size());
+        const QRect headerAt(header->mapTo(&picker, QPoint()), header->size());
+        QVERIFY(iconAt.right() < headerAt.left());
+        QVERIFY(iconAt.center().y() > headerAt.top() && iconAt.center().y() < headerAt.bottom());
     }
 
     // The picker's motion, put at chosen instants: the blocking preview opens and closes

@@ -688,13 +688,19 @@ void EventDatesPicker::rebuild()
     const bool show = showsPreview(int(_dias.size()), int(busy.size()));
     m_preview->setVisible(show);
     if (show) {
-        auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(busy.size())}), m_preview);
+        auto *top = new QWidget(m_preview);
+        auto *tl = new QHBoxLayout(top);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setSpacing(8);
+        tl->addWidget(Icon::label(QStringLiteral("event_busy"), 18, Palette::cor(Palette::kEmerald), top));
+        auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(busy.size())}), top);
         header->setObjectName(QStringLiteral("blockingPreviewHeader"));
         header->setProperty("stepHeading", true);
-        m_previewRows->addWidget(header);
+        tl->addWidget(header, 1);
+        m_previewRows->addWidget(top);
         // Shown now rather than on the next turn of the event loop, so the preview's box
         // measures the rows it is about to grow to.
-        header->show();
+        top->show();
         for (const DiaOcupado &o : std::as_const(busy)) {
             QStringList papeis;
             for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
