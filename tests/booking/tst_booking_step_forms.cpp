@@ -1,5 +1,6 @@
 #include "sign_in/sign_in_test_support.h"
 
+#include "l10n/l10n.h"
 #include "screens/booking/area_brief_drawer.h"
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
         EventDatesPicker::setDayAsker({});
         EventDatesPicker::setTimeAsker({});
         w.reset();
+        L10n::setLanguage(QStringLiteral("en"));
     }
 
     // ---- questionnaire
@@ -433,6 +435,39 @@ private Q_SLOTS:
         const QRect headerAt(header->mapTo(&picker, QPoint()), header->size());
         QVERIFY(iconAt.right() < headerAt.left());
         QVERIFY(iconAt.center().y() > headerAt.top() && iconAt.center().y() < headerAt.bottom());
+    }
+
+    // Each blocked day shows its whole date, whatever the language writes; the dates
+    // stand in one column.
+    void pickerPreviewShowsWholeDates_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void pickerPreviewShowsWholeDates()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("ENGAGEMENT");
+        a.engagementType = QStringLiteral("INNOVATION_EXCHANGE");
+        a.dias = {QDate(2030, 12, 18), QDate(2030, 12, 25)};
+        EventDatesPicker picker(a, w->window.get());
+        picker.resize(640, 600);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        const auto dates = picker.findChildren<QLabel *>("blockingPreviewDate");
+        QCOMPARE(dates.size(), 6);
+        QSet<QString> texts;
+        for (QLabel *date : dates) {
+            texts << date->text();
+            QCOMPARE(date->width(), dates.first()->width());
+            QVERIFY2(date->width() >= date->fontMetrics().horizontalAdvance(date->text()),
+                     qPrintable(date->text() + QStringLiteral(" in ") + QString::number(date->width())));
+        }
+        QCOMPARE(texts.size(), 6);   // no two days read alike
+        QVERIFY(texts.contains(QLocale(language).toString(QDate(2030, 12, 18), QStringLiteral("ddd, MMM d"))));
     }
 
     // The picker's motion, put at chosen instants: the blocking preview opens and closes

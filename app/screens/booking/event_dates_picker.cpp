@@ -701,6 +701,7 @@ void EventDatesPicker::rebuild()
         // Shown now rather than on the next turn of the event loop, so the preview's box
         // measures the rows it is about to grow to.
         top->show();
+        QList<QLabel *> dates;
         for (const DiaOcupado &o : std::as_const(busy)) {
             QStringList papeis;
             for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
@@ -720,12 +721,22 @@ void EventDatesPicker::rebuild()
                                    .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
             rl->addWidget(dot);
             auto *date = new QLabel(shortDay(o.dia), row);
-            date->setFixedWidth(96);
+            date->setObjectName(QStringLiteral("blockingPreviewDate"));
             rl->addWidget(date);
+            dates << date;
             rl->addWidget(stepNote(roles, row), 1);
             m_previewRows->addWidget(row);
             row->show();
         }
+        // The dates stand in one column, wide enough for the longest of them in the
+        // language shown (some write the weekday and month far longer than others).
+        int dateColumn = 96;
+        for (QLabel *date : std::as_const(dates)) {
+            date->ensurePolished();
+            dateColumn = std::max(dateColumn, date->sizeHint().width());
+        }
+        for (QLabel *date : std::as_const(dates))
+            date->setFixedWidth(dateColumn);
     }
     m_freeBox->refreshNow();
     m_previewBox->refreshNow();
