@@ -737,6 +737,50 @@ private Q_SLOTS:
         QCOMPARE((*snapshot)["startTime"], (*sent)["startTime"]);
     }
 
+    // The target audience placeholder keeps to one line in a field with room for it, in
+    // every language, and wraps whole in a field too narrow for it.
+    void baseInfoAudiencePlaceholderUsesTheWidth_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l) << 700 << true;
+        QTest::newRow("ta, narrow") << QStringLiteral("ta") << 260 << false;
+    }
+    void baseInfoAudiencePlaceholderUsesTheWidth()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        L10n::setLanguage(language);
+        BaseInfoDrawer::Inputs in;
+        in.tipo = TipoAgendamento::engagement;
+        auto *d = new BaseInfoDrawer(in, w->window.get());
+        d->resize(width, 900);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        auto *hint = d->findChild<QLabel *>("targetAudienceHint");
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), L10n::tr("Select target audience"));
+        QTRY_VERIFY(hint->width() > 0);
+        const int line = hint->fontMetrics().lineSpacing();
+        const int needed = hint->fontMetrics().horizontalAdvance(hint->text());
+        auto *box = d->findChild<QWidget *>("targetAudienceBox");
+        QVERIFY(box->contentsRect().width() > 0);
+        // Never cut: as tall as its text is at its width, and inside the field.
+        QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+        QVERIFY(box->rect().contains(QRect(hint->mapTo(box, QPoint()), hint->size())));
+        if (oneLine) {
+            QVERIFY2(hint->width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(hint->width()).arg(needed)));
+            QVERIFY2(hint->height() < 3 * line / 2, qPrintable(QString::number(hint->height())));
+        } else {
+            QVERIFY(hint->width() < needed);
+            QVERIFY2(hint->height() > 3 * line / 2, qPrintable(QString::number(hint->height())));
+        }
+        delete d;
+    }
+
     void baseInfoSnapshotOfAnUntouchedStepIsNothing()
     {
         bool called = false;

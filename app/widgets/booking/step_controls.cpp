@@ -182,12 +182,18 @@ int StepFlowLayout::arrange(const QRect &rect, bool dryRun) const
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        const QSize hint = item->sizeHint();
-        const int w = std::min(hint.width(), std::max(area.width(), 1));
+        QSize hint = item->sizeHint();
+        int w = std::min(hint.width(), std::max(area.width(), 1));
         if (x > area.x() && x + w > area.x() + area.width()) {
             x = area.x();
             y += lineHeight + m_spacing;
             lineHeight = 0;
+        }
+        // A text that wraps (a placeholder) offers a narrow guess of its width, wrapped
+        // early: it takes the rest of its line instead, and only the lines it needs there.
+        if (item->hasHeightForWidth()) {
+            w = std::max(area.x() + area.width() - x, 1);
+            hint.setHeight(item->heightForWidth(w));
         }
         if (!dryRun)
             item->setGeometry(QRect(QPoint(x, y), QSize(w, hint.height())));
