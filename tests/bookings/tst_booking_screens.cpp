@@ -178,6 +178,60 @@ private Q_SLOTS:
         QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("1"));
     }
 
+    // An empty section keeps its header one line high at the top, its framed note at
+    // the note's own height right under it and the note's icon centred over its words,
+    // whichever section is empty, side by side and stacked.
+    void emptySectionKeepsItsHeaderOnTop_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("side by side, no history") << 1280 << "PENDING";
+        QTest::newRow("side by side, nothing open") << 1280 << "REJECTED";
+        QTest::newRow("stacked, no history") << 900 << "PENDING";
+        QTest::newRow("stacked, nothing open") << 900 << "REJECTED";
+    }
+    void emptySectionKeepsItsHeaderOnTop()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, status);
+        signInAs("ueli.user", "USER");
+        fx->server().scriptNextReply("GET", "/api/bookings", standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{}}}));
+        fx->server().scriptNextReply("GET", "/api/rooms",
+                                     standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{QJsonObject{
+                                         {"id", "r9"}, {"room", "AGILE_SPACE"}, {"status", status}}}}}));
+        auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt), width);
+        QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
+        QCOMPARE(screen->sideBySide(), width >= 1024);
+        QCoreApplication::processEvents();
+        BookingSection *empty = status == u"PENDING" ? screen->historySection() : screen->newRequestsSection();
+        QVERIFY(empty->showsEmptyNote());
+        for (BookingSection *section : {screen->newRequestsSection(), screen->historySection()}) {
+            auto *title = section->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+            QLabel *badge = section->badge();
+            const int line = std::max(title->sizeHint().height(), badge->sizeHint().height());
+            const QString where = QStringLiteral("%1: title %2 high at %3, badge %4 high at %5, line %6")
+                                      .arg(section->objectName())
+                                      .arg(title->height())
+                                      .arg(title->y())
+                                      .arg(badge->height())
+                                      .arg(badge->y())
+                                      .arg(line);
+            QVERIFY2(title->geometry().bottom() < line && badge->geometry().bottom() < line, qPrintable(where));
+        }
+        // Stacked, the history follows the new requests with no gap between them.
+        if (!screen->sideBySide())
+            QCOMPARE(screen->newRequestsSection()->height(), screen->newRequestsSection()->sizeHint().height());
+        auto *note = empty->findChild<QWidget *>(QStringLiteral("sectionEmpty"));
+        QVERIFY(note->isVisibleTo(screen));
+        QCOMPARE(note->height(), note->sizeHint().height());
+        QVERIFY(note->y() <= empty->badge()->geometry().bottom() + empty->layout()->spacing() + 1);
+        auto *icon = note->findChild<QLabel *>(status == u"PENDING" ? QStringLiteral("icon_history")
+                                                                    : QStringLiteral("icon_check_circle_outline"));
+        QVERIFY(icon);
+        QVERIFY2(std::abs(icon->geometry().center().x() - note->rect().center().x()) <= 1,
+                 qPrintable(QStringLiteral("icon at %1 in a note %2 wide").arg(icon->x()).arg(note->width())));
+    }
+
     // Retried by the failure's type: the app's own time-outs and dropped connections are
     // tried again, a service's refusal is shown at once whatever words it carries.
     void myBookingsFailures_data()

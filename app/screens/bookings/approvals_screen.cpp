@@ -56,7 +56,7 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     m->addStretch(1);
     auto *inbox = Icon::label(QStringLiteral("inbox"), 56, muted, emptyPage());
     inbox->setAlignment(Qt::AlignCenter);
-    m->addWidget(inbox);
+    m->addWidget(inbox, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(emptyPage());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));

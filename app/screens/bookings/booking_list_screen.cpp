@@ -193,7 +193,9 @@ void BookingListScreen::relayoutSections()
     m_newSection->setScrolls(newScrolls, inner);
     m_historySection->setScrolls(newScrolls, inner);
     m_sections->setStretchFactor(m_newSection, newScrolls ? 1 : 0);
-    m_sections->setStretchFactor(m_historySection, newScrolls ? 1 : 0);
+    // Stacked at their full heights, the height the page has to spare goes below the
+    // history rather than between the two sections.
+    m_sections->setStretchFactor(m_historySection, 1);
 }
 
 void BookingListScreen::resizeEvent(QResizeEvent *event)
@@ -216,7 +218,7 @@ BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
     e->addStretch(1);
     auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), m_errorPage);
     icon->setAlignment(Qt::AlignCenter);
-    e->addWidget(icon);
+    e->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(m_errorPage);
     title->setObjectName(QStringLiteral("errorTitle"));
     title->setAlignment(Qt::AlignCenter);

@@ -48,7 +48,7 @@ void MyBookingsScreen::buildPages()
     m->addStretch(1);
     auto *note = Icon::label(QStringLiteral("event_note"), 56, muted, emptyPage());
     note->setAlignment(Qt::AlignCenter);
-    m->addWidget(note);
+    m->addWidget(note, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(emptyPage());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));

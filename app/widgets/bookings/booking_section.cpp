@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 BookingSection::BookingSection(const char *titleSource, bool accentBadge, const QString &emptyIcon,
@@ -55,7 +56,7 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     emptyRow->setContentsMargins(16, 28, 16, 28);
     auto *icon = Icon::label(emptyIcon, 30, muted, m_empty);
     icon->setAlignment(Qt::AlignCenter);
-    emptyRow->addWidget(icon);
+    emptyRow->addWidget(icon, 0, Qt::AlignHCenter);
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
@@ -83,6 +84,11 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     m_list->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
+    // Takes the height the cards leave over (or all of it when there are none), so the
+    // header and the empty note stay at the top at their own height.
+    column->addStretch(1);
+    m_rest = column->itemAt(column->count() - 1)->spacerItem();
+    m_column = column;
     // A long list of bookings is one Tab stop: Up and Down walk the cards.
     m_keys = new RovingFocus(m_list);
     // Read out as a list named by the section, so a screen reader says where the
@@ -105,6 +111,7 @@ void BookingSection::setCards(const QList<QWidget *> &cards, int count)
     _badge->setAccessibleName(QString::number(count));
     m_empty->setVisible(cards.isEmpty());
     m_scroll->setVisible(!cards.isEmpty());
+    placeSpareHeight();
     Q_EMIT cardsChanged();
 }
 
@@ -122,6 +129,16 @@ void BookingSection::setScrolls(bool scrolls, int width)
     }
     m_scroll->setMinimumHeight(full);
     m_scroll->setMaximumHeight(scrolls ? QWIDGETSIZE_MAX : full);
+    placeSpareHeight();
+}
+
+void BookingSection::placeSpareHeight()
+{
+    // Only a list that scrolls grows into the spare height; otherwise it stays empty
+    // below the section's content.
+    const bool cardsTakeIt = m_scrolls && !m_cards.isEmpty();
+    m_rest->changeSize(0, 0, QSizePolicy::Minimum, cardsTakeIt ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    m_column->invalidate();
 }
 
 bool BookingSection::showsEmptyNote() const

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QScrollArea;
+class QSpacerItem;
 class RovingFocus;
 class QVBoxLayout;
 
@@ -38,6 +39,7 @@ protected:
 
 private:
     void retranslate();
+    void placeSpareHeight();
 
     const char *m_titleSource;
     const char *m_emptySource;
@@ -48,6 +50,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QSpacerItem *m_rest = nullptr; // the height neither the header, the note nor the cards use
     QList<QWidget *> m_cards;
     RovingFocus *m_keys = nullptr; // the cards are one Tab stop, walked by the arrows
     int _count = 0;
