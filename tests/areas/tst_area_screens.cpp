@@ -127,8 +127,10 @@ private Q_SLOTS:
                 row = card->findChild<QPushButton *>(QStringLiteral("areaQueueRow_TECH_DESIGN"));
         QVERIFY(row);
         QVERIFY(!row->parentWidget()->findChild<QPushButton *>(QStringLiteral("areaQueueRow_MARKETING")));
-        // Counted as the panel counts (experiences left out), so both show the same figure.
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("areaQueueRowCount"))->text(), QStringLiteral("1 / 5"));
+        // Counted as the booking's readiness card counts (experiences included): one
+        // ticked experience and one ticked item of the seventeen.
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("areaQueueRowCount"))->text(), QStringLiteral("2 / 17"));
+        QVERIFY(row->accessibleName().contains(QStringLiteral("2 of 17 items")));
         row->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].second, QStringLiteral("b-area-1"));

@@ -475,12 +475,10 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         if (!area)
             continue;
         const bool ready = r.value(QStringLiteral("status")).toString() == u"READY";
-        // Counted as the area's panel counts them (experiences left out), so the queue
-        // and the panel show the same "marked / total" for the same record.
-        ApprovalChecklist counted(*area);
-        counted.applyRecord(r.value(QStringLiteral("checklist")).toObject());
-        const int marked = counted.markedCount();
-        const int total = int(counted.allKeys().size());
+        // Counted as the booking's readiness card counts them (experiences included), so
+        // the queue and the booking show the same figures for the same record.
+        const int marked = markedInRecord(r);
+        const int total = itemsTotal(*area);
         auto *row = new QPushButton(card);
         row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::codigo(*area));
         row->setCursor(Qt::PointingHandCursor);
