@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "models/booking.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "router/fake_session.h"
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/room_booking_details_screen.h"
@@ -37,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -348,6 +350,74 @@ private Q_SLOTS:
         const auto slot = screen->slotsForRoom(RoomType::BRIEFING_ROOM).constFirst();
         QCOMPARE(slot.startTime, QStringLiteral("19:30"));
         QCOMPARE(slot.purpose, QStringLiteral("Partner sync"));
+    }
+
+    // The hour and minute boxes of the time picker are drawn whole in the app's look:
+    // the right end of a focused box mirrors its left end (rounded corners, frame), in
+    // both themes and in scripts whose fonts differ.
+    void timePickerBoxesAreDrawnWhole_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("dark, English") << true << "en";
+        QTest::newRow("light, English") << false << "en";
+        QTest::newRow("dark, Tamil") << true << "ta";
+        QTest::newRow("light, Malayalam") << false << "ml";
+    }
+    void timePickerBoxesAreDrawnWhole()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        const QString sheet = qApp->styleSheet();
+        const QPalette palette = qApp->palette();
+        const QFont font = qApp->font();
+        const bool wasDark = ThemeProvider::instance().isDark();
+        auto restore = qScopeGuard([&] {
+            L10n::setLanguage(QStringLiteral("en"));
+            if (ThemeProvider::instance().isDark() != wasDark)
+                ThemeProvider::instance().toggleTheme();
+            qApp->setStyleSheet(sheet);
+            qApp->setPalette(palette);
+            qApp->setFont(font);
+        });
+        testsupport::setDarkTheme(dark);
+        L10n::setLanguage(language);
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        screen->showBookingForm(RoomType::AGILE_SPACE);
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        QVERIFY(shown<RoomBookingForm>()->pickTime(true));
+        QTRY_VERIFY(shown<RoomTimePicker>());
+        auto *picker = shown<RoomTimePicker>();
+        QTRY_VERIFY(picker->isVisible());
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        const QColor frame = AppTheme::forMode(dark ? ThemeMode::dark : ThemeMode::light).inputFocusedBorder;
+        auto differ = [](QColor a, QColor b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
+                             std::abs(a.alpha() - b.alpha())})
+                   > 64;
+        };
+        for (QComboBox *box : {picker->hours(), picker->minutes()}) {
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(box->font().pixelSize(), 22);
+            QVERIFY(box->width() >= box->sizeHint().width());
+            const QImage image = box->grab().toImage();
+            const int right = image.width() - 1;
+            const int middle = image.height() / 2;
+            QVERIFY(!differ(image.pixelColor(0, middle), frame));
+            QVERIFY(!differ(image.pixelColor(right, middle), frame));
+            // Only the edges' smoothing may tell the two ends apart.
+            int unlike = 0;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    unlike += differ(image.pixelColor(x, y), image.pixelColor(right - x, y));
+            QVERIFY2(unlike <= 8, qPrintable(QStringLiteral("%1: %2 pixels of its right end unlike its left end")
+                                                 .arg(box->objectName())
+                                                 .arg(unlike)));
+        }
     }
 
     void quickFillOnlyForTheDeveloper()

@@ -292,7 +292,17 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
     m_minutes->setCurrentIndex(initial % 60 == 30 ? 1 : 0);
     for (QComboBox *c : {m_hours, m_minutes}) {
         c->setMinimumSize(90, 48);
-        c->setStyleSheet(QStringLiteral("QComboBox { font-size: 22px; }"));
+        // The platform's arrow button is painted square over the right end of the
+        // rounded box, hiding its border and focus frame there. The drop-down is left
+        // bare instead and the arrow is an icon laid over that end.
+        c->setStyleSheet(QStringLiteral("QComboBox { font-size: 22px; }"
+                                        " QComboBox::drop-down { border: none; background: transparent; width: 28px; }"));
+        auto *arrowRow = new QHBoxLayout(c);
+        arrowRow->setContentsMargins(0, 0, 8, 0);
+        arrowRow->addStretch(1);
+        auto *arrow = Icon::label(QStringLiteral("arrow_drop_down"), 20, mutedColour(dark), c);
+        arrow->setObjectName(QStringLiteral("pickerArrow"));
+        arrowRow->addWidget(arrow, 0, Qt::AlignVCenter);
     }
     FocusKeeper::markFirstFocus(m_hours);
     wheels->addWidget(m_hours);
