@@ -268,6 +268,102 @@ private Q_SLOTS:
         QCOMPARE(view.shownSpans(RoomType::THINKING_SPACE), QStringList{QStringLiteral("09:00\u201309:30")});
     }
 
+    // The scenes at the smallest window, a usual one and a full-HD wall, in a Latin and
+    // two Indic scripts, with a week like the demo's: every piece stays inside its own
+    // card, no two pieces of a card overlap, and what must be read whole (the day's
+    // number and count, a room's state and name, the counters' labels, the header's
+    // date) is not cut short.
+    void scenesFitTheirCards_data()
+    {
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        const std::pair<Tv::Scene, const char *> scenes[] = {
+            {Tv::Scene::semana, "week"}, {Tv::Scene::filme, "film"}, {Tv::Scene::salas, "rooms"}};
+        const std::pair<QSize, const char *> sizes[] = {
+            {QSize(880, 620), "880x620"}, {QSize(900, 700), "900x700"}, {QSize(1600, 1000), "1600x1000"},
+            {QSize(1920, 1080), "1920x1080"}};
+        for (const auto &[scene, sceneName] : scenes)
+            for (const QString language : {QStringLiteral("en"), QStringLiteral("ta"), QStringLiteral("ml")})
+                for (const auto &[size, sizeName] : sizes)
+                    QTest::addRow("%s %s %s", sceneName, qPrintable(language), sizeName) << int(scene) << language << size;
+    }
+    void scenesFitTheirCards()
+    {
+        QFETCH(int, scene);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        L10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        // Monday to Friday of the week hold 2, 1, 5, 2 and 2 engagements; today is Wednesday.
+        const QList<QStringList> week{{"Lakeside Bank", "Helios Energy"},
+                                      {"Innovation Breakfast"},
+                                      {"Quanta Systems", "Northwind Retail", "Medica Labs", "Atlas Freight", "AI Demo Day"},
+                                      {"Medica Labs", "Atlas Freight"},
+                                      {"Harbour Logistics", "AI Demo Day"}};
+        QJsonArray engagements;
+        for (int d = 0; d < week.size(); ++d)
+            for (int k = 0; k < week[d].size(); ++k)
+                engagements << QJsonObject{{"date", dayText(d - 2)}, {"startTime", QStringLiteral("%1:30").arg(9 + k, 2, 10, QLatin1Char('0'))},
+                                           {"title", week[d][k]}, {"kind", k == 1 ? QStringLiteral("EVENT") : QStringLiteral("VISIT")}};
+        QJsonArray rooms;
+        const std::tuple<const char *, const char *, const char *> bookings[] = {
+            {"CONFERENCE_ROOM", "09:00", "10:30"}, {"CONFERENCE_ROOM", "14:00", "16:00"}, {"BRIEFING_ROOM", "17:00", "18:00"},
+            {"THINKING_SPACE", "11:00", "12:00"},  {"AGILE_SPACE", "08:00", "12:00"},     {"AGILE_SPACE", "12:30", "13:00"},
+            {"AGILE_SPACE", "13:00", "18:00"}};
+        for (const auto &[room, start, end] : bookings)
+            rooms << QJsonObject{{"room", room}, {"date", dayText(0)}, {"startTime", start}, {"endTime", end}};
+        agendaReplies(engagements, rooms);
+        window->resize(size);
+        auto *tv = new TvScreen(window.get());
+        tv->setGeometry(QRect(QPoint(0, 0), size));
+        tv->show();
+        QTRY_VERIFY(!tv->isLoading());
+        for (int i = 0; i < 6 && tv->currentScene() != Tv::Scene(scene); ++i)
+            Q_EMIT tv->sceneTimer()->timeout({});
+        QCOMPARE(tv->currentScene(), Tv::Scene(scene));
+        if (auto *film = qobject_cast<TvFilmScene *>(tv->body()))
+            QTRY_COMPARE(film->rise().constLast(), 1.0);
+        tv->grab();
+
+        QVERIFY(tv->dateWhole());
+        QVERIFY(tv->dateBox().right() <= tv->timeBox().left());
+        QList<QRectF> cards;
+        QList<KioskPaint::DrawnBox> boxes;
+        if (auto *film = qobject_cast<TvFilmScene *>(tv->body())) {
+            cards = film->drawnCards();
+            boxes = film->drawnBoxes();
+        } else {
+            auto *view = qobject_cast<TvSceneView *>(tv->body());
+            QVERIFY(view);
+            cards = view->drawnCards();
+            boxes = view->drawnBoxes();
+        }
+        QCOMPARE(cards.size(), scene == int(Tv::Scene::salas) ? 4 : scene == int(Tv::Scene::filme) ? 6 : 5);
+        const QRectF body(QPointF(0, 0), QSizeF(tv->body()->size()));
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            QVERIFY2(body.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cards[i]), qPrintable(QString::number(i)));
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                QVERIFY(!cards[i].intersects(cards[j]));
+        }
+        // Every card shows something beyond its date or state.
+        for (qsizetype c = 0; c < cards.size(); ++c)
+            QVERIFY(std::count_if(boxes.cbegin(), boxes.cend(), [c](const auto &b) { return b.card == c; }) >= 2);
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            const auto &b = boxes[i];
+            const QString what = b.what + u' ' + QString::number(b.card);
+            QVERIFY2(b.whole, qPrintable(what + QStringLiteral(" is cut")));
+            QVERIFY2(b.card >= 0 && cards[b.card].adjusted(-0.5, -0.5, 0.5, 0.5).contains(b.box),
+                     qPrintable(what + QStringLiteral(" leaves its card")));
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                if (boxes[j].card != b.card)
+                    continue;
+                const QRectF both = b.box.intersected(boxes[j].box);
+                QVERIFY2(both.width() < 0.5 || both.height() < 0.5, qPrintable(what + QStringLiteral(" over ") + boxes[j].what));
+            }
+        }
+    }
+
     // The header (brand, date, time) stands from the first frame, before the first
     // load has ended.
     void headerShowsWhileLoading()

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 using namespace KioskPaint;
 
 namespace {
@@ -172,9 +174,17 @@ QWidget *TvScreen::makeBody(Tv::Scene currentScene)
     return new TvSceneView(currentScene, m_sceneData, this);
 }
 
+qreal TvScreen::headerScale() const
+{
+    // A wall screen shows the header at full size; a smaller window scales it down so the
+    // whole date still fits beside the time.
+    return std::clamp(std::min(width() / 1600.0, height() / 1000.0), 0.6, 1.0);
+}
+
 QRect TvScreen::bodyRect() const
 {
-    const int top = kTop + kHeaderH + 24;
+    const qreal s = headerScale();
+    const int top = kTop + qRound(kHeaderH * s + 24 * s);
     const int bottom = height() - kBottom - kIndicatorH - 22;
     return QRect(kLeft, top, width() - 2 * kLeft, std::max(0, bottom - top));
 }
@@ -256,29 +266,38 @@ void TvScreen::paintEvent(QPaintEvent *)
     // The header stands from the first frame: a wall that waits for a slow first load
     // still shows the venue, the date and the time, with the spinner below.
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF header(kLeft, kTop, width() - 2 * kLeft, kHeaderH);
+    const qreal s = headerScale();
+    const QRectF header(kLeft, kTop, width() - 2 * kLeft, kHeaderH * s);
 
     // Brand mark, 46 high.
     qreal x = header.left();
     if (m_mark->isValid()) {
-        const QSizeF s = m_mark->defaultSize();
-        const qreal w = s.height() > 0 ? 46 * s.width() / s.height() : 46;
-        m_mark->render(&p, QRectF(x, header.top() + 8, w, 46));
-        x += w + 28;
+        const QSizeF ms = m_mark->defaultSize();
+        const qreal w = ms.height() > 0 ? 46 * ms.width() / ms.height() : 46;
+        m_mark->render(&p, QRectF(x, header.top() + 8 * s, w, 46));
+        x += w + 28 * s;
     }
     // The time at the end, very large.
-    const QFont timeFont = KioskPaint::font(96, QFont::Medium, true);
+    const QFont timeFont = KioskPaint::font(96 * s, QFont::Medium, true);
     const QString time = DateFormat::format(m_sceneData.agora, QStringLiteral("HH:mm"));
     const qreal timeW = QFontMetricsF(timeFont).horizontalAdvance(time);
-    line(p, QRectF(header.right() - timeW - 4, header.top() - 6, timeW + 8, 110), time, timeFont, Qt::white,
+    line(p, QRectF(header.right() - timeW - 4, header.top() - 6 * s, timeW + 8, 110 * s), time, timeFont, Qt::white,
          Qt::AlignRight | Qt::AlignVCenter);
-    // The date, a short orange bar and the venue label.
-    const qreal textW = header.right() - timeW - 40 - x;
-    line(p, QRectF(x, header.top(), textW, 62), DateFormat::format(m_sceneData.agora, QStringLiteral("EEEE, MMMM d")),
-         KioskPaint::font(50, QFont::Medium, true), Qt::white);
-    p.fillRect(QRectF(x, header.top() + 72, 44, 4), colour(Kiosk::kOrange));
-    line(p, QRectF(x + 58, header.top() + 62, textW - 58, 24), QStringLiteral("ORVELA S\u00C3O PAULO"),
-         KioskPaint::font(15, QFont::Bold, false, 5), white(0.45));
+    // The date, a short orange bar and the venue label. The date is read whole: a long
+    // weekday or month steps its type down rather than losing the day.
+    const qreal textW = header.right() - timeW - 40 * s - x;
+    const QString date = DateFormat::format(m_sceneData.agora, QStringLiteral("EEEE, MMMM d"));
+    qreal datePx = 50 * s;
+    while (datePx > 16 && textWidth(KioskPaint::font(datePx, QFont::Medium, true), date) > textW)
+        datePx -= 1;
+    const QFont dateFont = KioskPaint::font(datePx, QFont::Medium, true);
+    const qreal dateW = line(p, QRectF(x, header.top(), textW, 62 * s), date, dateFont, Qt::white);
+    m_dateBox = QRectF(x, header.top(), dateW, 62 * s);
+    m_dateWhole = textWidth(dateFont, date) <= textW;
+    m_timeBox = QRectF(header.right() - timeW, header.top() - 6 * s, timeW, 110 * s);
+    p.fillRect(QRectF(x, header.top() + 72 * s, 44 * s, 4), colour(Kiosk::kOrange));
+    line(p, QRectF(x + 58 * s, header.top() + 62 * s, textW - 58 * s, 24), QStringLiteral("ORVELA S\u00C3O PAULO"),
+         KioskPaint::font(15 * std::max(s, 0.8), QFont::Bold, false, 5 * s), white(0.45));
 
     if (!m_loading)
         paintIndicator(p, QRectF(0, height() - kBottom - kIndicatorH, width(), kIndicatorH));

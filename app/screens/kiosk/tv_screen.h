@@ -35,6 +35,10 @@ public:
     // The pills of the indicator: one per scene of the list, and which one is current
     // (-1 for none); empty when fewer than two scenes.
     QList<Tv::Scene> indicatorScenes() const;
+    // The header's date and time as last painted, and whether the date showed whole.
+    QRectF dateBox() const { return m_dateBox; }
+    QRectF timeBox() const { return m_timeBox; }
+    bool dateWhole() const { return m_dateWhole; }
 
     QCoro::Task<void> loadAll();
     void nextSceneAfter();
@@ -55,6 +59,7 @@ private:
     void showBody(bool animate);
     QWidget *makeBody(Tv::Scene currentScene);
     QRect bodyRect() const;
+    qreal headerScale() const;
     void paintIndicator(QPainter &p, const QRectF &strip);
 
     Tv::TvData m_sceneData;
@@ -71,5 +76,8 @@ private:
     // The indicator's pills move from one current scene to the next over 400 ms.
     qreal m_indicatorT = 1.0;
     int m_previousIndex = -1;
+    QRectF m_dateBox;
+    QRectF m_timeBox;
+    bool m_dateWhole = true;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace KioskPaint {
 
 namespace {
@@ -46,6 +48,30 @@ QColor colour(quint32 argb, qreal opacity)
     QColor c = QColor::fromRgba(argb);
     c.setAlphaF(float(c.alphaF() * opacity));
     return c;
+}
+
+qreal textWidth(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(spacedForText(font, text)).horizontalAdvance(text);
+}
+
+int wrappedLineCount(const QString &text, const QFont &spacedFont, qreal width, int most)
+{
+    QTextLayout layout(text, spacedForText(spacedFont, text));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int n = 0;
+    while (n < most) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(width);
+        ++n;
+    }
+    layout.endLayout();
+    return std::max(1, n);
 }
 
 qreal line(QPainter &p, const QRectF &rect, const QString &text, const QFont &spacedFont, const QColor &colour,

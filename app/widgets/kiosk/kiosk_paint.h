@@ -11,6 +11,16 @@ class QPainter;
 // surfaces by hand.
 namespace KioskPaint {
 
+// One piece a drawn surface put on screen, kept for layout checks: where it stands, the
+// card it belongs to (-1 for none) and whether its text shows whole (not cut short).
+struct DrawnBox
+{
+    QString what;
+    QRectF box;
+    int card = -1;
+    bool whole = true;
+};
+
 inline constexpr quint32 kBackground = 0xFF0A0A0A;
 inline constexpr quint32 kPanel = 0xFF141416;
 inline constexpr quint32 kPanelBorder = 0xFF232327;
@@ -20,6 +30,11 @@ inline constexpr quint32 kDimText = 0xFF9CA3AF;
 QFont font(qreal pixelSize, int weight = QFont::Normal, bool display = false, qreal letterSpacing = 0);
 QColor white(qreal opacity);
 QColor colour(quint32 argb, qreal opacity = 1.0);
+
+// The width `text` takes on one line in `font`, spaced as `line` draws it.
+qreal textWidth(const QFont &font, const QString &text);
+// How many lines `text` takes wrapped to `width` at word boundaries, up to `most`.
+int wrappedLineCount(const QString &text, const QFont &font, qreal width, int most);
 
 // One line of `text` in `rect`, cut with an ellipsis when too long; returns its width.
 qreal line(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/badges/qr_code.h"
+#include "widgets/kiosk/kiosk_paint.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -57,6 +59,10 @@ public:
     QRect qrRect() const;
     // The check that starts a stalled film again.
     QTimer *stallTimer() { return &m_stall; }
+    // The panel's cards of the last paint (the day cards, then the footer) and the pieces
+    // drawn in them.
+    QList<QRectF> drawnCards() const { return m_cards; }
+    QList<KioskPaint::DrawnBox> drawnBoxes() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,9 +74,22 @@ private:
     void startEntrance();
     void layoutFilm();
     QRectF panelRect() const;
-    void paintDay(QPainter &p, const QRectF &r, const QDate &day, const QList<QJsonObject> &list, bool today,
-                  bool past);
-    void paintFooter(QPainter &p, const QRectF &r);
+    struct FooterLayout
+    {
+        qreal pad = 0, code = 0, tile = 0, colW = 0, captionH = 0, countersH = 0;
+        int captionLines = 1;
+        QFont numberFont, labelFont;
+        std::array<int, 3> labelLines{};
+        std::array<qreal, 3> above{};
+        std::array<qreal, 3> rowH{};
+        bool wraps = false;
+    };
+    qreal panelScale() const;
+    FooterLayout footerLayout(qreal width, qreal s) const;
+    qreal footerHeight(qreal width, qreal s) const;
+    void paintDay(QPainter &p, const QRectF &r, int card, const QDate &day, const QList<QJsonObject> &list, bool today,
+                  bool past, qreal s);
+    void paintFooter(QPainter &p, const QRectF &r, int card, qreal s);
 
     TvData m_sceneData;
     QPointer<FilmPlayer> m_video;
@@ -84,6 +103,8 @@ private:
     std::array<qreal, 8> m_rise{};
     bool m_entranceStarted = false;
     QRectF m_qrRect;
+    QList<QRectF> m_cards;
+    QList<KioskPaint::DrawnBox> m_drawn;
     QTimer m_stall;
     qint64 m_lastPosition = -1;
 };

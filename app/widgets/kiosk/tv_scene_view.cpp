@@ -35,26 +35,6 @@ QColor accentOf(const QJsonObject &e)
     return colour(isEvent(e) ? Kiosk::kOrange : Kiosk::kGreen);
 }
 
-// How many lines `text` takes, wrapped to `width`, up to `most`.
-int wrappedLineCount(const QString &text, const QFont &font, qreal width, int most)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int n = 0;
-    while (n < most) {
-        QTextLine l = layout.createLine();
-        if (!l.isValid())
-            break;
-        l.setLineWidth(width);
-        ++n;
-    }
-    layout.endLayout();
-    return std::max(1, n);
-}
-
 } // namespace
 
 TvSceneView::TvSceneView(Tv::Scene currentScene, const Tv::TvData &flowData, QWidget *parent)
@@ -111,6 +91,8 @@ void TvSceneView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(rect());
+    m_drawn.clear();
+    m_cards.clear();
     switch (m_currentScene) {
     case Tv::Scene::semana:
         paintWeek(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kGreen), contagem()));
@@ -149,9 +131,26 @@ void TvSceneView::paintWeek(QPainter &p, qreal top)
     const qreal gap = 16;
     const qreal colW = (width() - gap * 4) / 5;
     const qreal colH = height() - top;
+    // A wall screen shows the columns at full size; a smaller window scales them down
+    // with the column, keeping type that can still be read.
+    const qreal s = std::clamp(std::min(colW / 240.0, colH / 712.0), 0.4, 1.0);
+    const QFont weekdayFont = KioskPaint::font(std::max(12.0, 18 * s), QFont::ExtraBold, false, 2 * s);
+    const qreal weekdayH = std::max(18.0, 24 * s);
+    const qreal dayTop = weekdayH + 2 * s;
+    const QFont pillFont = KioskPaint::font(std::max(12.0, 18 * s), QFont::Bold);
+    const qreal pillH = std::max(22.0, 34 * s);
+    const qreal pillPad = std::max(7.0, 13 * s);
+    const QFont timeFont = KioskPaint::font(std::max(13.0, 18 * s), QFont::Bold);
+    const qreal timeH = std::max(18.0, 24 * s);
+    const qreal timeStep = std::max(timeH + 1, 26 * s);
+    const QFont titleFont = KioskPaint::font(std::max(14.0, 22 * s), QFont::DemiBold);
+    const qreal titleLine = QFontMetricsF(titleFont).lineSpacing();
+    const QFont moreFont = KioskPaint::font(std::max(13.0, 18 * s));
+    const qreal moreH = std::max(18.0, 26 * s);
     int i = 0;
     for (auto it = week.cbegin(); it != week.cend(); ++it, ++i) {
         const QRectF col(i * (colW + gap), top, colW, colH);
+        m_cards << col;
         const bool isToday = it.key() == today;
         p.save();
         if (it.key() < today)
@@ -159,34 +158,62 @@ void TvSceneView::paintWeek(QPainter &p, qreal top)
         p.setBrush(isToday ? colour(Kiosk::kOrange, 0.10) : colour(kPanel));
         p.setPen(isToday ? QPen(colour(Kiosk::kOrange), 3) : QPen(colour(kPanelBorder), 1));
         p.drawRoundedRect(col.adjusted(1, 1, -1, -1), 18, 18);
-        const QRectF inner = col.adjusted(22, 20, -22, -20);
-        line(p, QRectF(inner.left(), inner.top(), inner.width(), 24), DateFormat::format(it.key(), QStringLiteral("EEE")).toUpper(),
-             KioskPaint::font(18, QFont::ExtraBold, false, 2), isToday ? colour(Kiosk::kOrange) : white(0.55));
-        const QFont dayFont = KioskPaint::font(64, QFont::Medium, true);
-        const qreal dayH = QFontMetricsF(dayFont).height();
-        line(p, QRectF(inner.left(), inner.top() + 26, inner.width(), dayH), QString::number(it.key().day()), dayFont,
-             Qt::white);
+        const QRectF inner = col.adjusted(std::max(12.0, 22 * s), std::max(12.0, 20 * s), -std::max(12.0, 22 * s),
+                                          -std::max(12.0, 20 * s));
+        // What does not fit is cut at the card's edge, never drawn over its neighbour.
+        p.setClipRect(col, Qt::IntersectClip);
+        const QString weekday = DateFormat::format(it.key(), QStringLiteral("EEE")).toUpper();
+        const qreal wdW = line(p, QRectF(inner.left(), inner.top(), inner.width(), weekdayH), weekday, weekdayFont,
+                               isToday ? colour(Kiosk::kOrange) : white(0.55));
+        m_drawn << DrawnBox{QStringLiteral("weekday"), QRectF(inner.left(), inner.top(), wdW, weekdayH), i,
+                            textWidth(weekdayFont, weekday) <= inner.width()};
         const QList<QJsonObject> &list = it.value();
-        if (!list.isEmpty())
-            pill(p, QPointF(inner.right() - 48, inner.top() + 26 + dayH / 2 - 17), 34, QString::number(list.size()),
-                 KioskPaint::font(18, QFont::Bold), isToday ? colour(Kiosk::kOrange, 0.25) : colour(Kiosk::kGreen, 0.2),
-                 isToday ? colour(Kiosk::kOrange) : colour(Kiosk::kGreen), 13);
-        qreal y = inner.top() + 26 + dayH + 18;
+        const QString count = QString::number(list.size());
+        const qreal pillW = list.isEmpty() ? 0 : textWidth(pillFont, count) + 2 * pillPad;
+        const qreal pillX = list.isEmpty() ? inner.right() : inner.right() - std::max(48 * s, pillW);
+        // The day's number steps down until it stands clear of the count pill.
+        const QString dayText = QString::number(it.key().day());
+        qreal dayPx = 64 * s;
+        while (dayPx > 16 && textWidth(KioskPaint::font(dayPx, QFont::Medium, true), dayText) + 8 > pillX - inner.left())
+            dayPx -= 2;
+        const QFont dayFont = KioskPaint::font(dayPx, QFont::Medium, true);
+        const qreal dayH = QFontMetricsF(dayFont).height();
+        const qreal dayW = line(p, QRectF(inner.left(), inner.top() + dayTop, pillX - inner.left(), dayH), dayText,
+                                dayFont, Qt::white);
+        m_drawn << DrawnBox{QStringLiteral("day"), QRectF(inner.left(), inner.top() + dayTop, dayW, dayH), i,
+                            textWidth(dayFont, dayText) <= pillX - inner.left()};
+        if (!list.isEmpty()) {
+            const QPointF at(pillX, inner.top() + dayTop + dayH / 2 - pillH / 2);
+            pill(p, at, pillH, count, pillFont, isToday ? colour(Kiosk::kOrange, 0.25) : colour(Kiosk::kGreen, 0.2),
+                 isToday ? colour(Kiosk::kOrange) : colour(Kiosk::kGreen), pillPad);
+            m_drawn << DrawnBox{QStringLiteral("count"), QRectF(at, QSizeF(pillW, pillH)), i, true};
+        }
+        qreal y = inner.top() + dayTop + dayH + 18 * s;
         if (list.isEmpty()) {
-            line(p, QRectF(inner.left(), y, inner.width(), 40), QStringLiteral("\u2014"), KioskPaint::font(30), white(0.25));
+            line(p, QRectF(inner.left(), y, inner.width(), 40 * s), QStringLiteral("\u2014"),
+                 KioskPaint::font(std::max(18.0, 30 * s)), white(0.25));
         } else {
-            const QFont timeFont = KioskPaint::font(18, QFont::Bold);
-            const QFont titleFont = KioskPaint::font(22, QFont::DemiBold);
-            for (int k = 0; k < std::min<qsizetype>(4, list.size()); ++k) {
+            int k = 0;
+            for (; k < std::min<qsizetype>(4, list.size()); ++k) {
+                // An engagement shows only when its time and a line of its title fit.
+                if (y + timeStep + titleLine > inner.bottom())
+                    break;
                 const QJsonObject &e = list[k];
-                line(p, QRectF(inner.left(), y, inner.width(), 24), sceneText(e, "startTime"), timeFont, accentOf(e));
-                y += 26;
-                y += wrapped(p, QRectF(inner.left(), y, inner.width(), 80), Tv::titleOf(e), titleFont, Qt::white, 2);
-                y += 16;
+                const QString start = sceneText(e, "startTime");
+                const qreal tw = line(p, QRectF(inner.left(), y, inner.width(), timeH), start, timeFont, accentOf(e));
+                m_drawn << DrawnBox{QStringLiteral("time"), QRectF(inner.left(), y, tw, timeH), i, true};
+                y += timeStep;
+                const int lines = std::min(2, int((inner.bottom() - y) / titleLine));
+                const qreal used = wrapped(p, QRectF(inner.left(), y, inner.width(), lines * titleLine), Tv::titleOf(e),
+                                           titleFont, Qt::white, lines);
+                m_drawn << DrawnBox{QStringLiteral("title"), QRectF(inner.left(), y, inner.width(), used), i, true};
+                y += used + 16 * s;
             }
-            if (list.size() > 4)
-                line(p, QRectF(inner.left(), y, inner.width(), 26),
-                     L10n::trArgs(QStringLiteral("+%s more"), {list.size() - 4}), KioskPaint::font(18), white(0.5));
+            if (list.size() > 4 && k == 4 && y + moreH <= inner.bottom()) {
+                const QString more = L10n::trArgs(QStringLiteral("+%s more"), {list.size() - 4});
+                const qreal mw = line(p, QRectF(inner.left(), y, inner.width(), moreH), more, moreFont, white(0.5));
+                m_drawn << DrawnBox{QStringLiteral("more"), QRectF(inner.left(), y, mw, moreH), i, true};
+            }
         }
         p.restore();
     }
@@ -288,68 +315,96 @@ void TvSceneView::paintRooms(QPainter &p, qreal top)
     const auto rooms = RoomBooking::displayOrder();
     const int cols = width() > 1100 ? 4 : 2;
     const qreal gap = 16;
-    qreal cardW = (width() - gap * (cols - 1)) / cols;
+    const qreal cardW = (width() - gap * (cols - 1)) / cols;
     qreal cardH = cardW / 1.15;
     const int rows = (int(rooms.size()) + cols - 1) / cols;
-    // Cards keep their shape; a short screen makes them smaller rather than cutting them.
+    // A short screen makes the cards lower rather than cutting them; they keep the
+    // column's width, so the room's name and state keep their room across.
     const qreal fitH = (height() - top - gap * (rows - 1)) / rows;
-    if (cardH > fitH && fitH > 0) {
+    if (cardH > fitH && fitH > 0)
         cardH = fitH;
-        cardW = cardH * 1.15;
-    }
+    // Type follows the card: full size on a wall, smaller in a small window.
+    const qreal s = std::clamp(std::min(cardW / 364.0, cardH / 316.0), 0.4, 1.0);
     for (int i = 0; i < rooms.size(); ++i) {
         const RoomType room = rooms[i];
         const QRectF card((i % cols) * (cardW + gap), top + (i / cols) * (cardH + gap), cardW, cardH);
+        m_cards << card;
         const auto list = m_sceneData.todayRoom(room);
         const bool busy = std::any_of(list.cbegin(), list.cend(),
                                       [&](const QJsonObject &r) { return Tv::coversMoment(r, m_sceneData.agora); });
+        p.save();
+        p.setClipRect(card, Qt::IntersectClip);
         p.setBrush(busy ? colour(Kiosk::kRed, 0.12) : colour(kPanel));
         p.setPen(busy ? QPen(colour(Kiosk::kRed), 3) : QPen(colour(kPanelBorder), 1));
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 20, 20);
-        const QRectF inner = card.adjusted(26, 24, -26, -24);
+        const QRectF inner =
+            card.adjusted(std::max(14.0, 26 * s), std::max(12.0, 24 * s), -std::max(14.0, 26 * s), -std::max(12.0, 24 * s));
         const QColor state = colour(busy ? Kiosk::kRed : Kiosk::kGreen);
+        const qreal dot = std::max(4.0, 6 * s);
+        const qreal stateH = std::max(18.0, 26 * s);
         p.setPen(Qt::NoPen);
         p.setBrush(state);
-        p.drawEllipse(QPointF(inner.left() + 6, inner.top() + 13), 6, 6);
-        line(p, QRectF(inner.left() + 22, inner.top(), inner.width() - 22, 26),
-             busy ? L10n::tr(QStringLiteral("In use")) : L10n::tr(QStringLiteral("Free now")), KioskPaint::font(18, QFont::Bold), state);
-        qreal y = inner.top() + 40;
+        p.drawEllipse(QPointF(inner.left() + dot, inner.top() + stateH / 2), dot, dot);
+        // The state is read in full: its type steps down before it would be cut.
+        const QString stateText = busy ? L10n::tr(QStringLiteral("In use")) : L10n::tr(QStringLiteral("Free now"));
+        const qreal stateLeft = inner.left() + 22 * s + std::max(0.0, 2 * dot - 12 * s);
+        const qreal stateRoom = inner.right() - stateLeft;
+        qreal statePx = std::max(14.0, 18 * s);
+        while (statePx > 10 && textWidth(KioskPaint::font(statePx, QFont::Bold), stateText) > stateRoom)
+            statePx -= 1;
+        const QFont stateFont = KioskPaint::font(statePx, QFont::Bold);
+        const qreal sw = line(p, QRectF(stateLeft, inner.top(), stateRoom, stateH), stateText, stateFont, state);
+        m_drawn << DrawnBox{QStringLiteral("state"), QRectF(inner.left(), inner.top(), stateLeft - inner.left() + sw, stateH),
+                            i, textWidth(stateFont, stateText) <= stateRoom};
+        qreal y = inner.top() + std::max(stateH + 6, 40 * s);
         // The bookings are what the card is for: the room's name gives way to them. It
         // steps down from two large lines to one small one, and only then do the
         // booking lines close up, so a long or translated name never hides a booking.
         const int shown = list.isEmpty() ? 1 : int(std::min<qsizetype>(4, list.size()));
         const QString label = RoomBooking::roomLabel(room);
-        qreal entryH = 32;
-        qreal nameBudget = inner.bottom() - y - 14 - shown * entryH;
-        QFont nameFont = KioskPaint::font(34, QFont::Medium, true);
+        const qreal entryMax = std::max(18.0, 32 * s);
+        const qreal nameGap = 14 * s;
+        const qreal nameBudget = inner.bottom() - y - nameGap - shown * entryMax;
+        const int largest = std::max(16, int(std::lround(34 * s)));
+        QFont nameFont = KioskPaint::font(largest, QFont::Medium, true);
         int nameLines = 2;
-        for (int pt = 34; pt >= 16; pt -= 2) {
+        for (int pt = largest; pt >= 14; pt -= 2) {
             nameFont = KioskPaint::font(pt, QFont::Medium, true);
             nameLines = wrappedLineCount(label, nameFont, inner.width(), 2);
             if (nameLines * QFontMetricsF(nameFont).lineSpacing() <= nameBudget)
                 break;
-            if (pt <= 22) // small type fits on one line, cut with an ellipsis
+            if (pt <= std::max(14, int(std::lround(22 * s)))) // small type fits on one line, cut with an ellipsis
                 nameLines = 1;
             if (nameLines * QFontMetricsF(nameFont).lineSpacing() <= nameBudget)
                 break;
         }
         const qreal nameH = nameLines * QFontMetricsF(nameFont).lineSpacing();
-        entryH = std::clamp((inner.bottom() + 4 - y - nameH - 14) / shown, 18.0, 32.0);
-        y += wrapped(p, QRectF(inner.left(), y, inner.width(), nameH), label, nameFont, Qt::white, nameLines) + 14;
-        const int entryPt = entryH >= 32 ? 21 : std::max(12, int(entryH * 0.62));
+        const qreal entryH = std::clamp((inner.bottom() + 4 - y - nameH - nameGap) / shown, std::min(18.0, entryMax), entryMax);
+        const qreal usedName = wrapped(p, QRectF(inner.left(), y, inner.width(), nameH), label, nameFont, Qt::white, nameLines);
+        m_drawn << DrawnBox{QStringLiteral("room"), QRectF(inner.left(), y, inner.width(), usedName), i,
+                            wrappedLineCount(label, nameFont, inner.width(), 3) <= nameLines};
+        y += usedName + nameGap;
+        const int entryPt = entryH >= entryMax ? int(std::lround(21 * std::max(s, 18.0 / 32))) : std::max(12, int(entryH * 0.62));
         m_shownSpans[room].clear();
         if (list.isEmpty()) {
-            line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), L10n::tr(QStringLiteral("Free all day")),
-                 KioskPaint::font(std::min(20, entryPt)), white(0.45));
+            const QString free = L10n::tr(QStringLiteral("Free all day"));
+            const QFont ff = KioskPaint::font(std::min(20, entryPt));
+            const qreal fw = line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), free, ff, white(0.45));
+            m_drawn << DrawnBox{QStringLiteral("free"), QRectF(inner.left(), y, fw, entryH - 2), i, true};
+            p.restore();
             continue;
         }
         for (int k = 0; k < shown; ++k) {
             const bool now = Tv::coversMoment(list[k], m_sceneData.agora);
-            line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), Kiosk::spanText(list[k]),
-                 KioskPaint::font(entryPt, now ? QFont::Bold : QFont::Normal), now ? QColor(Qt::white) : white(0.5));
-            if (y + entryH - 2 <= card.bottom())
+            const QFont ef = KioskPaint::font(entryPt, now ? QFont::Bold : QFont::Normal);
+            const qreal ew = line(p, QRectF(inner.left(), y, inner.width(), entryH - 2), Kiosk::spanText(list[k]), ef,
+                                  now ? QColor(Qt::white) : white(0.5));
+            if (y + entryH - 2 <= card.bottom()) {
                 m_shownSpans[room] << Kiosk::spanText(list[k]);
+                m_drawn << DrawnBox{QStringLiteral("booking"), QRectF(inner.left(), y, ew, entryH - 2), i, true};
+            }
             y += entryH;
         }
+        p.restore();
     }
 }

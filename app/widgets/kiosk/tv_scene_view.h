@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/kiosk/tv_rules.h"
+#include "widgets/kiosk/kiosk_paint.h"
 
 #include <QMap>
 #include <QStringList>
@@ -25,6 +26,9 @@ public:
     // Rooms today: the booking lines of a room's card that stand inside the card at
     // the last paint.
     QStringList shownSpans(RoomType room) const { return m_shownSpans.value(room); }
+    // This week and rooms today: the cards of the last paint and the pieces drawn in them.
+    QList<QRectF> drawnCards() const { return m_cards; }
+    QList<KioskPaint::DrawnBox> drawnBoxes() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,4 +43,6 @@ private:
     Tv::Scene m_currentScene;
     Tv::TvData m_sceneData;
     QMap<RoomType, QStringList> m_shownSpans;
+    QList<QRectF> m_cards;
+    QList<KioskPaint::DrawnBox> m_drawn;
 };
