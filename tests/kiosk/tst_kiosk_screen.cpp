@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -432,6 +433,39 @@ private Q_SLOTS:
             QCOMPARE(json::WireNames<RoomType>::names[std::size_t(*screen->fixedRoom())].toString(), room);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->backButton()->isVisible(), false);
+    }
+
+    // Whatever the size, nothing on a room card is drawn over another piece of it: a
+    // low card of the one-column overview (540 x 600) once put the state over the name.
+    void roomCardPiecesStandApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("one column") << QSize(540, 600);
+        QTest::newRow("one column, tall") << QSize(540, 900);
+        QTest::newRow("smallest window") << QSize(880, 620);
+        QTest::newRow("wall screen") << QSize(1920, 1080);
+    }
+    void roomCardPiecesStandApart()
+    {
+        QFETCH(QSize, size);
+        bookElsewhere("CONFERENCE_ROOM", "10:00", "11:00");
+        bookElsewhere("CONFERENCE_ROOM", "14:00", "16:00");
+        window->resize(size);
+        auto *screen = open(std::nullopt, size);
+        for (RoomType room : RoomBooking::displayOrder()) {
+            KioskRoomCard *card = screen->card(room);
+            card->grab();
+            const QList<KioskPaint::DrawnBox> boxes = card->drawnBoxes();
+            QCOMPARE(boxes.size(), 6);
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                QVERIFY2(QRectF(card->rect()).contains(boxes[i].box), qPrintable(boxes[i].what));
+                for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                    const QRectF both = boxes[i].box.intersected(boxes[j].box);
+                    QVERIFY2(both.width() < 0.5 || both.height() < 0.5,
+                             qPrintable(boxes[i].what + QStringLiteral(" over ") + boxes[j].what));
+                }
+            }
+        }
     }
 
     void compactMode_data()

@@ -74,26 +74,47 @@ void KioskRoomCard::paintEvent(QPaintEvent *)
     p.fillRect(r, shade);
     p.restore();
 
-    const qreal pad = m_compact ? 14 : 22;
-    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
-    // Top row: state pill and occupancy.
-    const QFont pillFont = KioskPaint::font(m_compact ? 12 : 15, QFont::Bold, false, 0.6);
-    const qreal pillH = m_compact ? 24 : 32;
-    pill(p, inner.topLeft(), pillH, m_inUse ? L10n::tr(QStringLiteral("In use")) : L10n::tr(QStringLiteral("Free now")),
-         pillFont, colour(m_inUse ? Kiosk::kRed : Kiosk::kGreen), Qt::white, m_compact ? 10 : 14);
-    line(p, QRectF(inner.left(), inner.top(), inner.width(), pillH), QString::number(percent()) + QStringLiteral("%"),
-         KioskPaint::font(m_compact ? 18 : 24, QFont::Bold, true), Qt::white, Qt::AlignRight | Qt::AlignVCenter);
-
-    // Bottom block: label, bar, bookings, free starts.
+    // Bottom block: label, bar, bookings, free starts, laid upward from the bottom edge.
     const QFont labelFont = KioskPaint::font(m_compact ? 22 : 32, QFont::Medium, true);
     const QFont smallFont = KioskPaint::font(m_compact ? 13 : 16);
     const qreal labelH = QFontMetricsF(labelFont).height();
     const qreal smallH = QFontMetricsF(smallFont).height();
+    const qreal pillH = m_compact ? 24 : 32;
+    const qreal barAbove = smallH + 6 + smallH + 6 + 6; // bar, bookings, free starts
+    qreal pad = m_compact ? 14 : 22;
+    // A low card (one column of four on a small screen) has no room for the label
+    // between the top row and the bar: it moves into the top row, between the state and
+    // the occupancy.
+    const bool labelOnTop = r.height() - 2 * pad < pillH + 6 + labelH + 8 + barAbove;
+    if (labelOnTop)
+        pad = std::min(pad, 10.0);
+    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
+    const qreal rowH = labelOnTop ? std::max(pillH, labelH) : pillH;
+    m_drawn.clear();
+    p.save();
+    p.setClipPath(shape);
+    // Top row: state pill and occupancy.
+    const QFont pillFont = KioskPaint::font(m_compact ? 12 : 15, QFont::Bold, false, 0.6);
+    const QString state = m_inUse ? L10n::tr(QStringLiteral("In use")) : L10n::tr(QStringLiteral("Free now"));
+    const QPointF pillAt(inner.left(), inner.top() + (rowH - pillH) / 2);
+    const qreal pillW = pill(p, pillAt, pillH, state, pillFont, colour(m_inUse ? Kiosk::kRed : Kiosk::kGreen), Qt::white,
+                             m_compact ? 10 : 14);
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("state"), QRectF(pillAt, QSizeF(pillW, pillH))};
+    const QString percentText = QString::number(percent()) + QStringLiteral("%");
+    const QFont percentFont = KioskPaint::font(m_compact ? 18 : 24, QFont::Bold, true);
+    const qreal percentW = line(p, QRectF(inner.left(), inner.top(), inner.width(), rowH), percentText, percentFont,
+                                Qt::white, Qt::AlignRight | Qt::AlignVCenter);
+    const qreal percentH = QFontMetricsF(percentFont).height();
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("occupancy"),
+                                    QRectF(inner.right() - percentW, inner.top() + (rowH - percentH) / 2, percentW, percentH)};
+
     qreal y = inner.bottom() - smallH;
-    line(p, QRectF(inner.left(), y, inner.width(), smallH), m_slots, KioskPaint::font(m_compact ? 13 : 16, QFont::DemiBold),
-         colour(Kiosk::kGreen));
+    const qreal slotsW = line(p, QRectF(inner.left(), y, inner.width(), smallH), m_slots,
+                              KioskPaint::font(m_compact ? 13 : 16, QFont::DemiBold), colour(Kiosk::kGreen));
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("slots"), QRectF(inner.left(), y, slotsW, smallH)};
     y -= smallH + 6;
-    line(p, QRectF(inner.left(), y, inner.width(), smallH), m_bookings, smallFont, white(0.75));
+    const qreal bookingsW = line(p, QRectF(inner.left(), y, inner.width(), smallH), m_bookings, smallFont, white(0.75));
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("bookings"), QRectF(inner.left(), y, bookingsW, smallH)};
     y -= 6 + 6;
     p.setPen(Qt::NoPen);
     p.setBrush(white(0.15));
@@ -101,8 +122,18 @@ void KioskRoomCard::paintEvent(QPaintEvent *)
     p.setBrush(colour(Kiosk::occupancyColour(m_occupancy)));
     if (m_occupancy > 0)
         p.drawRoundedRect(QRectF(inner.left(), y, std::max(6.0, inner.width() * m_occupancy), 6), 3, 3);
-    y -= labelH + 8;
-    line(p, QRectF(inner.left(), y, inner.width(), labelH), RoomBooking::roomLabel(m_room), labelFont, Qt::white);
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("bar"), QRectF(inner.left(), y, inner.width(), 6)};
+    const QString label = RoomBooking::roomLabel(m_room);
+    QRectF labelRect;
+    if (labelOnTop) {
+        const qreal left = inner.left() + pillW + 12;
+        labelRect = QRectF(left, inner.top() + (rowH - labelH) / 2, inner.right() - percentW - 12 - left, labelH);
+    } else {
+        labelRect = QRectF(inner.left(), y - labelH - 8, inner.width(), labelH);
+    }
+    const qreal labelW = line(p, labelRect, label, labelFont, Qt::white);
+    m_drawn << KioskPaint::DrawnBox{QStringLiteral("label"), QRectF(labelRect.topLeft(), QSizeF(labelW, labelH))};
+    p.restore();
 
     // Border: thicker red while in use; a focus ring for the keyboard.
     p.setBrush(Qt::NoBrush);

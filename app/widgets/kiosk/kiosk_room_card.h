@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_booking.h"
+#include "widgets/kiosk/kiosk_paint.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -24,6 +25,8 @@ public:
     int percent() const;
     QString bookingsLine() const { return m_bookings; }
     QString slotsLine() const { return m_slots; }
+    // The pieces of the last paint: state, occupancy, label, bar, bookings, free starts.
+    QList<KioskPaint::DrawnBox> drawnBoxes() const { return m_drawn; }
 
 Q_SIGNALS:
     void tapped();
@@ -40,4 +43,5 @@ private:
     QString m_bookings;
     QString m_slots;
     bool m_compact = false;
+    QList<KioskPaint::DrawnBox> m_drawn;
 };
