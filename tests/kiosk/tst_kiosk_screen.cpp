@@ -468,6 +468,55 @@ private Q_SLOTS:
         }
     }
 
+    // A language change sets the kiosk's texts again in place: the open room, the chosen
+    // start and what the visitor typed stay. The wall TV stays on its scene likewise.
+    void languageChangeKeepsTheKiosk()
+    {
+        FakeSession session;
+        RootNavigator nav(&session);
+        nav.resize(1280, 900);
+        nav.show();
+        session.signIn(QStringLiteral("KIOSK"));
+        nav.go(QStringLiteral("/kiosk"));
+        QPointer<KioskScreen> screen = qobject_cast<KioskScreen *>(nav.currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        screen->openRoomScreen(RoomType::BRIEFING_ROOM);
+        screen->pickStart(QStringLiteral("11:30"));
+        screen->pickDuration(60);
+        screen->nameField()->setText(QStringLiteral("Lena Ford"));
+        screen->purposeField()->setText(QStringLiteral("Quick call"));
+
+        L10n::setLanguage(QStringLiteral("ta"));
+        const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        nav.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(screen);
+        QCOMPARE(nav.currentPage(), screen.data());
+        QVERIFY(screen->openRoom() == RoomType::BRIEFING_ROOM);
+        QCOMPARE(screen->chosenStart().value_or(QString()), QStringLiteral("11:30"));
+        QCOMPARE(screen->chosenDuration(), 60);
+        QCOMPARE(screen->nameField()->text(), QStringLiteral("Lena Ford"));
+        QCOMPARE(screen->purposeField()->text(), QStringLiteral("Quick call"));
+        QCOMPARE(screen->nameField()->placeholderText(), L10n::translation(QStringLiteral("ta"), QStringLiteral("Who is booking?")));
+        QCOMPARE(screen->bookButton()->text(), L10n::trArgs(QStringLiteral("Book %s"), {QStringLiteral("11:30")}));
+
+        nav.go(QStringLiteral("/tv"));
+        QPointer<TvScreen> tv = qobject_cast<TvScreen *>(nav.currentPage());
+        QVERIFY(tv);
+        QTRY_VERIFY(!tv->isLoading());
+        Q_EMIT tv->sceneTimer()->timeout({});
+        const Tv::Scene shown = tv->currentScene();
+        L10n::setLanguage(QStringLiteral("ml"));
+        nav.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(tv);
+        QCOMPARE(nav.currentPage(), tv.data());
+        QCOMPARE(tv->currentScene(), shown);
+        QCOMPARE(tv->accessibleName(), L10n::translation(QStringLiteral("ml"), QStringLiteral("Wall TV")));
+    }
+
     void compactMode_data()
     {
         QTest::addColumn<QSize>("size");

@@ -285,10 +285,16 @@ void KioskScreen::build()
     col->addWidget(m_book);
     col->addStretch(1);
     m_detail->setWidget(content);
-    retranslate();
+    setTexts();
 }
 
 void KioskScreen::retranslate()
+{
+    setTexts();
+    render();
+}
+
+void KioskScreen::setTexts()
 {
     setAccessibleName(L10n::tr(QStringLiteral("Kiosk")));
     m_back->setToolTip(L10n::tr(QStringLiteral("Back")));
@@ -701,10 +707,8 @@ void KioskScreen::layoutGrid()
 
 void KioskScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::LanguageChange)
         retranslate();
-        render();
-    }
     QWidget::changeEvent(event);
 }
 

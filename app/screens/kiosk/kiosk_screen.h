@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_booking.h"
+#include "services/ui/router/retranslatable_page.h"
 #include "widgets/common/adaptive_panel_modal.h"
 
 #include <QCoroTask>
@@ -27,7 +28,7 @@ class Spinner;
 // The lobby kiosk: the four rooms with their state for today, and a room's free
 // half-hour starts, where a walk-in visitor books up to two hours by typing a name.
 // `/kiosk` opens on the overview, `/kiosk/:room` stays on one room.
-class KioskScreen : public QWidget
+class KioskScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -67,6 +68,9 @@ public:
     void openRoomScreen(RoomType room);
     void pickStart(const QString &time);
     void pickDuration(int minutes);
+    // A language change sets the texts again in place: the open room, the chosen start
+    // and duration and what the visitor typed stay.
+    void retranslate() override;
 
 Q_SIGNALS:
     void loadFinished();
@@ -85,7 +89,7 @@ private:
     void relayout();
     void layoutGrid();
     void switchView(bool toDetail);
-    void retranslate();
+    void setTexts();
     QRect headerRect() const;
     QRect contentRect() const;
 

@@ -250,12 +250,16 @@ void TvScreen::resizeEvent(QResizeEvent *)
         m_leaving->setGeometry(bodyRect());
 }
 
+void TvScreen::retranslate()
+{
+    setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
+    refresh();
+}
+
 void TvScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        setAccessibleName(L10n::tr(QStringLiteral("Wall TV")));
-        refresh();
-    }
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
     QWidget::changeEvent(event);
 }
 

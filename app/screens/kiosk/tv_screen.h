@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/kiosk/tv_rules.h"
+#include "services/ui/router/retranslatable_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -17,7 +18,7 @@ class QSvgRenderer;
 // through this week, today, the venue film, coming up and the rooms today. It loads
 // the kiosk agenda every minute, keeps its own clock and has no controls: a passer-by
 // can change nothing on it.
-class TvScreen : public QWidget
+class TvScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ public:
 
     QCoro::Task<void> loadAll();
     void nextSceneAfter();
+    // A language change redraws the texts in place: the scene, its film and the cycle
+    // go on where they are.
+    void retranslate() override;
 
 Q_SIGNALS:
     void loadFinished();
