@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <tuple>
+
 using testsupport::press;
 using testsupport::tabTo;
 using testsupport::type;
@@ -225,6 +227,61 @@ private Q_SLOTS:
         for (auto *b : agenda->findChildren<QToolButton *>(QStringLiteral("agendaEdit")))
             edits << b->accessibleName();
         QVERIFY2(edits.contains(QStringLiteral("Edit Keynote")), qPrintable(edits.join(u'|')));
+    }
+
+    // Dialogs opened with the mouse take what is typed at once, and Enter in a one-line
+    // field presses their main button: a budget item and an agenda block go in by
+    // typing alone, and the time picker's "OK" answers Enter.
+    void dialogsTakeTypingAndEnterAtOnce()
+    {
+        auto *budget = new BudgetPanel(QStringLiteral("b-approved"), QStringLiteral("TECH_DESIGN"), nav->currentPage());
+        budget->resize(560, 700);
+        budget->show();
+        QTRY_VERIFY(!budget->isLoading());
+        const qsizetype items = budget->items().size();
+        QPushButton *declare = nullptr;
+        QTRY_VERIFY((declare = visibleChild<QPushButton>(budget, QStringLiteral("budgetDeclare"))));
+        QTest::mouseClick(declare, Qt::LeftButton);
+        QTRY_VERIFY(topPanel() && topPanel()->findChild<QLineEdit *>(QStringLiteral("budgetDescription")));
+        auto *description = topPanel()->findChild<QLineEdit *>(QStringLiteral("budgetDescription"));
+        QTRY_COMPARE(QApplication::focusWidget(), description);
+        type(QStringLiteral("Projector"));
+        QCOMPARE(description->text(), QStringLiteral("Projector"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(budget->items().size(), items + 1);
+        QTRY_VERIFY(!budget->isBusy());
+        delete budget;
+
+        auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+        agenda->resize(560, 700);
+        agenda->show();
+        QTRY_VERIFY(!agenda->isLoading());
+        QPushButton *add = nullptr;
+        QTRY_VERIFY((add = visibleChild<QPushButton>(agenda, QStringLiteral("agendaAdd"))));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(topPanel() && topPanel()->findChild<QLineEdit *>(QStringLiteral("agendaTitle")));
+        AdaptivePanel *dialog = topPanel();
+        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("agendaTitle"));
+        QTRY_COMPARE(QApplication::focusWidget(), title);
+        type(QStringLiteral("Keynote"));
+        QCOMPARE(title->text(), QStringLiteral("Keynote"));
+        for (const auto &[field, typed, shown] :
+             {std::tuple{"agendaStart", "1030", "10:30"}, std::tuple{"agendaEnd", "1130", "11:30"}}) {
+            auto *button = dialog->findChild<QPushButton *>(QLatin1String(field));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
+            type(QLatin1String(typed));
+            press(Qt::Key_Return);
+            QTRY_COMPARE(button->text(), QLatin1String(shown));
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+        }
+        QTest::mouseClick(title, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), title);
+        const qsizetype blocks = agenda->blocks().size();
+        press(Qt::Key_Return);
+        QTRY_COMPARE(agenda->blocks().size(), blocks + 1);
+        QTRY_VERIFY(!agenda->isBusy());
     }
 };
 

@@ -12,12 +12,15 @@
 #include "widgets/bookings/booking_section.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/reason_dialog.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
 using testsupport::press;
 using testsupport::tabTo;
+using testsupport::type;
 
 class TestApprovalKeyboard : public QObject, testsupport::StandinApp
 {
@@ -102,6 +105,48 @@ private Q_SLOTS:
         AdaptivePanel *confirm = AdaptivePanel::of(yes);
         QVERIFY(confirm);
         QVERIFY2(tabTo(QStringLiteral("confirmYes"), confirm, QString(), false, 20, &where), qPrintable(where));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Booking approved successfully!")));
+    }
+
+    // Dialogs opened with the mouse hand the keyboard over at once: the reason dialog
+    // to its field (what is typed goes in, Enter there is a new line, Escape backs out
+    // to the button that opened it), a confirmation to its main button (Enter answers).
+    void dialogsTakeTheKeyboardAtOnce()
+    {
+        auto *page = qobject_cast<BookingListScreen *>(nav->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        BookingCard *card = nullptr;
+        for (QWidget *w : page->newRequestsSection()->cards())
+            if (!card)
+                card = qobject_cast<BookingCard *>(w);
+        QVERIFY(card);
+        QVERIFY(KeyboardAccess::activate(card));
+        BookingDetailsScreen *details = nullptr;
+        QTRY_VERIFY((details = nav->findChild<BookingDetailsScreen *>()));
+        QTRY_VERIFY(details->actionButton(BookingDetails::DetailsAction::cancelReview));
+
+        QPushButton *decline = details->actionButton(BookingDetails::DetailsAction::cancelReview);
+        QTest::mouseClick(decline, Qt::LeftButton);
+        ReasonDialog *reason = nullptr;
+        QTRY_VERIFY((reason = nav->findChild<ReasonDialog *>()));
+        QTRY_COMPARE(QApplication::focusWidget(), reason->field());
+        type(QStringLiteral("Dates clash"));
+        QCOMPARE(reason->field()->toPlainText(), QStringLiteral("Dates clash"));
+        press(Qt::Key_Return);
+        QCOMPARE(reason->field()->toPlainText(), QStringLiteral("Dates clash\n"));
+        QVERIFY(reason->isVisible());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!nav->findChild<ReasonDialog *>());
+        QTRY_VERIFY(testsupport::focusIsOn(decline->objectName()));
+
+        QPushButton *approve = details->actionButton(BookingDetails::DetailsAction::approve);
+        QVERIFY(approve);
+        QTest::mouseClick(approve, Qt::LeftButton);
+        QPushButton *yes = nullptr;
+        QTRY_VERIFY((yes = nav->findChild<QPushButton *>(QStringLiteral("confirmYes"))));
+        QTRY_COMPARE(QApplication::focusWidget(), yes);
         press(Qt::Key_Return);
         QTRY_VERIFY(toasts().contains(QStringLiteral("Booking approved successfully!")));
     }

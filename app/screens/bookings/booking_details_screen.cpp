@@ -109,6 +109,7 @@ public:
         auto *yes = new QPushButton(t.confirm, this);
         yes->setObjectName(QStringLiteral("confirmYes"));
         yes->setAccessibleName(t.confirm);
+        yes->setDefault(true);
         yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
                                           "padding:8px 16px;font-weight:600;}")
                                .arg(t.confirmColour.name()));

@@ -153,6 +153,8 @@ AreaForm makeForm(const QString &title, const QString &confirmText, const QStrin
     buttons->addStretch();
     auto *cancel = textButton(L10n::tr(QStringLiteral("Cancel")), {}, {}, QStringLiteral("areaFormCancel"), f.root);
     f.confirm = fullButton(confirmText, {}, Palette::cor(Palette::kEmerald), QStringLiteral("areaFormConfirm"), f.root);
+    // The main button: Enter in a field presses it, and a form without a field opens on it.
+    f.confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(f.confirm);
     col->addLayout(buttons);

@@ -330,6 +330,8 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
         dismiss();
         return;
     }
+    if (KeyboardAccess::pressDefaultButton(this, event))
+        return;
     // Keys the card does not use stop here, so the page under the layer never sees
     // them; the shortcut layer still does, on the window.
     QWidget::keyPressEvent(event);

@@ -2,9 +2,14 @@
 
 #include "widgets/common/keyboard_access.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace FocusKeeper {
@@ -57,6 +62,34 @@ QWidget *markedFirst(QWidget *layer)
             return w;
     }
     return nullptr;
+}
+
+// A field that takes typed text; a spin box counts (its digits are typed).
+bool takesText(const QWidget *w)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// Where a dialog's keyboard starts: its first text field, so what is typed at once goes
+// in, else its main button, so Enter answers it. Nothing for a layer with no main button.
+QWidget *dialogStart(QWidget *layer)
+{
+    QPushButton *main = defaultButtonIn(layer);
+    if (!main)
+        return nullptr;
+    for (QWidget *w : KeyboardAccess::tabOrder(layer)) {
+        if (takesText(w) && canTake(w) && inLayer(w, layer))
+            return w;
+    }
+    return canTake(main) ? main : nullptr;
 }
 
 // The first control of the part of `layer` where its keyboard starts, if shown.
@@ -172,9 +205,12 @@ private:
             || watched->property("layerFirstFocusGiven").toBool())
             return;
         auto *layer = static_cast<QWidget *>(watched);
-        // A marked start always; the first field of a form only for the keyboard (a
-        // click keeps the focus where it always went).
+        // A marked start always, and a dialog's first field or main button (a dialog
+        // opened by a click takes what is typed next all the same); the first field of
+        // a form only for the keyboard (a click keeps the focus where it always went).
         QWidget *first = markedFirst(layer);
+        if (!first)
+            first = dialogStart(layer);
         if (!first && KeyboardAccess::lastInputWasKeyboard())
             first = startOf(layer);
         if (first) {
@@ -404,7 +440,20 @@ QWidget *firstFocusIn(QWidget *layer)
 {
     if (QWidget *marked = markedFirst(layer))
         return marked;
+    if (QWidget *start = dialogStart(layer))
+        return start;
     return startOf(layer);
+}
+
+QPushButton *defaultButtonIn(QWidget *layer)
+{
+    if (!layer)
+        return nullptr;
+    for (QPushButton *button : layer->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible() && inLayer(button, layer))
+            return button;
+    }
+    return nullptr;
 }
 
 void markKeyboardStart(QWidget *part)

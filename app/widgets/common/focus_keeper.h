@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 // Keeps the keyboard where the user was. Qt moves the focus on to the next control
 // when the focused one is disabled, hidden or deleted: a button that goes busy, a list
 // rebuilt after an action, a menu redrawn after a page change. The next key would then
@@ -43,12 +45,18 @@ void opening(QWidget *layer);
 void closing(QWidget *layer);
 
 // The control a layer's keyboard starts on when the layer opens (a picker's field, so
-// typed digits go in at once); without one the layer itself takes the focus.
+// typed digits go in at once). Without one, a dialog (a layer with a default button:
+// its main one) starts on its first text field, else on that button; any other layer
+// takes the focus itself.
 void markFirstFocus(QWidget *widget);
-// The marked first control inside `layer`, when it can take the focus now; else, when
-// the layer holds a part marked as where the keyboard starts (`markKeyboardStart`: a
-// step's form under its header), the first control of that part that is shown.
+// The marked first control inside `layer`, when it can take the focus now; else a
+// dialog's first text field or its default button; else, when the layer holds a part
+// marked as where the keyboard starts (`markKeyboardStart`: a step's form under its
+// header), the first control of that part that is shown.
 QWidget *firstFocusIn(QWidget *layer);
+// The main button of a dialog layer: the default push button shown inside `layer`
+// (not inside a layer nested in it), enabled or not; nullptr when it has none.
+QPushButton *defaultButtonIn(QWidget *layer);
 
 // The part of a layer where its keyboard starts: its first control is where a new step
 // puts the keyboard, past the header's Back and Close.

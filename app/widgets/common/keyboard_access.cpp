@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -677,6 +678,19 @@ QList<QWidget *> tabOrder(QWidget *scope)
     for (const auto &p : std::as_const(placed))
         chain << p.second;
     return chain;
+}
+
+bool pressDefaultButton(QWidget *layer, QKeyEvent *key)
+{
+    if (!key || !pressesButton(key))
+        return false;
+    QPushButton *main = FocusKeeper::defaultButtonIn(layer);
+    if (!main)
+        return false;
+    key->accept();
+    if (!key->isAutoRepeat() && main->isEnabled())
+        main->click();
+    return true;
 }
 
 void cycleFocus(QWidget *scope, bool next)

@@ -7,6 +7,7 @@
 
 class QAction;
 class QIcon;
+class QKeyEvent;
 class QLineEdit;
 
 class QAbstractButton;
@@ -34,6 +35,13 @@ void makeActivatable(QWidget *card, std::function<void()> activate,
 
 // Runs the activation of a card made activatable; false for any other widget.
 bool activate(QWidget *card);
+
+// Enter or Return that reached a dialog layer unused (pressed on the layer itself, or in
+// a one-line field, which lets it pass; a multi-line field keeps it as a new line)
+// presses the dialog's main button (`FocusKeeper::defaultButtonIn`) when it is
+// enabled. True when the layer has a main button: the key is then used up, so it never
+// reaches the page behind.
+bool pressDefaultButton(QWidget *layer, QKeyEvent *key);
 
 // Moves the focus to the next (or previous) control inside `scope`, going round at the
 // ends, so that Tab never leaves a modal layer. Controls are taken in reading order

@@ -4,6 +4,7 @@
 #include "platform/reduced_motion.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/scaled_font.h"
 
 #include <QEvent>
@@ -86,6 +87,13 @@ void OverlayDialog::mousePressEvent(QMouseEvent *event)
 {
     // A click outside the card must not reach the page underneath nor close the dialog.
     event->accept();
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (KeyboardAccess::pressDefaultButton(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 BusyRing::BusyRing(QWidget *parent) : QWidget(parent)

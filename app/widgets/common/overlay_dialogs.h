@@ -33,6 +33,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Enter that a field let pass presses the dialog's default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fitWindow();

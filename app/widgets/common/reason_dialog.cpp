@@ -94,6 +94,9 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
     m_cancel->setObjectName(QStringLiteral("reasonCancelButton"));
     m_confirm = new QPushButton(texts.confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("reasonConfirmButton"));
+    // The main button: Enter presses it once the reason reads (the field keeps Enter
+    // as a new line), and the dialog opens on the field, its first text field.
+    m_confirm->setDefault(true);
     for (auto *b : {m_cancel, m_confirm}) {
         b->setAccessibleName(b->text());
         b->setCursor(Qt::PointingHandCursor);
