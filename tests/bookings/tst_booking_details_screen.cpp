@@ -434,6 +434,25 @@ private Q_SLOTS:
                  QByteArray(R"({"cancellationReason":"The client postponed the visit."})"));
     }
 
+    // Deleting cannot be undone: its confirmation opens on Cancel, so an Enter pressed
+    // out of habit keeps the booking and sends nothing.
+    void deleteConfirmationStartsOnCancel()
+    {
+        auto *s = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");
+        s->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s->window()));
+        fx->server().clearReceivedRequests();
+        s->actionButton(DetailsAction::deletePermanently)->click();
+        confirm();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("confirmNo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!nav->findChild<QPushButton *>(QStringLiteral("confirmYes")));
+        for (const auto &request : fx->server().receivedRequests())
+            QVERIFY2(request.method != "DELETE", request.target.constData());
+        QCOMPARE(closes, 0);
+    }
+
     void deleteFailureKeepsDrawer()
     {
         auto *s = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");

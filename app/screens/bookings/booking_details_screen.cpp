@@ -34,6 +34,7 @@
 #include "widgets/bookings/booking_details_panels.h"
 #include "widgets/bookings/section.h"
 #include "widgets/bookings/booking_status_stepper.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_dialogs.h"
@@ -71,6 +72,9 @@ public:
         QString title, text, confirm, fieldLabel, fieldHint;
         QColor confirmColour;
         bool field = false;
+        // What the answer undoes cannot be taken back: the keyboard starts on Cancel, so
+        // an Enter pressed out of habit keeps the booking.
+        bool destructive = false;
     };
 
     explicit ConfirmPanel(const Texts &t)
@@ -116,6 +120,8 @@ public:
         row->addWidget(no);
         row->addWidget(yes);
         v->addLayout(row);
+        if (t.destructive)
+            FocusKeeper::markFirstFocus(no);
         connect(no, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this, QVariant()); });
         connect(yes, &QPushButton::clicked, this, [this, field] {
             AdaptivePanel::close(this, field ? QVariant(field->toPlainText()) : QVariant(true));
@@ -853,7 +859,7 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
     ConfirmPanel::Texts t{
         trd(ORV_TR_NOOP("Delete permanently?")),
         trd(ORV_TR_NOOP("This removes the booking and everything attached to it — attendees, assessments, area approvals, budget, agenda and notifications. It cannot be undone. To keep the history, cancel it instead.")),
-        trd(ORV_TR_NOOP("Delete permanently")), {}, {}, QColor(0xFFDC2626), false};
+        trd(ORV_TR_NOOP("Delete permanently")), {}, {}, QColor(0xFFDC2626), false, true};
     auto asked = ConfirmPanel::ask(this, t);
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())

@@ -667,6 +667,9 @@ void AgendaBuilder::suggestBlocks()
         f.body->addWidget(AreaUi::rotulo(
             L10n::tr(QStringLiteral("The current blocks go away, and the rooms they had booked are released.")),
             AreaUi::tones(nullptr).soft, 13));
+        // Replacing throws the blocks away: the keyboard starts on Cancel, so an Enter
+        // pressed out of habit keeps them.
+        FocusKeeper::markFirstFocus(f.root->findChild<QPushButton *>(QStringLiteral("areaFormCancel")));
         QWidget *root = f.root;
         QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             AdaptivePanel::close(root);
