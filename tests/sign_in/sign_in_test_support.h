@@ -3,6 +3,8 @@
 #include "widgets/common/toast_notification.h"
 
 #include "platform/key_value_store.h"
+#include "providers/theme_provider.h"
+#include "widgets/common/theme.h"
 #include "platform/reduced_motion.h"
 #include "platform/device_auth.h"
 #include "providers/auth_provider.h"
@@ -15,7 +17,9 @@
 #include "support/fakes/fake_device_auth.h"
 #include "support/standin_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -119,3 +123,33 @@ struct SignInWorld
         return out;
     }
 };
+
+// Puts the program's own font and style sheet on the application (their taller lines
+// in some languages are what a layout must make room for) until the guard goes.
+inline auto programLook()
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+    AppTheme::installFonts();
+    ThemeProvider::instance().applyTo(*qApp);
+    return qScopeGuard([=] {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+}
+
+// Labels under `root` that are shown lower than their text needs (cut at the top and
+// the bottom).
+inline QStringList cutLabels(QWidget *root)
+{
+    QStringList out;
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisible() && l->wordWrap() && l->height() < l->heightForWidth(l->width()))
+            out << QStringLiteral("%1 \"%2\": %3 of %4 pixels high")
+                       .arg(l->objectName(), l->text())
+                       .arg(l->height())
+                       .arg(l->heightForWidth(l->width()));
+    return out;
+}

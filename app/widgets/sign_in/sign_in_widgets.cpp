@@ -345,6 +345,89 @@ std::optional<QString> SignInField::error() const
 
 // ---- SignInPage
 
+namespace {
+
+// Lays the page's column out centred, as wide as the page allows up to its maximum
+// width, and says the page's height for a width by the column's height at the column's
+// own width. Qt's box layouts would answer the scroll area for the full page width,
+// where wrapped texts take fewer lines: the page came out too short and the column's
+// rows were squeezed (input boxes cut at the bottom) in languages with taller text.
+class SignInColumnLayout final : public QLayout
+{
+public:
+    SignInColumnLayout(QWidget *page, QWidget *column) : QLayout(page)
+    {
+        addWidget(column);
+    }
+    ~SignInColumnLayout() override
+    {
+        delete m_item;
+    }
+
+    void addItem(QLayoutItem *item) override
+    {
+        delete m_item;
+        m_item = item;
+    }
+    int count() const override { return m_item ? 1 : 0; }
+    QLayoutItem *itemAt(int index) const override { return index == 0 ? m_item : nullptr; }
+    QLayoutItem *takeAt(int index) override
+    {
+        QLayoutItem *item = index == 0 ? m_item : nullptr;
+        if (item)
+            m_item = nullptr;
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return m.top() + m.bottom() + columnHeight(columnWidth(width - m.left() - m.right()));
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const QSize hint = m_item ? m_item->sizeHint() : QSize();
+        return hint + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    QSize minimumSize() const override
+    {
+        const QMargins m = contentsMargins();
+        const QSize min = m_item ? m_item->minimumSize() : QSize();
+        return min + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (!m_item)
+            return;
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const int width = columnWidth(area.width());
+        const int height = columnHeight(width);
+        m_item->setGeometry(QRect(area.x() + (area.width() - width) / 2,
+                                  area.y() + std::max(0, (area.height() - height) / 2), width, height));
+    }
+
+private:
+    int columnWidth(int available) const
+    {
+        if (!m_item)
+            return 0;
+        return std::max(m_item->minimumSize().width(), std::min(available, m_item->maximumSize().width()));
+    }
+    int columnHeight(int width) const
+    {
+        if (!m_item)
+            return 0;
+        return m_item->hasHeightForWidth() ? m_item->heightForWidth(width) : m_item->sizeHint().height();
+    }
+
+    QLayoutItem *m_item = nullptr;
+};
+
+} // namespace
+
 SignInPage::SignInPage(int maxWidth, QWidget *parent)
     : QWidget(parent), m_scroll(new QScrollArea(this)), m_columnWidget(new QWidget),
       m_column(new QVBoxLayout(m_columnWidget))
@@ -358,18 +441,13 @@ SignInPage::SignInPage(int maxWidth, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("signInScrollBody"));
-    auto *centre = new QHBoxLayout(inner);
+    auto *centre = new SignInColumnLayout(inner, m_columnWidget);
     centre->setContentsMargins(24, 40, 24, 40);
-    auto *vbox = new QVBoxLayout;
-    vbox->addStretch(1);
-    vbox->addWidget(m_columnWidget);
-    vbox->addStretch(1);
-    centre->addStretch(1);
-    centre->addLayout(vbox, 100);
-    centre->addStretch(1);
     m_columnWidget->setObjectName(QStringLiteral("signInColumn"));
     m_columnWidget->setMaximumWidth(maxWidth);
-    m_columnWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Not capped at its size hint: that hint guesses the wrapped texts' lines for a
+    // width of their own, and a language with longer or taller lines needs more.
+    m_columnWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_scroll->setWidget(inner);
