@@ -475,6 +475,52 @@ private Q_SLOTS:
         QVERIFY(w->toasts().isEmpty());
     }
 
+    // The corporate user's label keeps the help link at the end of its line while both
+    // fit; a language that makes them wider than the column puts the link on a line of
+    // its own. Neither is squeezed: the link keeps its icon and its whole text.
+    void accessRequestHelpLinkIsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            for (int width : {1280, 380})
+                QTest::addRow("%s, %d wide", l, width) << QString::fromLatin1(l) << width;
+    }
+    void accessRequestHelpLinkIsWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        L10n::setLanguage(language);
+        const auto look = programLook();
+        auto *screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        w->window->resize(width, 820);
+        screen->resize(width, 820);
+        w->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        auto *label = screen->findChild<QLabel *>(QStringLiteral("corporateUserLabel"));
+        QPushButton *link = button(screen, "usernameHelpLink");
+        auto *input = screen->findChild<QWidget *>(QStringLiteral("corporateUserInputField"));
+        QVERIFY(label && link && input);
+        QCOMPARE(link->text(), L10n::tr("What is my user?"));
+        QVERIFY(!link->icon().isNull());
+        QVERIFY2(link->width() >= link->sizeHint().width(),
+                 qPrintable(QStringLiteral("the link has %1 of the %2 pixels it needs").arg(link->width()).arg(link->sizeHint().width())));
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        const auto inScreen = [screen](QWidget *wdg) { return QRect(wdg->mapTo(screen, QPoint()), wdg->size()); };
+        const QRect l = inScreen(label), k = inScreen(link), f = inScreen(input);
+        QVERIFY(!l.intersects(k));
+        // At the end of the line, above the input, inside the column.
+        QCOMPARE(k.right(), f.right());
+        QVERIFY(k.bottom() < f.top() && l.left() >= f.left());
+        const bool sameLine = k.top() < l.bottom() && l.top() < k.bottom();
+        QVERIFY(sameLine ? k.left() > l.right() : k.top() > l.bottom());
+        if (language == u"en")
+            QVERIFY(sameLine);
+        // Its line's height is made room for: the texts above are not squeezed.
+        const QStringList cut = cutLabels(screen);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
     // ---- forced password change
     // The column is 400 pixels wide in every language: each hint must fit its input
     // whole, not end in an ellipsis.

@@ -48,6 +48,108 @@ QLabel *note(const QString &text, const QString &objectName, QWidget *parent)
     return label;
 }
 
+// A field's label with a small control at the end of its line (the help link). When
+// the two are wider than the column together (a long translation), the control moves
+// to a line of its own under the label, still at the end; a label wider than the
+// column on its own wraps. Nothing is squeezed or cut.
+class FieldHeadLayout final : public QLayout
+{
+public:
+    FieldHeadLayout(QLabel *label, QWidget *control) : m_label(label)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        label->setWordWrap(true);
+        addWidget(label);
+        addWidget(control);
+    }
+    ~FieldHeadLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const QSize control = m_items[1]->sizeHint();
+        return {naturalLabelWidth() + kSpacing + control.width(),
+                std::max(m_items[0]->sizeHint().height(), control.height())};
+    }
+    QSize minimumSize() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const QSize control = m_items[1]->minimumSize();
+        return {std::max(m_items[0]->minimumSize().width(), control.width()),
+                std::max(m_items[0]->minimumSize().height(), control.height())};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    static constexpr int kSpacing = 12;
+    static constexpr int kRowSpacing = 4;
+
+    // The label's width on one line, as its words need it.
+    int naturalLabelWidth() const
+    {
+        const QMargins m = m_label->contentsMargins();
+        return m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * m_label->margin() + m.left()
+               + m.right() + 1;
+    }
+
+    int labelHeight(int width) const
+    {
+        QLayoutItem *item = m_items[0];
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+
+    int arrange(const QRect &rect, bool apply) const
+    {
+        if (m_items.size() < 2)
+            return 0;
+        const int width = rect.width();
+        const QSize control = m_items[1]->sizeHint().boundedTo(QSize(width, QWIDGETSIZE_MAX));
+        const int natural = naturalLabelWidth();
+        if (natural + kSpacing + control.width() <= width) {
+            const int labelWidth = width - kSpacing - control.width();
+            const int labelH = labelHeight(labelWidth);
+            const int height = std::max(labelH, control.height());
+            if (apply) {
+                m_items[0]->setGeometry(QRect(rect.x(), rect.y() + (height - labelH) / 2, labelWidth, labelH));
+                m_items[1]->setGeometry(QRect(QPoint(rect.x() + width - control.width(),
+                                                     rect.y() + (height - control.height()) / 2),
+                                              control));
+            }
+            return height;
+        }
+        const int labelH = labelHeight(width);
+        if (apply) {
+            m_items[0]->setGeometry(QRect(rect.x(), rect.y(), width, labelH));
+            m_items[1]->setGeometry(
+                QRect(QPoint(rect.x() + width - control.width(), rect.y() + labelH + kRowSpacing), control));
+        }
+        return labelH + kRowSpacing + control.height();
+    }
+
+    QLabel *m_label;
+    QList<QLayoutItem *> m_items;
+};
+
 bool hasAny(const QString &text, auto predicate)
 {
     return std::any_of(text.begin(), text.end(), predicate);
@@ -133,13 +235,11 @@ void RequestAccessScreen::build()
                           ORV_TR_NOOP("Only the part before the @ of your corporate e-mail.")));
     form->addSpacing(28);
 
-    auto *userHead = new QHBoxLayout;
-    userHead->addWidget(label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Corporate user")));
-    userHead->addStretch(1);
+    auto *userLabel = label(SignIn::fieldLabel(QString(), m_formFace), ORV_TR_NOOP("Corporate user"));
+    userLabel->setObjectName(QStringLiteral("corporateUserLabel"));
     auto *help = UsernameHelp::button(m_formFace);
     m_texts.button(help, ORV_TR_NOOP("What is my user?"));
-    userHead->addWidget(help);
-    form->addLayout(userHead);
+    form->addLayout(new FieldHeadLayout(userLabel, help));
     form->addSpacing(8);
     m_user = new SignInField(QStringLiteral("corporateUserInput"), QString(), m_formFace);
     m_texts.accessibleName(m_user->edit(), ORV_TR_NOOP("Corporate user"));
