@@ -556,6 +556,51 @@ private Q_SLOTS:
         }
     }
 
+    // Each eye control is a Tab stop after its input, named by what it does, and flips
+    // the masking with Space and with Enter.
+    void eyeControlsWorkFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("eye");
+        QTest::newRow("password change, new") << "change" << "newPasswordInput" << "newPasswordEye";
+        QTest::newRow("password change, confirmation") << "change" << "confirmPasswordInput" << "confirmPasswordEye";
+        QTest::newRow("access request") << "request" << "newPasswordInput" << "passwordEye";
+    }
+    void eyeControlsWorkFromTheKeyboard()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QString, input);
+        QFETCH(QString, eye);
+        QWidget *screen = nullptr;
+        if (screenName == u"change") {
+            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+            screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
+        } else {
+            screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        }
+        screen->resize(1280, 820);
+        w->window->show();
+        QApplication::setActiveWindow(w->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        QLineEdit *field = edit(screen, qPrintable(input));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        testsupport::press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(screen, qPrintable(eye)));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Show password"));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        testsupport::press(Qt::Key_Space);
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Hide password"));
+        QCOMPARE(QApplication::focusWidget()->toolTip(), QStringLiteral("Hide password"));
+        testsupport::press(Qt::Key_Return);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Show password"));
+    }
+
     void changePasswordRequirements_data()
     {
         QTest::addColumn<QString>("password");
@@ -574,11 +619,21 @@ private Q_SLOTS:
         ChangePasswordScreen screen(w->auth.get(), &w->navigator, w->window.get());
         edit(&screen, "newPasswordInput")->setText(password);
         QString seen;
+        QString heard;
         for (int i = 0; i < ChangePasswordScreen::kRequirementCount; ++i) {
             const auto s = screen.rowState(i);
             seen += s == ChangePasswordScreen::RowState::neutral ? u'n' : s == ChangePasswordScreen::RowState::met ? u'y' : u'x';
+            // A screen reader hears whether the row is met in its words, not from its
+            // icon or colour.
+            auto *row = screen.findChild<QLabel *>(QStringLiteral("requirement%1").arg(i));
+            const QString name = QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name);
+            heard += name == row->text()                           ? u'n'
+                     : name == row->text() + QStringLiteral(": met")     ? u'y'
+                     : name == row->text() + QStringLiteral(": not met") ? u'x'
+                                                                     : u'?';
         }
         QCOMPARE(seen, rows);
+        QCOMPARE(heard, rows);
     }
 
     void changePasswordValidation()

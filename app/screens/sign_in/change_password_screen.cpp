@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/sign_in/biometric_service.h"
 #include "services/router/navigator.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/toast_notification.h"
 
@@ -87,6 +88,10 @@ void ChangePasswordScreen::build()
     form->addSpacing(8);
     m_new = new SignInField(QStringLiteral("newPasswordInput"), QString(), card);
     m_texts.accessibleName(m_new->edit(), ORV_TR_NOOP("New Password"));
+    // Each input with its eye is a group named as the input, so the two "Show password"
+    // controls are told apart.
+    KeyboardAccess::setAccessibleRole(m_new, QAccessible::Grouping);
+    m_texts.accessibleName(m_new, ORV_TR_NOOP("New Password"));
     m_texts.placeholder(m_new->edit(), ORV_TR_NOOP("Enter new password"));
     m_new->addEyeControl(QStringLiteral("newPasswordEye"));
     m_new->setHidden(true);
@@ -122,6 +127,8 @@ void ChangePasswordScreen::build()
     form->addSpacing(8);
     m_confirm = new SignInField(QStringLiteral("confirmPasswordInput"), QString(), card);
     m_texts.accessibleName(m_confirm->edit(), ORV_TR_NOOP("Confirm Password"));
+    KeyboardAccess::setAccessibleRole(m_confirm, QAccessible::Grouping);
+    m_texts.accessibleName(m_confirm, ORV_TR_NOOP("Confirm Password"));
     m_texts.placeholder(m_confirm->edit(), ORV_TR_NOOP("Confirm new password"));
     m_confirm->addEyeControl(QStringLiteral("confirmPasswordEye"));
     m_confirm->setHidden(true);
@@ -170,6 +177,11 @@ void ChangePasswordScreen::followPassword()
                                                         : QStringLiteral("cancel"));
         m_rowIcons[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
         m_rowTexts[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        // The icon and the colour are not heard: the row says whether it is met.
+        const QString text = L10n::tr(QString::fromUtf8(kRequirementTexts[i]));
+        m_rowTexts[i]->setAccessibleName(state == RowState::neutral ? text
+                                         : state == RowState::met   ? L10n::trArgs("%s: met", {text})
+                                                                    : L10n::trArgs("%s: not met", {text}));
     }
 }
 
@@ -251,6 +263,9 @@ bool ChangePasswordScreen::validateForm()
 void ChangePasswordScreen::retranslate()
 {
     m_texts.retranslate();
+    followPassword();
+    m_new->setHidden(m_newHidden);
+    m_confirm->setHidden(m_confirmHidden);
     // Messages already shown follow the language too; nothing new appears.
     if (m_new->error() || m_confirm->error())
         validateForm();

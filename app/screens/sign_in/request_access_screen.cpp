@@ -375,8 +375,6 @@ void RequestAccessScreen::setPasswordHidden(bool hidden)
     m_passwordHidden = hidden;
     m_password->setHidden(hidden);
     m_confirm->setHidden(hidden);
-    m_password->eye()->setToolTip(hidden ? L10n::tr(QStringLiteral("Show password")) : L10n::tr(QStringLiteral("Hide password")));
-    m_password->eye()->setAccessibleName(m_password->eye()->toolTip());
 }
 
 void RequestAccessScreen::setBusy(bool busy)

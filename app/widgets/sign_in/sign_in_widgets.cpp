@@ -309,7 +309,8 @@ QPushButton *SignInField::addEyeControl(const QString &objectName)
     m_eye->setObjectName(objectName);
     m_eye->setProperty("kind", QStringLiteral("eye"));
     m_eye->setCursor(Qt::PointingHandCursor);
-    m_eye->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop after its input: Space and Enter flip the masking.
+    m_eye->setFocusPolicy(Qt::StrongFocus);
     m_eye->setFixedHeight(46);
     static_cast<QHBoxLayout *>(m_box->layout())->addWidget(m_eye);
     connect(m_eye, &QPushButton::clicked, this, &SignInField::eyeClicked);
@@ -319,8 +320,12 @@ QPushButton *SignInField::addEyeControl(const QString &objectName)
 void SignInField::setHidden(bool hidden)
 {
     m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    if (m_eye)
-        m_eye->setText(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
+    if (!m_eye)
+        return;
+    // The glyph shows what the text is now; the control is named by what it does.
+    m_eye->setText(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
+    m_eye->setToolTip(hidden ? L10n::tr("Show password") : L10n::tr("Hide password"));
+    m_eye->setAccessibleName(m_eye->toolTip());
 }
 
 void SignInField::setError(const std::optional<QString> &message)

@@ -94,8 +94,11 @@ public:
 
     QLineEdit *edit() const { return m_edit; }
     void setSuffixText(const QString &text);
-    // An eye control that flips masking; the field reports each flip.
+    // An eye control that flips masking; the field reports each flip. It is reached by
+    // Tab and named "Show password" or "Hide password" by setHidden().
     QPushButton *addEyeControl(const QString &objectName);
+    // Masks the text or shows it, and names the eye control for it (call it again when
+    // the language changes).
     void setHidden(bool hidden);
     QPushButton *eye() const { return m_eye; }
 
