@@ -20,6 +20,7 @@
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/toast_notification.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -192,6 +194,12 @@ private Q_SLOTS:
             QTest::addRow("named by %s", what) << Fixture([button, name](QWidget *root) {
                 button(root, name);
             }) << "not named in words";
+        QTest::newRow("a label named by an icon's glyph") << Fixture([](QWidget *root) {
+            auto *icon = new QLabel(QStringLiteral("error_outline"), root);
+            root->layout()->addWidget(icon);
+            auto *text = new QLabel(QStringLiteral("Couldn't reach the server."), root);
+            root->layout()->addWidget(text);
+        }) << "an icon's glyph name";
         QTest::newRow("a sign read as a symbol") << Fixture([button](QWidget *root) {
             button(root, QStringLiteral("Acme, Mar 7 • 09:30"));
         }) << "read out as a symbol";
@@ -276,6 +284,16 @@ private Q_SLOTS:
             auto *close = new QPushButton(QStringLiteral("Close"), area->viewport());
             close->setGeometry(0, 0, 80, 30);
             button(root, QStringLiteral("Save"));
+            // Icons beside words: hidden from the reader, whichever way they were made
+            // (a glyph in the icon font, a picture, a glyph given its text and its name
+            // before its font).
+            root->layout()->addWidget(Icon::glyphLabel(QStringLiteral("badge"), 20, root));
+            root->layout()->addWidget(Icon::label(QStringLiteral("history"), 20, Qt::white, root));
+            auto *late = new QLabel(QStringLiteral("celebration"), root);
+            late->setAccessibleName(late->text());
+            late->setFont(Icon::font(28));
+            root->layout()->addWidget(late);
+            root->layout()->addWidget(new QLabel(QStringLiteral("A new version is available"), root));
         }) << QString();
     }
 
@@ -329,12 +347,18 @@ private Q_SLOTS:
         // Signed out: sign-in, the access request, the guest pages.
         QTest::newRow("sign-in") << QString() << "/login" << none;
         QTest::newRow("request access") << QString() << "/request-access" << none;
+        QTest::newRow("request access, user help") << QString() << "/request-access"
+                                                   << click({QStringLiteral("usernameHelpLink")});
         QTest::newRow("event invitation") << QString() << "/e/ORV-DEMO-DAY" << none;
         QTest::newRow("badge") << QString() << "/b/a-6" << none;
         QTest::newRow("badge, after consent") << QString() << "/b/a-6" << click({QStringLiteral("imageRightsAccept")});
         QTest::newRow("attendee page") << QString() << "/attendee/a-7" << none;
         QTest::newRow("intro film") << QString() << "/intro" << none;
         QTest::newRow("watch sign-in") << QString() << "/watch/entrar" << none;
+
+        // Signed in, before the app: a turned-down request, a password to set.
+        QTest::newRow("pending approval") << "rita.rejected" << "/pending-approval" << none;
+        QTest::newRow("password change") << "carla.change" << "/change-password" << none;
 
         // The user (host).
         QTest::newRow("user: book") << "ueli.user" << "/app/book" << none;

@@ -1,5 +1,7 @@
 #include "support/accessibility_tree.h"
 
+#include "widgets/common/icon.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QAccessible>
@@ -7,7 +9,9 @@
 #include <QComboBox>
 #include <QHash>
 #include <QMetaEnum>
+#include <QGlyphRun>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +38,28 @@ bool isWords(const QString &name, const QObject *object)
     if (object && !object->objectName().isEmpty() && t == object->objectName())
         return false;
     return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// Whether `name` is the name of a glyph of the app's icon font ("badge", "warning",
+// "visibility_off"): a text the font draws as one glyph, by its ligature. A reader
+// would read that name out instead of what the icon means.
+bool isGlyphName(const QString &name)
+{
+    static const QRegularExpression ligature(QStringLiteral("^[a-z0-9_]{2,}$"));
+    if (!ligature.match(name).hasMatch() || !Icon::available())
+        return false;
+    static QHash<QString, bool> known;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    QTextLayout layout(Icon::glyph(name), Icon::font(24));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    const bool one = runs.size() == 1 && runs.first().glyphIndexes().size() == 1
+                     && runs.first().glyphIndexes().first() != 0;
+    known.insert(name, one);
+    return one;
 }
 
 using Visit = std::function<void(QAccessibleInterface *, const QStringList &context)>;
@@ -213,6 +239,13 @@ QStringList accessibilityProblems(QWidget *root)
         // A screen reader's review cursor finds every control shown, in the Tab order
         // or not (the icon inside a text field): a control it finds needs a name.
         if (!reachable(iface)) {
+            // Nor does it read an icon's glyph name anywhere (what the keyboard reaches
+            // is judged by its words below): an icon is named by what it means, or
+            // hidden when the words beside it say it all.
+            if (isGlyphName(iface->text(QAccessible::Name).trimmed())) {
+                out << describe(iface) + QStringLiteral(": named by an icon's glyph name");
+                return;
+            }
             static const QList<QAccessible::Role> controls = {
                 QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
             };

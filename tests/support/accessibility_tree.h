@@ -11,6 +11,9 @@ namespace testsupport {
 // Walks the accessibility tree under `root` (what a screen reader lists) and returns
 // one line per object the keyboard reaches (Tab, or the arrows inside a list) that
 // would be read out badly. Empty when none is. A line is written for:
+// - an object shown that the keyboard does not reach (a label, a picture) named by a
+//   glyph name of the app's icon font ("badge", "error_outline"): an icon is named by
+//   its meaning or hidden;
 // - no name, or a name that is not words: an identifier ("sideMenuItem"), an icon's
 //   glyph name ("chevron_right"), a bare number ("09"), a glyph or an ellipsis alone,
 //   or a name with a sign read out as a symbol ("Dec 7 • 09:30", "→ 16:00");

@@ -8,6 +8,8 @@
 #include "services/api_service.h"
 #include "utils/error_message.h"
 #include "utils/visible_user.h"
+#include "widgets/common/icon.h"
+#include "widgets/common/language_selector.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/toast_notification.h"
 
@@ -52,6 +54,8 @@ void PendingApprovalScreen::build()
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
     m_badgeDot = new QLabel(host);
+    // The word beside it says it all.
+    Icon::markDecorative(m_badgeDot);
     m_badgeDot->setFixedSize(8, 8);
     badgeRow->addWidget(m_badgeDot, 0, Qt::AlignVCenter);
     _badge = new QLabel(host);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QResource>
 #include <QStandardPaths>
 
@@ -73,6 +74,14 @@ QString &loadedFile()
     return file;
 }
 
+// The family once the font is loaded; empty before, so that looking at a label never
+// loads the font on its own.
+QString &knownFamily()
+{
+    static QString name;
+    return name;
+}
+
 const QString &family()
 {
     static const QString f = [] {
@@ -93,6 +102,8 @@ const QString &family()
         qWarning("the Material Icons font was not found; icons will show as text");
         return kFamilyFallback;
     }();
+    static const bool noted = (knownFamily() = f, true);
+    Q_UNUSED(noted);
     return f;
 }
 
@@ -115,17 +126,87 @@ namespace Icon {
 
 namespace {
 
-// A label that shows an icon by its ligature ("lock", "person_outline") would read that
-// word to a screen reader; it is a picture, named only when its owner names it.
+const char *const kDecorativeProperty = "orvelaDecorative";
+
+bool inIconFont(const QLabel *label)
+{
+    const QString f = label->font().family();
+    return f == kFamilyFallback || (!knownFamily().isEmpty() && f == knownFamily());
+}
+
+bool isIconLabel(const QLabel *label)
+{
+    return label->property(kDecorativeProperty).toBool() || inIconFont(label);
+}
+
+// A label that shows an icon, by its ligature in the icon font ("lock",
+// "person_outline") or as a picture, is a picture to a screen reader: named when its
+// owner names it by what it means, and otherwise hidden, so a reader neither reads the
+// glyph's name nor announces an unnamed image beside the words it decorates. A name
+// that is the glyph's own name (the label's text) is no meaning.
+class IconLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit IconLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return decorative() ? QString() : widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (decorative())
+            s.invisible = true;
+        return s;
+    }
+
+private:
+    bool decorative() const
+    {
+        const auto *label = static_cast<const QLabel *>(object());
+        const QString name = label->accessibleName().trimmed();
+        return name.isEmpty() || name == label->text().trimmed();
+    }
+};
+
 QAccessibleInterface *iconLabelAccessible(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QLabel") || !object || !object->isWidgetType())
         return nullptr;
     auto *label = static_cast<QLabel *>(object);
-    if (label->font().family() != family() && label->font().family() != kFamilyFallback)
-        return nullptr;
-    return new QAccessibleWidget(label, QAccessible::Graphic);
+    return isIconLabel(label) ? new IconLabelAccessible(label) : nullptr;
 }
+
+// Qt builds a widget's reader interface the first time anything asks, which may be
+// while the widget is still being made (a label given its text before its font), and
+// keeps it. A label that turns out to be an icon has such an early interface dropped,
+// so the next question builds the icon's.
+void settle(QLabel *label)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+    if (iface && !dynamic_cast<IconLabelAccessible *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+class IconFontWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            if (auto *label = qobject_cast<QLabel *>(watched); label && inIconFont(label))
+                settle(label);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -136,6 +217,21 @@ void installAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+    // A label put in the icon font after it was first asked about (a style sheet's
+    // font, or a font set after the text) is settled as its font changes.
+    static QPointer<IconFontWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new IconFontWatch(QCoreApplication::instance());
+        watch->setObjectName(QStringLiteral("iconFontWatch"));
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+
+void markDecorative(QLabel *label)
+{
+    installAccessibility();
+    label->setProperty(kDecorativeProperty, true);
+    settle(label);
 }
 
 QFont font(int pixelSize)
@@ -197,6 +293,7 @@ QLabel *glyphLabel(const QString &name, int pixelSize, QWidget *parent)
 QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(parent);
+    markDecorative(l);
     l->setObjectName(QStringLiteral("icon_") + name);
     // A picture: its glyph's name is no words for a reader.
     l->setFixedSize(size, size);

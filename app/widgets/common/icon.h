@@ -27,9 +27,13 @@ QString fontFile();
 
 // The ligature text to draw for `name` (after the fallback table).
 QString glyph(const QString &name);
-// Labels drawn in the icon font are pictures to assistive technology (their text is a
-// glyph's name, not words); installed with the first use of the font.
+// Labels that show an icon (drawn in the icon font, or made by label()) are pictures to
+// assistive technology, never their glyph's name: named when their owner gives them a
+// name that tells what they mean, hidden from a screen reader otherwise (decoration
+// beside words that say it all). Installed with the first use of the font.
 void installAccessibility();
+// Makes `label` such a picture: a dot, a mark or an icon that only decorates.
+void markDecorative(QLabel *label);
 
 QLabel *label(const QString &name, int size, const QColor &colour, QWidget *parent = nullptr);
 // A label showing the glyph as text in the icon font (for colours set by style sheets).

@@ -5,6 +5,7 @@
 #include "platform/reduced_motion.h"
 #include "services/api_exceptions.h"
 #include "utils/error_message.h"
+#include "widgets/common/icon.h"
 #include "widgets/common/theme.h"
 
 #include <QEasingCurve>
@@ -71,14 +72,11 @@ QString failureText(const std::exception_ptr &failure)
 
 QLabel *icon(const QString &name, int pixelSize, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(name, parent);
-    QFont font(QString::fromLatin1(kIconFontFamily));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    // A picture beside words that say what it means: a screen reader skips it.
+    auto *label = Icon::glyphLabel(name, pixelSize, parent);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize + 2, pixelSize + 2);
-    label->setAccessibleName(name);
     return label;
 }
 
