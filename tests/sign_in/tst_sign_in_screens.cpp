@@ -5,6 +5,7 @@
 #include "sign_in/sign_in_test_support.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/language_selector.h"
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
@@ -723,6 +724,37 @@ private Q_SLOTS:
         QCOMPARE(w->toasts().last(), QStringLiteral("info: No decision yet."));
         button(&screen, "signOutButton")->click();
         QTRY_VERIFY(!w->auth->isSignedIn());
+    }
+
+    // The dark sign-in screens, the pending approval among them, carry the language
+    // selector in its light-on-dark look in the top-right corner.
+    void languageSelectorOnTheDarkScreens_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::newRow("sign-in") << "login";
+        QTest::newRow("access request") << "request";
+        QTest::newRow("pending approval") << "pending";
+    }
+    void languageSelectorOnTheDarkScreens()
+    {
+        QFETCH(QString, screenName);
+        QWidget *screen = nullptr;
+        if (screenName == u"login") {
+            screen = openLogin();
+        } else if (screenName == u"request") {
+            screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        } else {
+            runTask(w->auth->login(QStringLiteral("rita.rejected"), w->passwordOf(QStringLiteral("rita.rejected"))));
+            screen = new PendingApprovalScreen(w->auth.get(), w->window.get());
+        }
+        screen->resize(1280, 820);
+        w->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        auto *selector = screen->findChild<LanguageSelector *>(QStringLiteral("languageSelector"));
+        QVERIFY(selector);
+        QVERIFY(selector->isVisible());
+        QVERIFY(selector->lightOnDark());
+        QCOMPARE(selector->geometry(), QRect(QPoint(1280 - 24 - selector->sizeHint().width(), 20), selector->sizeHint()));
     }
 
     // ---- the user help sheet

@@ -138,6 +138,18 @@ void PendingApprovalScreen::build()
     connect(m_signOut, &QPushButton::clicked, this, [this] { AppStart::runDetached(m_auth->logout()); });
     column->addWidget(m_signOut, 0, Qt::AlignHCenter);
     playEntrance(host);
+
+    // A user who started in the wrong language changes it here, without signing out.
+    m_language = new LanguageSelector(true, this);
+    m_language->setObjectName(QStringLiteral("languageSelector"));
+}
+
+void PendingApprovalScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize hint = m_language->sizeHint();
+    m_language->setGeometry(width() - hint.width() - 24, 20, hint.width(), hint.height());
+    m_language->raise();
 }
 
 void PendingApprovalScreen::retranslate()

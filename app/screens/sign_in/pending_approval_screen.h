@@ -8,6 +8,7 @@
 #include <chrono>
 
 class AuthProvider;
+class LanguageSelector;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,9 @@ Q_SIGNALS:
     void checkFinished();
     void requestAgainFinished();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
     void rebuild();
@@ -62,4 +66,5 @@ private:
     QLabel *m_identityLogin = nullptr;
     SignInButton *m_primary = nullptr;
     QPushButton *m_signOut = nullptr;
+    LanguageSelector *m_language = nullptr;
 };
