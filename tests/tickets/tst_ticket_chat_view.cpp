@@ -5,6 +5,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
+#include "tickets/chat_bubble_room.h"
 #include "tickets/media_fakes.h"
 
 #include "app_start.h"
@@ -789,6 +790,45 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY2(within(row), qPrintable(QStringLiteral("%1 in %2").arg(row->geometry().right()).arg(card->width())));
         QCOMPARE(row->accessibleName(), file["filename"].toString());
+    }
+
+    // In a pane narrower than a bubble may be (a drawer, the list beside it), long
+    // messages wrap inside the conversation, painted and built rows alike, at each width
+    // the pane takes; the newest message stays in view, and a message read further up
+    // stays where it was while the pane changes width.
+    void longMessagesWrapInANarrowPane()
+    {
+        const QString text = QStringLiteral("We found a stale cache of the day view and are clearing it now, so the "
+                                            "bookings of this week show again. ")
+                                 .repeated(3);
+        for (int i = 1; i <= 12; ++i) {
+            QJsonObject body{{"content", QStringLiteral("%1. %2").arg(i).arg(text)}};
+            // Some carry a picture, so their rows are built of widgets.
+            if (i % 4 == 0)
+                body.insert("attachments", QJsonArray{QJsonObject{{"fileName", QStringLiteral("shot-%1.png").arg(i)},
+                                                                  {"fileUrl", "/api/upload/files/seed/browser-log.pdf"},
+                                                                  {"fileSize", 1259},
+                                                                  {"mimeType", "image/png"}}});
+            runTask(ApiService::instance().post(QStringLiteral("/api/tickets/t-1/messages"), body));
+        }
+        auto host = window(false, 960);
+        TicketChatView *chat = open(host.get(), "t-1");
+        TicketChatList *list = chat->conversation();
+        QScrollBar *bar = list->verticalScrollBar();
+        for (const int width : {420, 340, 500, 300, 420}) {
+            chat->setFixedWidth(width);
+            QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(),
+                         qPrintable(QStringLiteral("%1 wide: ").arg(width) + chatbubbles::outOfRoom(chat).join(u"; ")));
+            QTRY_COMPARE(bar->value(), bar->maximum());
+        }
+        QVERIFY(bar->maximum() > 600);
+        bar->setValue(bar->maximum() / 2);
+        const QModelIndex reading = list->indexAt(QPoint(40, 0));
+        QVERIFY(reading.isValid());
+        const int top = list->visualRect(reading).top();
+        chat->setFixedWidth(340);
+        QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(), qPrintable(chatbubbles::outOfRoom(chat).join(u"; ")));
+        QCOMPARE(list->visualRect(reading).top(), top);
     }
 
     // Pictures for review: set ORVELA_SCREENSHOT_DIR to keep them.

@@ -28,6 +28,7 @@
 #include "widgets/tickets/ticket_list_rows.h"
 
 #include "../bookings/review_standin.h"
+#include "chat_bubble_room.h"
 #include "media_fakes.h"
 
 #include <QComboBox>
@@ -1075,6 +1076,45 @@ private Q_SLOTS:
             QVERIFY2(title->height() >= title->heightForWidth(title->width()), qPrintable(where + QStringLiteral("title cut")));
             QVERIFY2(title->heightForWidth(title->width()) < 3 * title->fontMetrics().lineSpacing(),
                      qPrintable(where + QStringLiteral("title of %1 pixels").arg(title->heightForWidth(title->width()))));
+        }
+    }
+
+    // Beside the list the conversation is narrower than a bubble may be on such a
+    // window: long messages wrap inside it, in every language, at every width and while
+    // the window is resized, and the newest message stays in view.
+    void longMessagesWrapInsideTheChatPane_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void longMessagesWrapInsideTheChatPane()
+    {
+        QFETCH(QString, language);
+        chatBuilder = TicketChatView::chatBuilder();
+        signInApp("ueli.user", {1200, 800});
+        L10n::setLanguage(language);
+        nav->refresh();
+        const QString sentence = L10n::tr("Open a ticket and the support team answers here.");
+        runTask(ApiService::instance().post(QStringLiteral("/api/tickets/t-1/messages"),
+                                            QJsonObject{{"content", QStringList(4, sentence).join(u' ')}}));
+        TicketInbox *view = openInbox();
+        view->selectTicket("t-1");
+        TicketChatView *chat = nullptr;
+        QTRY_VERIFY((chat = view->findChild<TicketChatView *>()) && chat->state()->ticket() && !chat->state()->loading()
+                    && chat->contentShown());
+        QVERIFY(chat->messageRow("m-chat-5") > 0);
+        QScrollBar *bar = chat->conversation()->verticalScrollBar();
+        for (const QSize size : {QSize(1200, 800), QSize(900, 700), QSize(800, 700), QSize(700, 700), QSize(800, 1000),
+                                 QSize(900, 700), QSize(1200, 800), QSize(800, 700)}) {
+            window->resize(size);
+            nav->setGeometry(QRect(QPoint(0, 0), size));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(!view->isNarrow());
+            const QString where = QStringLiteral("%1 at %2 wide: ").arg(language).arg(size.width());
+            QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(),
+                         qPrintable(where + chatbubbles::outOfRoom(chat).join(u"; ")));
+            QTRY_COMPARE(bar->value(), bar->maximum());
         }
     }
 

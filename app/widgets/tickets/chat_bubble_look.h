@@ -13,6 +13,8 @@
 namespace ChatBubbleLook {
 
 inline constexpr int kMediaSide = 200;
+// The room between a bubble and the side of the list it stands in.
+inline constexpr int kBubbleSide = 12;
 inline constexpr QRgb kReadBlue = 0xFF4FC3F7;
 
 inline QColor ownBubble(bool dark) { return dark ? QColor(0xFF222222) : QColor(0xFFE5E5E5); }

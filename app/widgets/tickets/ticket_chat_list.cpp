@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
@@ -28,7 +29,6 @@ using namespace ChatBubbleLook;
 
 namespace {
 
-constexpr int kSide = 12;       // space between a bubble and the list's edge
 constexpr int kRowGap = 4;      // above and below each row (8 between two bubbles)
 constexpr int kPadding = 8;     // inside a bubble
 constexpr int kFileIcon = 32;
@@ -371,7 +371,7 @@ TicketChatDelegate::Geometry TicketChatDelegate::measure(const TicketMessage &me
     }
     const int bubbleW = contentW + 2 * pad;
     const int bubbleH = y + pad;
-    const int x = own ? rowWidth - kSide - bubbleW : kSide;
+    const int x = own ? rowWidth - kBubbleSide - bubbleW : kBubbleSide;
     g.bubble = QRect(x, kRowGap, bubbleW, bubbleH);
     const QPoint inner(x + pad, kRowGap);
     g.text.translate(inner);
@@ -382,7 +382,7 @@ TicketChatDelegate::Geometry TicketChatDelegate::measure(const TicketMessage &me
         g.files << r.translated(inner);
     }
     const int metaH = std::max(14, small.height());
-    g.meta = QRect(kSide, g.bubble.bottom() + 1 + kMetaGap, rowWidth - 2 * kSide, metaH);
+    g.meta = QRect(kBubbleSide, g.bubble.bottom() + 1 + kMetaGap, rowWidth - 2 * kBubbleSide, metaH);
     g.height = g.meta.bottom() + 1 + kRowGap;
     return g;
 }
@@ -392,7 +392,9 @@ TicketChatDelegate::Geometry TicketChatDelegate::geometry(const QModelIndex &ind
     const TicketMessage *m = m_list->chatModel()->message(index.row());
     if (!m)
         return {};
-    const int maxBubble = m_list->hooks().maxBubbleWidth();
+    // A bubble never reaches past the row it stands in, however wide its limit: in a
+    // narrow pane its text wraps inside the pane.
+    const int maxBubble = std::min(m_list->hooks().maxBubbleWidth(), rowWidth - 2 * kBubbleSide);
     auto it = m_cache.find(m->id());
     if (it != m_cache.end() && it->rowWidth == rowWidth && it->maxBubble == maxBubble)
         return it->geometry;
@@ -655,19 +657,24 @@ void TicketChatList::prepareVisibleRows()
         setRowWidget(row, nullptr);
         return true;
     });
-    if (built) {
-        // The built rows give their true heights; what is on screen stays in place.
-        QScrollBar *bar = verticalScrollBar();
-        const int anchor = rowAtY(0);
-        const int anchorTop = visualRect(m_model->index(anchor)).top();
-        const bool atBottom = bar->value() >= bar->maximum() - 4;
-        doItemsLayout();
-        if (atBottom)
-            bar->setValue(bar->maximum());
-        else
-            bar->setValue(bar->value() + visualRect(m_model->index(anchor)).top() - anchorTop);
-    }
+    // The built rows give their true heights.
+    if (built)
+        layoutKeepingPlace();
     m_preparing = false;
+}
+
+void TicketChatList::layoutKeepingPlace()
+{
+    // What is on screen stays in place while the rows above it change height.
+    QScrollBar *bar = verticalScrollBar();
+    const int anchor = rowAtY(0);
+    const int anchorTop = visualRect(m_model->index(anchor)).top();
+    const bool atBottom = bar->value() >= bar->maximum() - 4;
+    doItemsLayout();
+    if (atBottom)
+        bar->setValue(bar->maximum());
+    else
+        bar->setValue(bar->value() + visualRect(m_model->index(anchor)).top() - anchorTop);
 }
 
 void TicketChatList::schedulePrepare()
@@ -685,6 +692,18 @@ void TicketChatList::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
     schedulePrepare();
+}
+
+bool TicketChatList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        auto *resize = static_cast<QResizeEvent *>(event);
+        // A scroll bar that comes or goes narrows or widens the rows without the chat
+        // itself changing size.
+        if (resize->size().width() != resize->oldSize().width())
+            emit rowWidthChanged();
+    }
+    return QListView::viewportEvent(event);
 }
 
 void TicketChatList::updateGeometries()

@@ -116,6 +116,9 @@ public:
     void relayout();
     // Builds the media rows near the visible area and lets go of the far ones.
     void prepareVisibleRows();
+    // Lays the rows out again after their heights changed, keeping the newest message
+    // in view when it was, else the message at the top where it stood.
+    void layoutKeepingPlace();
 
     // The cross-fade of a read mark, 0 (grey) to 1 (blue), while it runs.
     std::optional<double> readFade(const QString &id) const;
@@ -130,8 +133,13 @@ public:
     // The controls a widget row holds (pictures, players, buttons), in focus order.
     QList<QWidget *> rowControls(int row) const;
 
+Q_SIGNALS:
+    // The rows became narrower or wider (the chat was resized, or a scroll bar came or went).
+    void rowWidthChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     // Letters typed on the list do not jump between messages.

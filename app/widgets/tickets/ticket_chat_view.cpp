@@ -496,7 +496,11 @@ TicketChatBuilder TicketChatView::chatBuilder()
 int TicketChatView::maxBubbleWidth() const
 {
     const QWidget *w = window();
-    return std::min(480, int((w ? w->width() : width()) * 0.75));
+    const int limit = std::min(480, int((w ? w->width() : width()) * 0.75));
+    // Beside the ticket list or in a drawer the chat has less room than the window:
+    // a bubble then takes no more than its row has, so it wraps and is never cut.
+    const int rowWidth = m_list->viewport()->width();
+    return rowWidth > 2 * kBubbleSide ? std::min(limit, rowWidth - 2 * kBubbleSide) : limit;
 }
 
 QWidget *TicketChatView::pendingWidget(const QString &id) const
@@ -534,6 +538,7 @@ void TicketChatView::buildContent()
     new PullToRefresh(m_list, [this] { return m_showsEmpty; }, [this] { reload(); });
     column->addWidget(m_conversation, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TicketChatView::onScrolled);
+    connect(m_list, &TicketChatList::rowWidthChanged, this, &TicketChatView::applyBubbleWidths);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_stickToNewest)
             m_list->verticalScrollBar()->setValue(max);
@@ -1166,7 +1171,7 @@ QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message, QWidge
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("message_") + message.id());
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 4, 12, 4);
+    column->setContentsMargins(kBubbleSide, 4, kBubbleSide, 4);
     column->setSpacing(2);
     auto *frame = new BubbleFrame(own ? ownBubble(isDark) : otherBubble(isDark), own, row);
     frame->setObjectName(QStringLiteral("bubble"));
@@ -1263,7 +1268,7 @@ QWidget *TicketChatView::buildOptimisticMessage(const PendingMessage &p)
     auto *row = new QWidget(m_list->viewport());
     row->setObjectName(QStringLiteral("pending_") + p.id);
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 4, 12, 4);
+    column->setContentsMargins(kBubbleSide, 4, kBubbleSide, 4);
     column->setSpacing(2);
     auto *frame = new BubbleFrame(ownBubble(isDark), true, row);
     frame->setObjectName(QStringLiteral("bubble"));
@@ -1560,7 +1565,7 @@ void TicketChatView::applyBubbleWidths()
     };
     m_list->forEachWidgetRow(fit);
     if (m_list->isVisible())
-        m_list->doItemsLayout();
+        m_list->layoutKeepingPlace();
 }
 
 void TicketChatView::resizeEvent(QResizeEvent *event)
