@@ -2,6 +2,7 @@
 
 #include "app_start.h"
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "services/admin/admin_rules.h"
 #include "services/api_service.h"
 #include "utils/error_message.h"
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace AdminRules;
@@ -45,6 +45,11 @@ QString logFieldStyle(bool dark)
              dark ? QStringLiteral("#3F3F46") : QStringLiteral("#D1D5DB"));
 }
 
+QString countStyle(bool dark)
+{
+    return QStringLiteral("color: %1; font-size: 13px; padding-top: 12px;").arg(muted(dark));
+}
+
 } // namespace
 
 ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
@@ -56,6 +61,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     col->setSpacing(0);
 
     auto *header = new QWidget(this);
+    m_header = header;
     header->setObjectName(QStringLiteral("auditHeader"));
     header->setStyleSheet(logFieldStyle(d));
     m_headerLayout = new QVBoxLayout(header);
@@ -75,7 +81,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     m_search = new QLineEdit(header);
     m_search->setObjectName(QStringLiteral("auditSearch"));
     m_search->setClearButtonEnabled(false);
-    KeyboardAccess::addFieldIcon(m_search, QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)));
+    m_searchIcon = KeyboardAccess::addFieldIcon(m_search, QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)));
     auto *clearSearch = m_search->addAction(QIcon(Icon::pixmap(QStringLiteral("clear"), 18, QColor(muted(d)), 2.0)),
                                             QLineEdit::TrailingPosition);
     clearSearch->setObjectName(QStringLiteral("auditSearchClear"));
@@ -124,7 +130,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     });
     m_headerLayout->addLayout(filters);
 
-    m_count = plain({}, QStringLiteral("color: %1; font-size: 13px; padding-top: 12px;").arg(muted(d)), header);
+    m_count = plain({}, countStyle(d), header);
     m_count->setObjectName(QStringLiteral("auditCount"));
     m_headerLayout->addWidget(m_count);
     col->addWidget(header);
@@ -171,7 +177,23 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     connect(f5, &QShortcut::activated, this, [this] { reloadLater(); });
 
     retranslate();
+    // A theme switch only restyles the page: the search, the filters, the pages already
+    // loaded and the reader's place stay, and nothing is asked of the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &ActivityLogsScreen::applyTheme);
     reloadLater();
+}
+
+void ActivityLogsScreen::applyTheme()
+{
+    const bool d = dark();
+    m_header->setStyleSheet(logFieldStyle(d));
+    m_searchIcon->setIcon(QIcon(Icon::pixmap(QStringLiteral("search"), 18, QColor(muted(d)), 2.0)));
+    if (auto *clearSearch = m_search->findChild<QAction *>(QStringLiteral("auditSearchClear")))
+        clearSearch->setIcon(QIcon(Icon::pixmap(QStringLiteral("clear"), 18, QColor(muted(d)), 2.0)));
+    m_count->setStyleSheet(countStyle(d));
+    // The cards are drawn again from the records held, in the new colours.
+    render();
 }
 
 bool ActivityLogsScreen::dark() const
@@ -374,13 +396,8 @@ void ActivityLogsScreen::render()
         if (!m_listPage->isAncestorOf(QApplication::focusWidget()))
             KeyboardAccess::cycleFocus(this, true);
     }
-    // The new list is laid out on the next pass; the reader's place is restored then.
-    QPointer<QScrollBar> bar = m_listPage->verticalScrollBar();
-    const int keep = m_scrollToTop ? 0 : scroll;
-    QTimer::singleShot(0, this, [bar, keep] {
-        if (bar)
-            bar->setValue(keep);
-    });
+    // The new list is laid out in later passes; the reader's place comes back with it.
+    AdminLook::scrollBackTo(m_listPage->verticalScrollBar(), m_scrollToTop ? 0 : scroll);
     m_scrollToTop = false;
 }
 

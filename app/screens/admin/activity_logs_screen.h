@@ -10,6 +10,7 @@
 #include <optional>
 
 class PullToRefresh;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,8 @@ private:
     void renderHeader();
     QWidget *_buildLogCard(const ActivityLog &log, bool dark);
     void reloadLater();
+    // Restyles the page for the theme now in force, keeping all it holds.
+    void applyTheme();
     bool dark() const;
 
     QList<ActivityLog> m_logs;
@@ -77,6 +80,8 @@ private:
     int m_loadSerial = 0;
     bool m_scrollToTop = false;
 
+    QWidget *m_header = nullptr;
+    QAction *m_searchIcon = nullptr;
     QVBoxLayout *m_headerLayout = nullptr;
     QPushButton *m_clear = nullptr;
     QLineEdit *m_search = nullptr;

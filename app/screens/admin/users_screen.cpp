@@ -4,6 +4,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "services/admin/admin_rules.h"
 #include "services/api_service.h"
 #include "services/create_check.h"
@@ -42,7 +43,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -216,6 +216,13 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
                 render();
         });
     retranslate();
+    // A theme switch only restyles the page: the cards are drawn again from the lists
+    // held, at the same place, and nothing is asked of the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
+        if (!m_loading)
+            render();
+    });
     reloadLater();
 }
 
@@ -370,13 +377,8 @@ void UsersScreen::render()
     if (QWidget *old = m_listPage->takeWidget())
         old->deleteLater();
     m_listPage->setWidget(content);
-    // The new list is laid out on the next pass; the reader's place is restored then.
-    QPointer<QScrollBar> bar = m_listPage->verticalScrollBar();
-    const int keep = scroll;
-    QTimer::singleShot(0, this, [bar, keep] {
-        if (bar)
-            bar->setValue(keep);
-    });
+    // The new list is laid out in later passes; the reader's place comes back with it.
+    AdminLook::scrollBackTo(m_listPage->verticalScrollBar(), scroll);
     m_body->setCurrentWidget(m_listPage);
     placeNewButton();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QPushButton;
+class QScrollBar;
 
 // The colours and label helper both administration pages draw with.
 namespace AdminLook {
@@ -74,5 +75,10 @@ struct ErrorPage
     QPushButton *retry;
 };
 ErrorPage errorPage(const QString &name);
+
+// Puts a list drawn anew back at `value`: at once when it is already that long, else as
+// its rows are laid out (a user who drags the bar meanwhile decides, and after a few
+// seconds the place is given up).
+void scrollBackTo(QScrollBar *bar, int value);
 
 } // namespace AdminLook
