@@ -197,7 +197,7 @@ WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambien
     m_points = new PagePoints(kFaces, m_dial);
     connect(m_pages, &WatchPages::positionChanged, this, [this] { updateRim(); });
     connect(m_pages, &WatchPages::pageChanged, this, [this](int page) { onChangePage(page); });
-    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, [this] { rebuild(); });
+    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, [this] { retranslate(); });
 
     if (m_ambient.intro) {
         m_intro = new WatchIntro([self = QPointer<WatchApp>(this)] {
@@ -315,11 +315,20 @@ bool WatchApp::event(QEvent *e)
 
 void WatchApp::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::LanguageChange) {
-        setAccessibleName(L10n::tr("Watch"));
-        rebuild();
-    }
+    if (e->type() == QEvent::LanguageChange)
+        retranslate();
     QWidget::changeEvent(e);
+}
+
+void WatchApp::retranslate()
+{
+    // Only the words change: the dial keeps its face, its clock and its data, and the
+    // intro film does not play again.
+    setAccessibleName(L10n::tr("Watch"));
+    m_pages->setAccessibleName(L10n::tr("Watch faces"));
+    for (JanelaDoMostrador *viewport : m_pages->findChildren<JanelaDoMostrador *>())
+        viewport->setAccessibleName(L10n::tr("Watch screen"));
+    rebuild();
 }
 
 // ---------------------------------------------------------------- state

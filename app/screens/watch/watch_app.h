@@ -116,6 +116,7 @@ private:
     QCoro::Task<void> loadProfile();
     void applied(const QString &baseFont);
     void rebuild();
+    void retranslate();
     void updateRim();
     void onChangePage(int page);
     void introEnd();

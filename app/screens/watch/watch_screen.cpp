@@ -61,7 +61,6 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
 
     m_app = new WatchApp;
     m_device = new WatchDevice(m_app, accent(), this);
-    m_device->setAccessibleName(L10n::tr("Watch"));
     retranslate();
 }
 
@@ -71,6 +70,7 @@ void WatchPreviewScreen::retranslate()
     m_subtitle->setText(L10n::tr("The exact watch screen, live. Drag to scroll, tap to refresh."));
     m_back->setToolTip(L10n::tr("Back"));
     m_back->setAccessibleName(L10n::tr("Back"));
+    m_device->setAccessibleName(L10n::tr("Watch"));
     setAccessibleName(L10n::tr("Wear OS preview"));
 }
 

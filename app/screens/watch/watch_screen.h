@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ui/router/retranslatable_page.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -12,12 +14,14 @@ class WatchApp;
 class WatchDevice;
 
 // The watch build's "/watch": the watch app and nothing else.
-class WatchScreen : public QWidget
+class WatchScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
     explicit WatchScreen(QWidget *parent = nullptr);
     WatchApp *app() const { return m_app; }
+    // The watch app follows a new language by itself, on the face it shows.
+    void retranslate() override {}
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -27,8 +31,9 @@ private:
 };
 
 // The desktop's "/watch": the live watch app on a dark stage, at the watch's own size,
-// with a way back.
-class WatchPreviewScreen : public QWidget
+// with a way back. A new language is set in place: the watch app keeps running on the
+// face it shows (its intro film does not play again).
+class WatchPreviewScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -41,6 +46,7 @@ public:
     WatchDevice *device() const { return m_device; }
 
     void back();
+    void retranslate() override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -52,8 +58,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void retranslate();
-
     // When nothing has focus, Escape goes to the window: the page listens there.
     QPointer<QWidget> m_window;
     QPointer<RootNavigator> m_nav;

@@ -246,11 +246,12 @@ QColor PagePoints::pointColour(int i) const
 
 void PagePoints::setPageState(int currentArea, bool unreadAlerts)
 {
+    // Named on every call: the app calls again after a change of language.
+    setAccessibleName(L10n::trArgs(QStringLiteral("Page %s of %s"), {currentArea + 1, m_count}));
     if (currentArea == m_current && unreadAlerts == m_unread)
         return;
     m_current = currentArea;
     m_unread = unreadAlerts;
-    setAccessibleName(L10n::trArgs(QStringLiteral("Page %s of %s"), {currentArea + 1, m_count}));
     m_fromSize = m_size;
     m_fromOrange = m_orange;
     m_anim->stop();

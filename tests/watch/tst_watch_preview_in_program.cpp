@@ -1,0 +1,121 @@
+// The watch preview in the assembled program, opened from the profile panel: a
+// language chosen in the watch's menu keeps the preview running on the face the person
+// was on.
+#include "journeys/journey_driver.h"
+#include "screens/watch/watch_app.h"
+#include "screens/watch/watch_screen.h"
+#include "widgets/watch/chip_do_pulso.h"
+#include "widgets/watch/titulo_de_face.h"
+#include "widgets/watch/watch_device.h"
+#include "widgets/watch/watch_intro.h"
+#include "widgets/watch/watch_overlays.h"
+
+#include <QLabel>
+
+using namespace journeys;
+
+class TestWatchPreviewInProgram : public QObject, public JourneyProgram
+{
+    Q_OBJECT
+
+    QPointer<WatchPreviewScreen> preview;
+
+    WatchApp *app() const { return preview ? preview->app() : nullptr; }
+
+    // A key pressed on the program's window, delivered the way the platform delivers
+    // it: to whatever holds the window's keyboard.
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(window->windowHandle(), k);
+        QCoreApplication::processEvents();
+    }
+
+    // Signs in, opens "My watch" from the profile panel and waits until its film is
+    // over (skipped with Space, which reaches the film from the window) and its data in.
+    void openWatchFromProfile()
+    {
+        signIn(QStringLiteral("ana.admin"));
+        JOURNEY_STOP_ON_FAILURE();
+        use(QStringLiteral("profileButton"));
+        QWidget *profile = nullptr;
+        QTRY_VERIFY((profile = named(QStringLiteral("profileDrawer"))));
+        use(QStringLiteral("profileMyWatch"), {}, profile);
+        QVERIFY(waitForRoute(QStringLiteral("/watch")));
+        QTRY_VERIFY((preview = qobject_cast<WatchPreviewScreen *>(named(QStringLiteral("watchPreview")))));
+        QSignalSpy loads(app(), &WatchApp::finishedLoading);
+        if (app()->naIntro())
+            key(Qt::Key_Space);
+        QTRY_VERIFY(!app()->naIntro());
+        QTRY_VERIFY(loads.size() >= 5);
+        settle();
+    }
+
+    ChipDoPulso *chipLabelled(QWidget *within, const QString &label) const
+    {
+        for (auto *chip : within->findChildren<ChipDoPulso *>())
+            if (chip->isVisible() && chip->fieldValues().rotulo == label)
+                return chip;
+        return nullptr;
+    }
+
+    // The watch's picker titled `title`, once it stands (the one before it may still be
+    // leaving).
+    SelectionScreen *picker(const QString &title) const
+    {
+        for (auto *p : app()->findChildren<SelectionScreen *>())
+            if (p->isVisible() && p->accessibleName() == title)
+                return p;
+        return nullptr;
+    }
+
+    // A click on a chip of the watch, through the picture of the device, once the chip
+    // is scrolled into view (as a person drags a long list).
+    void tap(ChipDoPulso *chip)
+    {
+        QVERIFY(chip);
+        for (QWidget *p = chip->parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(chip))
+                area->ensureWidgetVisible(chip, 8, 8);
+        WatchDevice *device = preview->device();
+        const QPoint inApp = chip->mapTo(app(), chip->rect().center());
+        QTest::mouseClick(device->viewport(), Qt::LeftButton, {}, device->toViewport(inApp));
+    }
+
+private Q_SLOTS:
+    void init() { startProgram(); }
+    void cleanup() { stopProgram(); }
+
+    // A language chosen in the watch's menu is set in place: the preview and its watch
+    // app stay, on the same face, with no film again, and every text takes the language.
+    void languageChosenOnTheWatchKeepsItsFace()
+    {
+        openWatchFromProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        const QPointer<WatchApp> running = app();
+        running->goToPage(4, false);
+        QTRY_COMPARE(running->pageIndex(), 4);
+
+        tap(running->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip")));
+        SelectionScreen *shown = nullptr;
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Menu"))));
+        tap(chipLabelled(shown, JourneyProgram::tr("Language")));
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Language"))));
+        tap(chipLabelled(shown, QStringLiteral("മലയാളം")));
+        QTRY_COMPARE(L10n::language(), QStringLiteral("ml"));
+        settle();
+
+        QVERIFY2(preview && running, "the preview was built anew");
+        QCOMPARE(nav()->currentPage(), preview.data());
+        QCOMPARE(running->pageIndex(), 4);
+        QVERIFY(!running->naIntro());
+        QVERIFY(!running->findChild<WatchIntro *>());
+        QCOMPARE(preview->findChild<QLabel *>(QStringLiteral("watchPreviewTitle"))->text(), JourneyProgram::tr("Wear OS preview"));
+        auto *title = running->face(4)->findChild<TituloDeFace *>();
+        QVERIFY(title);
+        QCOMPARE(title->text(), JourneyProgram::tr("Your day"));
+        QVERIFY(JourneyProgram::tr("Your day") != QStringLiteral("Your day"));
+    }
+};
+
+QTEST_MAIN(TestWatchPreviewInProgram)
+#include "tst_watch_preview_in_program.moc"
