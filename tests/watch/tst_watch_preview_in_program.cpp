@@ -1,6 +1,8 @@
-// The watch preview in the assembled program, opened from the profile panel: a
-// language chosen in the watch's menu keeps the preview running on the face the person
-// was on.
+// The watch preview in the assembled program, opened from the profile panel: the keys
+// a person presses on the window reach the watch's faces through the painted device
+// (they turn the faces, reach a face's controls with the focus ring showing and open
+// the menu), and a language chosen in the watch's menu keeps the preview running on the
+// face the person was on.
 #include "journeys/journey_driver.h"
 #include "screens/watch/watch_app.h"
 #include "screens/watch/watch_screen.h"
@@ -9,6 +11,7 @@
 #include "widgets/watch/watch_device.h"
 #include "widgets/watch/watch_intro.h"
 #include "widgets/watch/watch_overlays.h"
+#include "widgets/watch/watch_pager.h"
 
 #include <QLabel>
 
@@ -84,6 +87,54 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
 private Q_SLOTS:
     void init() { startProgram(); }
     void cleanup() { stopProgram(); }
+
+    // The keys pressed on the window reach the dial once the film is over: the arrows and
+    // Page Up/Down turn the faces, with the ring round the dial; Tab reaches the face's controls with the ring showing, Space opens the
+    // menu and Escape closes it; a turn from a control leaves the keyboard on the dial.
+    void keysTurnTheFacesAndReachTheirControls()
+    {
+        openWatchFromProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        WatchPages *pages = app()->pages();
+        QCOMPARE(app()->pageIndex(), 0);
+        key(Qt::Key_Right);
+        QTRY_COMPARE(app()->pageIndex(), 1);
+        QVERIFY(pages->hasFocus());
+        QVERIFY(pages->showsFocusRing());
+        key(Qt::Key_PageDown);
+        QTRY_COMPARE(app()->pageIndex(), 2);
+        key(Qt::Key_Left);
+        QTRY_COMPARE(app()->pageIndex(), 1);
+        key(Qt::Key_PageUp);
+        QTRY_COMPARE(app()->pageIndex(), 0);
+        for (int page = 1; page <= 4; ++page) {
+            key(Qt::Key_PageDown);
+            QTRY_COMPARE(app()->pageIndex(), page);
+        }
+
+        auto *menu = app()->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
+        QVERIFY(menu);
+        const QImage idle = menu->grab().toImage();
+        for (int i = 0; i < 6 && !menu->hasFocus(); ++i)
+            key(Qt::Key_Tab);
+        QVERIFY2(menu->hasFocus(), qPrintable(testsupport::focusDescription()));
+        // The ring: the capsule's top edge, in the accent.
+        const QImage focused = menu->grab().toImage();
+        const QColor edge = focused.pixelColor(focused.width() / 2, 3);
+        QVERIFY2(edge.red() > 200 && edge.green() < 140, qPrintable(edge.name()));
+        QVERIFY(idle.pixelColor(idle.width() / 2, 3).red() < 120);
+        key(Qt::Key_Space);
+        QTRY_VERIFY(picker(JourneyProgram::tr("Menu")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!picker(JourneyProgram::tr("Menu")));
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/watch"));
+
+        QVERIFY(menu->hasFocus());
+        key(Qt::Key_Left);
+        QTRY_COMPARE(app()->pageIndex(), 3);
+        QVERIFY(pages->hasFocus());
+        QVERIFY(pages->showsFocusRing());
+    }
 
     // A language chosen in the watch's menu is set in place: the preview and its watch
     // app stay, on the same face, with no film again, and every text takes the language.

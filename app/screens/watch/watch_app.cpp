@@ -43,6 +43,10 @@ public:
         setObjectName(QStringLiteral("watchFace%1").arg(index));
         setAttribute(Qt::WA_TranslucentBackground);
         m_window = new JanelaDoMostrador(0.2, this);
+        // The dial holds the keyboard between the face's controls and scrolls the face
+        // with Up and Down: a stop of its own here would show nothing and be left
+        // behind, out of sight, when the face slides away.
+        m_window->setFocusPolicy(Qt::NoFocus);
         auto *content = new QWidget;
         content->setAttribute(Qt::WA_TranslucentBackground);
         auto *column = new QVBoxLayout(content);
@@ -195,6 +199,7 @@ WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambien
         m_signOffs << QString();
     }
     m_points = new PagePoints(kFaces, m_dial);
+    setFocusProxy(m_pages);
     connect(m_pages, &WatchPages::positionChanged, this, [this] { updateRim(); });
     connect(m_pages, &WatchPages::pageChanged, this, [this](int page) { onChangePage(page); });
     connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this, [this] { retranslate(); });
@@ -205,6 +210,8 @@ WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambien
                 self->introEnd();
         }, this);
         m_intro->raise();
+        // The keyboard given to the watch skips the film; after it, it goes to the dial.
+        setFocusProxy(m_intro);
     } else {
         // No film: the dial opens straight away.
         QTimer::singleShot(0, this, [this] { introEnd(); });
@@ -251,7 +258,12 @@ void WatchApp::introEnd()
     if (!m_naIntro)
         return;
     m_naIntro = false;
+    setFocusProxy(m_pages);
     if (m_intro) {
+        // The keyboard on the film goes on to the dial before the film leaves, so it
+        // stays on the watch rather than going on to the page around it.
+        if (m_intro->hasFocus())
+            m_pages->setFocus(Qt::OtherFocusReason);
         m_intro->hide();
         m_intro->deleteLater();
     }

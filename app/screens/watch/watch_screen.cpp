@@ -6,6 +6,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/watch/watch_device.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -61,6 +62,9 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
 
     m_app = new WatchApp;
     m_device = new WatchDevice(m_app, accent(), this);
+    // The watch app is a window of its own inside the device: an Escape that none of its
+    // controls takes (no picker open) ends there, and leaves the page from there.
+    m_app->installEventFilter(this);
     retranslate();
 }
 
@@ -105,11 +109,21 @@ void WatchPreviewScreen::hideEvent(QHideEvent *e)
 
 bool WatchPreviewScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::KeyPress) {
+    if ((watched == m_window || watched == m_app) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             key->accept();
             back();
+            return true;
+        }
+        // The navigator drops the keyboard once it has changed pages: a key that then
+        // reaches the window (other than Tab, which goes round the page) is for the
+        // watch, which takes the keyboard from here on.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (watched == m_window && plain && !tab && !QApplication::focusWidget() && isVisible()) {
+            m_device->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_device, key);
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "widgets/watch/chip_do_pulso.h"
 
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/watch/watch_kit.h"
 
 #include <QEasingCurve>
@@ -93,6 +94,13 @@ void ChipDoPulso::focusOutEvent(QFocusEvent *e)
     update();
 }
 
+void ChipDoPulso::resizeEvent(QResizeEvent *e)
+{
+    QAbstractButton::resizeEvent(e);
+    // The keyboard's ring follows the capsule, inside the clear band above and below it.
+    KeyboardAccess::setFocusRingShape(this, QMarginsF(0, kChipGap, 0, kChipGap), (height() - 2 * kChipGap) / 2);
+}
+
 QSize ChipDoPulso::sizeHint() const
 {
     const QFontMetricsF label(corpo(12, QFont::DemiBold));
@@ -140,6 +148,12 @@ void ChipDoPulso::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.setPen(QPen(m_fields.marcado ? branco(0.5) : (hasFocus() ? orange(0.8) : branco(0.08)), 1));
     p.drawRoundedRect(r, radius, radius);
+    if (hasFocus() && KeyboardAccess::lastInputWasKeyboard() && !KeyboardAccess::focusRingShown(this)) {
+        // The keyboard's ring where the app's shared one is not drawn: inside the
+        // desktop preview the application's focus stays on the device showing the watch.
+        p.setPen(QPen(orange(), 2));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
 
     qreal x = r.left() + kChipPadX;
     qreal right = r.right() - kChipPadX;

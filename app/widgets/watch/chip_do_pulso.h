@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     void setPressed(bool on);

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QConicalGradient>
+#include <QFocusEvent>
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -349,6 +350,20 @@ double WatchDevice::scaleFactor() const
 QPoint WatchDevice::toViewport(const QPoint &pointInApp) const
 {
     return mapFromScene(m_proxy->mapToScene(QPointF(pointInApp)));
+}
+
+void WatchDevice::focusInEvent(QFocusEvent *e)
+{
+    QGraphicsView::focusInEvent(e);
+    // The keys are for the watch, not for the picture: they go on to the control the
+    // watch last had the keyboard on, else to the one the app hands it to (its focus
+    // proxy). Tab and Shift+Tab have already gone to the app's first or last control.
+    const Qt::FocusReason reason = e->reason();
+    if (!m_child || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        return;
+    QWidget *inside = m_child->focusWidget();
+    if (!inside || !inside->isVisible())
+        m_child->setFocus(reason);
 }
 
 void WatchDevice::resizeEvent(QResizeEvent *e)

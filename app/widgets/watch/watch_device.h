@@ -58,6 +58,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
 
 private:
     QWidget *m_child;

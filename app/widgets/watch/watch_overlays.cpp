@@ -379,6 +379,7 @@ SelectionScreen::SelectionScreen(QWidget *display, QString titulo, std::optional
     setObjectName(QStringLiteral("watchPicker"));
     setAccessibleName(titulo);
     setFocusPolicy(Qt::StrongFocus);
+    m_keyboardBefore = display->focusWidget();
     // The faces stay visible behind, blurred and darkened.
     m_background = blurredBackground(display, 14);
 
@@ -553,6 +554,11 @@ void SelectionScreen::closeNow(const QVariant &result)
         setGraphicsEffect(nullptr);
         new Leaving(parentWidget(), grab(), geometry(), m_t, ms);
     }
+    // The keyboard goes back where it was (the chip that opened the picker), not on
+    // along the watch's controls or off the watch.
+    QWidget *focused = window()->focusWidget();
+    if (m_keyboardBefore && m_keyboardBefore->isVisible() && (focused == this || isAncestorOf(focused)))
+        m_keyboardBefore->setFocus(Qt::OtherFocusReason);
     hide();
     deleteLater();
 }

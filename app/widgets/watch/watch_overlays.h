@@ -114,6 +114,8 @@ private:
     void closeNow(const QVariant &result);
 
     QImage m_background;
+    // The control of the watch that had the keyboard before the picker opened.
+    QPointer<QWidget> m_keyboardBefore;
     JanelaDoMostrador *m_window = nullptr;
     QVariantAnimation *m_anim = nullptr;
     // The way in's progress (0 to 1) and what the curve makes of it.

@@ -2,6 +2,8 @@
 
 #include "l10n/l10n.h"
 
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/watch/chip_do_pulso.h"
 #include "widgets/watch/watch_kit.h"
 
@@ -116,9 +118,42 @@ QAbstractScrollArea *WatchPages::scrollOf(QWidget *w) const
     return nullptr;
 }
 
+int WatchPages::pageStep(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        return -1;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 bool WatchPages::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (type == QEvent::KeyPress && watched != this) {
+        // On a control of a face (a chip) these keys would go on to the face's scroll
+        // area: the faces turn all the same. The keyboard comes back to the dial first,
+        // since the face it stood on slides out of sight.
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int step = pageStep(key);
+        // The control that holds the watch's keyboard: inside the desktop preview the
+        // application's focus stays on the device that shows the watch.
+        if (!w || step == 0 || !isAncestorOf(w) || w->window()->focusWidget() != w)
+            return false;
+        setFocus(Qt::OtherFocusReason);
+        setKeyRing(true);
+        animateTo(m_current + step);
+        key->accept();
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
@@ -127,6 +162,7 @@ bool WatchPages::eventFilter(QObject *watched, QEvent *event)
     auto *me = static_cast<QMouseEvent *>(event);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        setKeyRing(false);
         m_anim->stop();
         m_gesture = PagerGesture::Pending;
         m_start = m_last = me->globalPosition();
@@ -180,17 +216,65 @@ bool WatchPages::eventFilter(QObject *watched, QEvent *event)
 
 void WatchPages::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_PageUp) {
-        animateTo(m_current - 1);
+    if (const int step = pageStep(e)) {
+        setKeyRing(true);
+        animateTo(m_current + step);
         e->accept();
         return;
     }
-    if (e->key() == Qt::Key_Right || e->key() == Qt::Key_PageDown) {
-        animateTo(m_current + 1);
+    // Up and Down scroll the face shown, whose own scroll area takes no keyboard.
+    const bool up = e->key() == Qt::Key_Up;
+    if ((up || e->key() == Qt::Key_Down) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        setKeyRing(true);
+        if (QWidget *page = pageIndex(m_current))
+            if (auto *area = page->findChild<QAbstractScrollArea *>())
+                area->verticalScrollBar()->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
+                                                            : QAbstractSlider::SliderSingleStepAdd);
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void WatchPages::setKeyRing(bool on)
+{
+    if (on == m_keyRing)
+        return;
+    m_keyRing = on;
+    update();
+}
+
+void WatchPages::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    const Qt::FocusReason reason = e->reason();
+    setKeyRing(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+               || (reason != Qt::MouseFocusReason && KeyboardAccess::lastInputWasKeyboard()));
+    update();
+}
+
+void WatchPages::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void WatchPages::paintEvent(QPaintEvent *)
+{
+    if (!showsFocusRing())
+        return;
+    // The app's focus ring, drawn to the round display: a 2 px accent line just inside
+    // its edge, clear of the faces, with a thin black line inside it.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = side / 2 - 3;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawEllipse(centre, radius - 1.5, radius - 1.5);
 }
 
 void WatchPages::wheelEvent(QWheelEvent *e)

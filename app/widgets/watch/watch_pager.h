@@ -1,8 +1,13 @@
 #pragma once
 
 // The watch's five faces side by side, one per width, paged by dragging (mouse, touch
-// or pen), by a horizontal wheel or by the arrow keys. A vertical drag scrolls the
-// face under it instead. The page dots below the faces live here too.
+// or pen), by a horizontal wheel or by the keys. A vertical drag scrolls the face under
+// it instead. The page dots below the faces live here too.
+//
+// For the keyboard the pager is the dial itself: it holds the keyboard between the
+// faces' controls, draws a ring round the display while it has it from the keys, turns
+// the faces with Left, Right, Page Up and Page Down (also while a control on a face has
+// the keyboard) and scrolls the face shown with Up and Down.
 
 #include <QList>
 #include <QPointer>
@@ -39,8 +44,18 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void wheelEvent(QWheelEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+public:
+    // Whether the keyboard's ring shows round the dial now.
+    bool showsFocusRing() const { return m_keyRing && hasFocus(); }
 
 private:
+    // Left, Right, Page Up and Page Down: the step they turn the faces by, 0 for other keys.
+    static int pageStep(const QKeyEvent *key);
+    void setKeyRing(bool on);
     void setPagerPosition(double pos);
     void placeChildren();
     void release();
@@ -61,6 +76,7 @@ private:
     QPointF m_last;
     qint64 m_lastMs = 0;
     double m_speed = 0; // px/s, horizontal
+    bool m_keyRing = false;
 };
 
 // Five dots: the shown face's larger and orange, Alerts orange also while unread.
