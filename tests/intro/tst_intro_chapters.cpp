@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -376,6 +377,42 @@ private Q_SLOTS:
         QCOMPARE(skip->text(), QStringLiteral("Skip"));
         QTest::mouseClick(skip, Qt::LeftButton);
         QCOMPARE(nav.visited, QStringList{QStringLiteral("/login")});
+    }
+
+    // Tab from "Skip" reaches the pager, which then shows the app's focus ring (the
+    // accent on its edge). It turns with the arrow keys, as it tells a screen reader;
+    // Enter, which it does not offer, leaves the page where it is.
+    void pagerShowsTheFocusRing()
+    {
+        motion->value = true; // pages land at once
+        auto page = open();
+        QVERIFY(page);
+        QApplication::setActiveWindow(page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        IntroUi::ChapterPager *pager = page->pager();
+        const auto edge = [&] {
+            const QImage shot = page->grab(QRect(pager->mapTo(page.get(), QPoint(0, 0)), pager->size())).toImage();
+            return shot.pixelColor(1, shot.height() / 2);
+        };
+        const QColor before = edge();
+        auto *skip = page->findChild<QPushButton *>(QStringLiteral("introSkipButton"));
+        QVERIFY(skip);
+        skip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(skip, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), pager);
+        QVERIFY(pager->showsFocusRing());
+        const QColor ring = edge();
+        QVERIFY2(ring != before && ring.red() > 200 && ring.green() < 130 && ring.blue() < 80,
+                 qPrintable(ring.name()));
+        QTest::keyClick(pager, Qt::Key_Return);
+        QCOMPARE(page->page(), 0.0);
+        QTest::keyClick(pager, Qt::Key_Right);
+        QCOMPARE(page->page(), 1.0);
+        QVERIFY(pager->accessibleDescription().contains(QStringLiteral("arrow keys")));
+        // Away from the pager the ring goes.
+        QTest::keyClick(pager, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != pager);
+        QVERIFY(!pager->showsFocusRing());
     }
 
     // The arrow keys and a drag turn the pages too; there is nothing before the first.

@@ -2,12 +2,15 @@
 
 #include "platform/reduced_motion.h"
 #include "services/intro/intro_chapters.h"
+#include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/intro/chapter_view.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -154,6 +157,44 @@ void ChapterPager::keyPressEvent(QKeyEvent *event)
         return QWidget::keyPressEvent(event);
     event->accept();
     animateTo(int(std::lround(m_page)) + step, 520);
+}
+
+void ChapterPager::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_keyRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+                || (reason != Qt::MouseFocusReason && KeyboardAccess::lastInputWasKeyboard());
+    update();
+}
+
+void ChapterPager::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_keyRing = false;
+    update();
+}
+
+void ChapterPager::paintEvent(QPaintEvent *)
+{
+    if (!showsFocusRing())
+        return;
+    // The app's focus ring, as the shared one draws it on buttons and cards: a 2 px
+    // accent line on the edge with a thin line of the page's colour inside it. The
+    // chapters keep 24 px clear at the sides, so it runs behind nothing they draw.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = std::min<qreal>(12, std::min(ring.width(), ring.height()) / 2);
+    p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
+    p.drawRoundedRect(ring, radius, radius);
+    const QRectF inner = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+    if (inner.width() > 4 && inner.height() > 4) {
+        // The intro is dark in either theme.
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRoundedRect(inner, radius - 1.5, radius - 1.5);
+    }
 }
 
 } // namespace IntroUi

@@ -11,6 +11,8 @@
 namespace IntroUi {
 
 // The pager: one chapter per page, dragged or wheeled sideways, snapping to a chapter.
+// A Tab stop: the arrow keys and Page Up/Down turn the pages, and while the keyboard is
+// on it the app's focus ring shows round it.
 class ChapterPager : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     bool isAnimating() const;
     QVariantAnimation *animation() const { return m_animation; }
     const std::vector<ChapterView *> &views() const { return m_views; }
+    // Whether the keyboard's focus ring shows round the pager now.
+    bool showsFocusRing() const { return m_keyRing && hasFocus(); }
 
 Q_SIGNALS:
     void pageChanged(double page);
@@ -35,6 +39,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
@@ -45,6 +52,7 @@ private:
     double m_dragStartX = 0;
     double m_dragStartPage = 0;
     qint64 m_lastWheel = 0;
+    bool m_keyRing = false;
 };
 
 } // namespace IntroUi
