@@ -34,7 +34,7 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
     }
 
     // Signs in, opens "My watch" from the profile panel and waits until its film is
-    // over (skipped with Space, which reaches the film from the window) and its data in.
+    // over and its data in.
     void openWatchFromProfile()
     {
         signIn(QStringLiteral("ana.admin"));
@@ -46,9 +46,7 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
         QVERIFY(waitForRoute(QStringLiteral("/watch")));
         QTRY_VERIFY((preview = qobject_cast<WatchPreviewScreen *>(named(QStringLiteral("watchPreview")))));
         QSignalSpy loads(app(), &WatchApp::finishedLoading);
-        if (app()->naIntro())
-            key(Qt::Key_Space);
-        QTRY_VERIFY(!app()->naIntro());
+        QTRY_VERIFY_WITH_TIMEOUT(!app()->naIntro(), 10000);
         QTRY_VERIFY(loads.size() >= 5);
         settle();
     }

@@ -199,6 +199,8 @@ WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambien
         m_signOffs << QString();
     }
     m_points = new PagePoints(kFaces, m_dial);
+    // The keyboard given to the watch goes to the dial, also while the film plays over
+    // it (an Escape there still leaves the desktop preview).
     setFocusProxy(m_pages);
     connect(m_pages, &WatchPages::positionChanged, this, [this] { updateRim(); });
     connect(m_pages, &WatchPages::pageChanged, this, [this](int page) { onChangePage(page); });
@@ -210,8 +212,6 @@ WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambien
                 self->introEnd();
         }, this);
         m_intro->raise();
-        // The keyboard given to the watch skips the film; after it, it goes to the dial.
-        setFocusProxy(m_intro);
     } else {
         // No film: the dial opens straight away.
         QTimer::singleShot(0, this, [this] { introEnd(); });
@@ -258,10 +258,9 @@ void WatchApp::introEnd()
     if (!m_naIntro)
         return;
     m_naIntro = false;
-    setFocusProxy(m_pages);
     if (m_intro) {
-        // The keyboard on the film goes on to the dial before the film leaves, so it
-        // stays on the watch rather than going on to the page around it.
+        // A keyboard on the film (reached by Tab) goes on to the dial before the film
+        // leaves, so it stays on the watch rather than going on to the page around it.
         if (m_intro->hasFocus())
             m_pages->setFocus(Qt::OtherFocusReason);
         m_intro->hide();

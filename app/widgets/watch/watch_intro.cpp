@@ -234,7 +234,9 @@ void WatchIntro::mousePressEvent(QMouseEvent *e)
 
 void WatchIntro::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) {
+    // Space and Enter are the keyboard's tap. Escape is left to the page around the
+    // watch: the desktop preview leaves with it, wherever the keyboard is.
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         skip();
         return;
