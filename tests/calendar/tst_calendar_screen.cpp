@@ -210,7 +210,13 @@ void TestCalendarScreen::reviewersLoadTheAdministratorsList()
     cell->click();
     QTRY_VERIFY(!screen->events()->cards().isEmpty());
     QVERIFY(cardTitles().contains(QStringLiteral("Harbour Logistics")));
-    QVERIFY(screen->events()->cards().first()->accessibleName().contains(QStringLiteral("APPROVED")));
+    // Other seeded bookings can fall on the same day: the chip is read off this one's card.
+    QWidget *harbour = nullptr;
+    for (QWidget *card : screen->events()->cards())
+        if (card->accessibleName().contains(QStringLiteral("Harbour Logistics")))
+            harbour = card;
+    QVERIFY(harbour);
+    QVERIFY2(harbour->accessibleName().contains(QStringLiteral("APPROVED")), qPrintable(harbour->accessibleName()));
     // Today's availability (the venue's today) was asked for and cached under its machine date.
     QTRY_VERIFY(screen->dayAvailabilityCache().contains(VenueClock::today().toString(Qt::ISODate)));
 }
@@ -378,7 +384,8 @@ void TestCalendarScreen::yearTapSwitchesToMonth()
     QDate target = screen->today().addDays(50);
     while (isWeekend(target) || !year->cellFor(target) || !year->cellFor(target)->isEnabled()) {
         target = target.addDays(1);
-        if (target.year() != screen->today().year()) {
+        // Turn to the next year once, when the search crosses into it.
+        if (target.year() != year->year()) {
             screen->next();
             QTRY_VERIFY(screen->currentYearView()->year() == target.year());
             year = screen->currentYearView();
