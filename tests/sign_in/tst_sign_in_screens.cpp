@@ -507,7 +507,7 @@ private Q_SLOTS:
         QVERIFY2(link->width() >= link->sizeHint().width(),
                  qPrintable(QStringLiteral("the link has %1 of the %2 pixels it needs").arg(link->width()).arg(link->sizeHint().width())));
         QVERIFY(label->height() >= label->heightForWidth(label->width()));
-        const auto inScreen = [screen](QWidget *wdg) { return QRect(wdg->mapTo(screen, QPoint()), wdg->size()); };
+        const auto inScreen = [screen](QWidget *part) { return QRect(part->mapTo(screen, QPoint()), part->size()); };
         const QRect l = inScreen(label), k = inScreen(link), f = inScreen(input);
         QVERIFY(!l.intersects(k));
         // At the end of the line, above the input, inside the column.

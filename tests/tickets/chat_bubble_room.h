@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QStringList>
 
-namespace chatbubbles {
+namespace chat_bubbles {
 
 // The rows whose bubble (or its text) reaches past the viewport's sides, or whose
 // painted row was laid out for another width; empty when all is well.
@@ -49,4 +49,4 @@ inline QStringList outOfRoom(TicketChatView *chat)
     return wrong;
 }
 
-} // namespace chatbubbles
+} // namespace chat_bubbles

@@ -817,8 +817,8 @@ private Q_SLOTS:
         QScrollBar *bar = list->verticalScrollBar();
         for (const int width : {420, 340, 500, 300, 420}) {
             chat->setFixedWidth(width);
-            QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(),
-                         qPrintable(QStringLiteral("%1 wide: ").arg(width) + chatbubbles::outOfRoom(chat).join(u"; ")));
+            QTRY_VERIFY2(chat_bubbles::outOfRoom(chat).isEmpty(),
+                         qPrintable(QStringLiteral("%1 wide: ").arg(width) + chat_bubbles::outOfRoom(chat).join(u"; ")));
             QTRY_COMPARE(bar->value(), bar->maximum());
         }
         QVERIFY(bar->maximum() > 600);
@@ -827,7 +827,7 @@ private Q_SLOTS:
         QVERIFY(reading.isValid());
         const int top = list->visualRect(reading).top();
         chat->setFixedWidth(340);
-        QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(), qPrintable(chatbubbles::outOfRoom(chat).join(u"; ")));
+        QTRY_VERIFY2(chat_bubbles::outOfRoom(chat).isEmpty(), qPrintable(chat_bubbles::outOfRoom(chat).join(u"; ")));
         QCOMPARE(list->visualRect(reading).top(), top);
     }
 

@@ -1112,8 +1112,8 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QVERIFY(!view->isNarrow());
             const QString where = QStringLiteral("%1 at %2 wide: ").arg(language).arg(size.width());
-            QTRY_VERIFY2(chatbubbles::outOfRoom(chat).isEmpty(),
-                         qPrintable(where + chatbubbles::outOfRoom(chat).join(u"; ")));
+            QTRY_VERIFY2(chat_bubbles::outOfRoom(chat).isEmpty(),
+                         qPrintable(where + chat_bubbles::outOfRoom(chat).join(u"; ")));
             QTRY_COMPARE(bar->value(), bar->maximum());
         }
     }
