@@ -139,6 +139,8 @@ private slots:
     void headerPagesAndToday();
     void weekdayNamesClearTheScrollCue_data();
     void weekdayNamesClearTheScrollCue();
+    void namesOfDaysAndMonthsStayAsTheyStand_data();
+    void namesOfDaysAndMonthsStayAsTheyStand();
     void viewsShowTheFocusedYear();
     void dragPagesWithTheMouse();
     void liveReloadWithoutSpinner();
@@ -478,6 +480,44 @@ void TestCalendarScreen::headerPagesAndToday()
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(screen.get(), &change);
     QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("calendarToday"))->text(), QStringLiteral("Hoje"));
+}
+
+void TestCalendarScreen::namesOfDaysAndMonthsStayAsTheyStand_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"en", "pt", "fr", "ta", "ml"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// The weekday heads and the year's month titles read the same in every language, in
+// the calendar of the engagement route and in the one a picker embeds; the calendar's
+// other texts follow the language.
+void TestCalendarScreen::namesOfDaysAndMonthsStayAsTheyStand()
+{
+    QFETCH(QString, language);
+    L10n::setLanguage(language);
+    L10n::applyDateLocale();
+    signIn(kUser);
+    const QStringList heads = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const QStringList titles = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto textsOf = [](QWidget *view, const QString &name) {
+        QStringList out;
+        for (QLabel *l : view->findChildren<QLabel *>(name))
+            out << l->text();
+        return out;
+    };
+    for (const bool picker : {false, true}) {
+        auto config = picker ? CalendarScreen::forDayPicker([](const QDate &) {}, w->auth.get(), true)
+                             : CalendarScreen::forRoute(std::nullopt, w->auth.get(), &w->navigator);
+        config.today = [] { return QDate(2025, 3, 10); };
+        open(config);
+        QCOMPARE(textsOf(screen->currentMonthView(), QStringLiteral("weekdayHead")), heads);
+        screen->setViewMode(CalendarScreen::ViewMode::year);
+        QCOMPARE(textsOf(screen->currentYearView(), QStringLiteral("yearMonthTitle")), titles);
+        // The calendar's own texts are in the language.
+        QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("calendarToday"))->text(), L10n::tr("Today"));
+        screen.reset();
+    }
 }
 
 // Switching views keeps the period the user moved to: the year grids show the year of

@@ -12,6 +12,13 @@
 #include <QEvent>
 #include <QLabel>
 
+namespace {
+
+// The heads read the same in every language; only what a screen reader says follows it.
+constexpr const char *kWeekdayHeads[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+} // namespace
+
 MonthView::MonthView(QWidget *parent)
     : QWidget(parent)
 {
@@ -152,12 +159,12 @@ void MonthView::nameGrid()
 
 void MonthView::nameWeekdays()
 {
-    // Short weekday names of the language's locale ("Sun" to "Sat" in English), Sunday
-    // first as the grid's weeks are.
+    // "Sun" to "Sat", Sunday first as the grid's weeks are; a screen reader hears the
+    // whole name in the language's locale.
     const QLocale locale = DateFormat::currentLocale();
     for (int c = 0; c < m_heads.size(); ++c) {
         const int weekday = c == 0 ? Qt::Sunday : c;
-        m_heads[c]->setText(locale.standaloneDayName(weekday, QLocale::ShortFormat));
+        m_heads[c]->setText(QString::fromLatin1(kWeekdayHeads[c]));
         m_heads[c]->setAccessibleName(locale.standaloneDayName(weekday, QLocale::LongFormat));
     }
     keepCornerClear();

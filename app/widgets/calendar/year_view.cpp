@@ -14,6 +14,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+namespace {
+
+// The titles read the same in every language; only what a screen reader says follows it.
+constexpr const char *kMonthTitles[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
 YearView::YearView(QWidget *parent)
     : QWidget(parent)
 {
@@ -28,6 +36,7 @@ YearView::YearView(QWidget *parent)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         auto *title = new QLabel(box);
+        title->setObjectName(QStringLiteral("yearMonthTitle"));
         QFont f(QString::fromLatin1(kBodyFontFamily));
         f.setPixelSize(13);
         f.setBold(true);
@@ -172,10 +181,10 @@ void YearView::layOut()
 
 void YearView::nameMonths()
 {
-    // Short month names of the language's locale ("Jan" to "Dec" in English).
+    // "Jan" to "Dec"; a screen reader hears the whole name in the language's locale.
     const QLocale locale = DateFormat::currentLocale();
     for (int m = 0; m < m_titles.size(); ++m) {
-        m_titles[m]->setText(locale.standaloneMonthName(m + 1, QLocale::ShortFormat));
+        m_titles[m]->setText(QString::fromLatin1(kMonthTitles[m]));
         m_titles[m]->setAccessibleName(locale.standaloneMonthName(m + 1, QLocale::LongFormat));
         // The grid says which month of which year it holds, as the day names do.
         if (m_year > 0)
