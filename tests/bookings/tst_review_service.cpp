@@ -236,6 +236,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < bookings.size(); ++i) {
             QJsonObject o = bookings[i].toObject();
             if (o["id"] == "b-created") {
+                // The first day is fixed with the event days, so the move shifts them by a
+                // known number of days whatever day the test runs on.
+                o.insert("date", "2099-03-30");
                 o.insert("startTime", "09:00");
                 o.insert("endTime", "12:00");
                 o.insert("eventDates", QJsonArray{"2099-03-30", "2099-03-31", "2099-04-02"});
@@ -252,7 +255,7 @@ private Q_SLOTS:
         const qint64 shift = from.daysTo(to);
         const auto moved = call(service, "POST", "/api/bookings/b-created/user-reschedule",
                                 {{"date", "2099-05-04"}, {"startTime", "14:00"}, {"duration", "THREE_HOURS"}}, user);
-        QCOMPARE(moved.status, 200);
+        QVERIFY2(moved.status == 200, moved.body.constData());
         const QJsonObject after = object(moved);
         QCOMPARE(after.value("startTime").toString(), QStringLiteral("14:00"));
         QCOMPARE(after.value("endTime").toString(), QStringLiteral("17:00"));
