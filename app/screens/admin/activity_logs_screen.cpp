@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "utils/error_message.h"
 #include "widgets/admin/admin_look.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -397,7 +398,7 @@ void ActivityLogsScreen::render()
             KeyboardAccess::cycleFocus(this, true);
     }
     // The new list is laid out in later passes; the reader's place comes back with it.
-    AdminLook::scrollBackTo(m_listPage->verticalScrollBar(), m_scrollToTop ? 0 : scroll);
+    FormState::scrollBackTo(m_listPage->verticalScrollBar(), m_scrollToTop ? 0 : scroll);
     m_scrollToTop = false;
 }
 

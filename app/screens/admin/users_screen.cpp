@@ -21,6 +21,7 @@
 #include "widgets/admin/reject_user_dialog.h"
 #include "widgets/admin/reset_password_dialog.h"
 #include "widgets/admin/admin_dialog.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -378,7 +379,7 @@ void UsersScreen::render()
         old->deleteLater();
     m_listPage->setWidget(content);
     // The new list is laid out in later passes; the reader's place comes back with it.
-    AdminLook::scrollBackTo(m_listPage->verticalScrollBar(), scroll);
+    FormState::scrollBackTo(m_listPage->verticalScrollBar(), scroll);
     m_body->setCurrentWidget(m_listPage);
     placeNewButton();
 }

@@ -10,12 +10,6 @@
 
 namespace AdminLook {
 
-namespace {
-
-// How long a list drawn anew may take to grow back to the place it was scrolled to.
-constexpr int kScrollWaitMs = 3000;
-
-} // namespace
 
 ErrorPage errorPage(const QString &name)
 {
@@ -35,29 +29,6 @@ ErrorPage errorPage(const QString &name)
     col->addWidget(retry, 0, Qt::AlignHCenter);
     col->addStretch();
     return {page, text, retry};
-}
-
-void scrollBackTo(QScrollBar *bar, int value)
-{
-    if (!bar)
-        return;
-    // The latest list decides where it stands: an earlier wait ends here.
-    const auto earlier = bar->findChildren<QObject *>(QStringLiteral("scrollBackWaiter"), Qt::FindDirectChildrenOnly);
-    for (QObject *w : earlier)
-        delete w;
-    if (bar->maximum() >= value) {
-        bar->setValue(value);
-        return;
-    }
-    auto *waiter = new QObject(bar);
-    waiter->setObjectName(QStringLiteral("scrollBackWaiter"));
-    QObject::connect(bar, &QScrollBar::rangeChanged, waiter, [bar, value, waiter](int, int max) {
-        bar->setValue(std::min(value, max));
-        if (max >= value)
-            waiter->deleteLater();
-    });
-    QObject::connect(bar, &QScrollBar::sliderPressed, waiter, &QObject::deleteLater);
-    QTimer::singleShot(kScrollWaitMs, waiter, &QObject::deleteLater);
 }
 
 } // namespace AdminLook

@@ -76,9 +76,5 @@ struct ErrorPage
 };
 ErrorPage errorPage(const QString &name);
 
-// Puts a list drawn anew back at `value`: at once when it is already that long, else as
-// its rows are laid out (a user who drags the bar meanwhile decides, and after a few
-// seconds the place is given up).
-void scrollBackTo(QScrollBar *bar, int value);
 
 } // namespace AdminLook

@@ -142,25 +142,6 @@ void setCursorOf(QWidget *w, int position)
 }
 
 // Scrolls `bar` to `value` now, or as soon as its range reaches it.
-void scrollWhenReady(QScrollBar *bar, int value)
-{
-    if (!bar || value <= 0)
-        return;
-    if (bar->maximum() >= value) {
-        bar->setValue(value);
-        return;
-    }
-    auto *waiter = new QObject(bar);
-    QObject::connect(bar, &QScrollBar::rangeChanged, waiter, [bar, value, waiter](int, int max) {
-        bar->setValue(std::min(value, max));
-        if (max >= value)
-            waiter->deleteLater();
-    });
-    // A user who scrolls meanwhile decides where it is.
-    QObject::connect(bar, &QScrollBar::sliderPressed, waiter, &QObject::deleteLater);
-    QTimer::singleShot(kScrollWaitMs, waiter, &QObject::deleteLater);
-}
-
 QHash<quint64, QPointer<QWidget>> &followers()
 {
     static QHash<quint64, QPointer<QWidget>> f;
@@ -397,6 +378,30 @@ void FormState::restoreValues(QWidget *root) const
     }
 }
 
+void FormState::scrollBackTo(QScrollBar *bar, int value)
+{
+    if (!bar)
+        return;
+    // The latest layout decides where the bar stands: an earlier wait ends here.
+    const auto earlier = bar->findChildren<QObject *>(QStringLiteral("scrollBackWaiter"), Qt::FindDirectChildrenOnly);
+    for (QObject *w : earlier)
+        delete w;
+    if (bar->maximum() >= value) {
+        bar->setValue(value);
+        return;
+    }
+    auto *waiter = new QObject(bar);
+    waiter->setObjectName(QStringLiteral("scrollBackWaiter"));
+    QObject::connect(bar, &QScrollBar::rangeChanged, waiter, [bar, value, waiter](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value)
+            waiter->deleteLater();
+    });
+    // A user who scrolls meanwhile decides where it is.
+    QObject::connect(bar, &QScrollBar::sliderPressed, waiter, &QObject::deleteLater);
+    QTimer::singleShot(kScrollWaitMs, waiter, &QObject::deleteLater);
+}
+
 void FormState::restoreView(QWidget *root) const
 {
     if (!root)
@@ -430,8 +435,10 @@ void FormState::restoreView(QWidget *root) const
             if (!area || !m_scrolls.contains(key) || !unambiguous(key, areas, m_scrollCounts))
                 continue;
             const QPoint at = m_scrolls.value(key);
-            scrollWhenReady(area->horizontalScrollBar(), at.x());
-            scrollWhenReady(area->verticalScrollBar(), at.y());
+            if (at.x() > 0)
+                FormState::scrollBackTo(area->horizontalScrollBar(), at.x());
+            if (at.y() > 0)
+                FormState::scrollBackTo(area->verticalScrollBar(), at.y());
         }
     }
 }

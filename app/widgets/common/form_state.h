@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class QScrollBar;
+
 // What the user has put into a piece of the window that is about to be built again (a
 // panel or a page drawn anew in another language): the values of its controls, the
 // control that has the keyboard and how far each scroll area is scrolled.
@@ -39,6 +41,12 @@ public:
     // scroll area back where it was (at once where it can, else as soon as its content
     // is tall enough). Call once the new build is in place.
     void restoreView(QWidget *root) const;
+
+    // Puts a scroll bar whose content is being laid out again back at `value`: at once
+    // when it already reaches that far, else as its content grows (a user who drags the
+    // bar meanwhile decides, and after a few seconds the place is given up). A newer call
+    // for the same bar replaces an older wait.
+    static void scrollBackTo(QScrollBar *bar, int value);
 
     // The old build's followed widgets (see `Followed`) hand their place to their twins.
     void passOnFollowers(QWidget *root) const;
