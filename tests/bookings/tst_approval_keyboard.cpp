@@ -26,6 +26,18 @@ class TestApprovalKeyboard : public QObject, testsupport::StandinApp
 {
     Q_OBJECT
 
+private:
+    // The approvals page once its lists show, and the first card of its new requests.
+    void firstNewRequest(BookingListScreen *&page, BookingCard *&card)
+    {
+        page = qobject_cast<BookingListScreen *>(nav->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        for (QWidget *w : page->newRequestsSection()->cards())
+            if (!card)
+                card = qobject_cast<BookingCard *>(w);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -57,15 +69,12 @@ private Q_SLOTS:
 
     void cleanup() { stopApp(); }
 
+
     void approvesByKeysAlone()
     {
-        auto *page = qobject_cast<BookingListScreen *>(nav->currentPage());
-        QVERIFY(page);
-        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        BookingListScreen *page = nullptr;
         BookingCard *card = nullptr;
-        for (QWidget *w : page->newRequestsSection()->cards())
-            if (!card)
-                card = qobject_cast<BookingCard *>(w);
+        firstNewRequest(page, card);
         QVERIFY(card);
         QVERIFY2(testsupport::accessibilityProblems(page).isEmpty(),
                  qPrintable(testsupport::accessibilityProblems(page).join(u'\n')));
@@ -114,13 +123,9 @@ private Q_SLOTS:
     // to the button that opened it), a confirmation to its main button (Enter answers).
     void dialogsTakeTheKeyboardAtOnce()
     {
-        auto *page = qobject_cast<BookingListScreen *>(nav->currentPage());
-        QVERIFY(page);
-        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        BookingListScreen *page = nullptr;
         BookingCard *card = nullptr;
-        for (QWidget *w : page->newRequestsSection()->cards())
-            if (!card)
-                card = qobject_cast<BookingCard *>(w);
+        firstNewRequest(page, card);
         QVERIFY(card);
         QVERIFY(KeyboardAccess::activate(card));
         BookingDetailsScreen *details = nullptr;
