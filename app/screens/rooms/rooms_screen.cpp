@@ -5,6 +5,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/create_check.h"
 #include "services/navigation_service.h"
@@ -204,6 +205,10 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, &RoomsScreen::refreshTick);
     retranslate();
+    // A theme switch only restyles the page: the chosen day and week, the cards and the
+    // reader's place stay, and nothing is asked of the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &RoomsScreen::render);
     loadAvailability(true);
     m_timer->start();
 }
@@ -394,12 +399,13 @@ void RoomsScreen::showRoomDetail(RoomType room)
 {
     const QList<BookedSlot> daySlots = m_bookedSlots.value(code(room));
     const QDate day = m_selectedDay;
-    const bool dk = dark();
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomsScreen> self(this);
     const bool flow = m_inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
+        // Built again in a new language, the panel takes the theme in force then.
+        const bool dk = Palette::isDarkTheme(self);
         auto onBook = [self, room] {
             if (self)
                 self->showBookingForm(room);
@@ -430,12 +436,12 @@ bool RoomsScreen::quickFill() const
 void RoomsScreen::showBookingForm(RoomType room)
 {
     const QDate day = m_selectedDay;
-    const bool dk = dark();
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomsScreen> self(this);
     const bool flow = m_inFlowPanel;
     PanelBuilder builder = [=]() -> QWidget * {
+        const bool dk = Palette::isDarkTheme(self);
         const QString requestId = ApiService::newRequestId();
         RoomBookingForm::Submit submit = [self, requestId](QJsonObject booking) -> QCoro::Task<bool> {
             if (!self)

@@ -8,6 +8,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/rooms/rooms_ui.h"
 
@@ -29,7 +30,9 @@ namespace {
 QLabel *fieldLabel(const QString &text, bool dark, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(hex(textColour(dark))));
+    followTheme(l, dark, [l](bool d) {
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(hex(textColour(d))));
+    });
     return l;
 }
 
@@ -58,7 +61,11 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     setObjectName(QStringLiteral("roomBookingForm"));
     setAccessibleName(L10n::trArgs("Book %s", {RoomBooking::roomLabel(room)}));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#roomBookingForm { background: %1; }").arg(hex(panelBackground(dark))));
+    followTheme(this, dark, [this](bool d) {
+        // The time picker opened from here next takes this theme too.
+        m_dark = d;
+        setStyleSheet(QStringLiteral("#roomBookingForm { background: %1; }").arg(hex(panelBackground(d))));
+    });
     AdaptivePanel::setSheetExtent(this, SheetExtent{0.75, 0.5, 0.9});
     const auto t = Rooms::initialTimes(day, now());
     m_start = t.start;
@@ -93,10 +100,12 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
         auto *b = new QPushButton(body);
         b->setObjectName(isStart ? QStringLiteral("startTime") : QStringLiteral("endTime"));
         b->setAccessibleName(isStart ? L10n::tr("Start Time") : L10n::tr("End Time"));
-        b->setIcon(QIcon(Icon::pixmap(QStringLiteral("schedule"), 18, mutedColour(dark), 2.0)));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
-        b->setStyleSheet(QStringLiteral("QPushButton { %1 text-align: left; font-weight: 600; }").arg(roomInputStyle(dark)));
+        followTheme(b, dark, [b](bool d) {
+            b->setIcon(QIcon(Icon::pixmap(QStringLiteral("schedule"), 18, mutedColour(d), 2.0)));
+            b->setStyleSheet(QStringLiteral("QPushButton { %1 text-align: left; font-weight: 600; }").arg(roomInputStyle(d)));
+        });
         connect(b, &QPushButton::clicked, this, [this, isStart] { pickTime(isStart); });
         (isStart ? m_startButton : m_endButton) = b;
         c->addWidget(b);
@@ -111,7 +120,9 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_purpose->setAccessibleName(L10n::tr("Purpose"));
     m_purpose->setPlaceholderText(L10n::tr("What is the meeting about?"));
     m_purpose->setFixedHeight(64);
-    m_purpose->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(roomInputStyle(dark)));
+    followTheme(m_purpose, dark, [field = m_purpose](bool d) {
+        field->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(roomInputStyle(d)));
+    });
     f->addWidget(m_purpose);
     m_purposeError = roomErrorLabel(body);
     m_purposeError->setObjectName(QStringLiteral("purposeError"));
@@ -124,7 +135,9 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_attendees->setAccessibleName(L10n::tr("Number of Attendees"));
     m_attendees->setPlaceholderText(L10n::trArgs("Max: %s", {Rooms::facts(room).capacity}));
     m_attendees->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_attendees->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(roomInputStyle(dark)));
+    followTheme(m_attendees, dark, [field = m_attendees](bool d) {
+        field->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(roomInputStyle(d)));
+    });
     f->addWidget(m_attendees);
     m_attendeesError = roomErrorLabel(body);
     m_attendeesError->setObjectName(QStringLiteral("attendeesError"));
@@ -195,7 +208,6 @@ bool RoomBookingForm::pickTime(bool start)
     }
     const int initial = std::clamp(start ? m_start : m_end, range.lowest, range.highest);
     const QString title = start ? L10n::tr("Start Time") : L10n::tr("End Time");
-    const bool dark = m_dark;
     // The panel opened here outlives a rebuild of this widget (a language change):
     // what it confirms reaches the widget built in its place.
     const Followed<RoomBookingForm> self(this);
@@ -205,6 +217,8 @@ bool RoomBookingForm::pickTime(bool start)
     AdaptivePanel::open(
         this,
         [=]() -> QWidget * {
+            // Built again in a new language, the picker takes the theme in force then.
+            const bool dark = self ? self->m_dark : Palette::isDarkTheme(nullptr);
             return new RoomTimePicker(title, range.lowest, range.highest, initial, dark, [self, start](int minute) {
                 if (self)
                     self->setPicked(start, minute);
@@ -258,14 +272,19 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
     setObjectName(QStringLiteral("roomTimePicker"));
     setAccessibleName(title);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#roomTimePicker { background: %1; border-top-left-radius: 16px;"
-                                 " border-top-right-radius: 16px; }").arg(hex(panelBackground(dark))));
+    followTheme(this, dark, [this](bool d) {
+        setStyleSheet(QStringLiteral("#roomTimePicker { background: %1; border-top-left-radius: 16px;"
+                                     " border-top-right-radius: 16px; }")
+                          .arg(hex(panelBackground(d))));
+    });
     setMinimumHeight(300);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 12, 20, 20);
     auto *top = new QHBoxLayout;
     auto *t = new QLabel(title, this);
-    t->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
+    followTheme(t, dark, [t](bool d) {
+        t->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(d))));
+    });
     top->addWidget(t, 1);
     m_done = new QPushButton(L10n::tr("Done"), this);
     m_done->setObjectName(QStringLiteral("pickerDone"));
@@ -302,12 +321,17 @@ RoomTimePicker::RoomTimePicker(const QString &title, int lowest, int highest, in
         arrowRow->addStretch(1);
         auto *arrow = Icon::label(QStringLiteral("arrow_drop_down"), 20, mutedColour(dark), c);
         arrow->setObjectName(QStringLiteral("pickerArrow"));
+        followTheme(arrow, dark, [arrow](bool d) {
+            arrow->setPixmap(Icon::pixmap(QStringLiteral("arrow_drop_down"), 20, mutedColour(d), arrow->devicePixelRatioF()));
+        });
         arrowRow->addWidget(arrow, 0, Qt::AlignVCenter);
     }
     FocusKeeper::markFirstFocus(m_hours);
     wheels->addWidget(m_hours);
     auto *colon = new QLabel(QStringLiteral(":"), this);
-    colon->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(hex(textColour(dark))));
+    followTheme(colon, dark, [colon](bool d) {
+        colon->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 700;").arg(hex(textColour(d))));
+    });
     wheels->addWidget(colon);
     wheels->addWidget(m_minutes);
     wheels->addStretch(1);

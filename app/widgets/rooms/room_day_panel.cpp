@@ -6,12 +6,14 @@
 #include "l10n/l10n.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/rooms/rooms_ui.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -84,7 +86,11 @@ RoomDayPanel::RoomDayPanel(RoomType room, QList<BookedSlot> daySlots, const QDat
     setObjectName(QStringLiteral("roomDayPanel"));
     setAccessibleName(RoomBooking::roomLabel(room));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#roomDayPanel { background: %1; }").arg(hex(panelBackground(dark))));
+    followTheme(this, dark, [this](bool d) {
+        // The slot pop-up opened from here next takes this theme too.
+        m_dark = d;
+        setStyleSheet(QStringLiteral("#roomDayPanel { background: %1; }").arg(hex(panelBackground(d))));
+    });
     AdaptivePanel::setSheetExtent(this, SheetExtent{0.7, 0.4, 0.9});
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -119,19 +125,23 @@ RoomDayPanel::RoomDayPanel(RoomType room, QList<BookedSlot> daySlots, const QDat
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("bookBar"));
-    bar->setStyleSheet(QStringLiteral("#bookBar { border-top: 1px solid %1; }").arg(hex(borderColour(dark))));
+    followTheme(bar, dark, [bar](bool d) {
+        bar->setStyleSheet(QStringLiteral("#bookBar { border-top: 1px solid %1; }").arg(hex(borderColour(d))));
+    });
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 12, 16, 16);
     m_book = new QPushButton(L10n::tr("Book"), bar);
     m_book->setObjectName(QStringLiteral("bookRoom"));
     m_book->setAccessibleName(L10n::tr("Book"));
-    m_book->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, dark ? QColor(Qt::black) : QColor(Qt::white), 2.0)));
     m_book->setFixedHeight(48);
     m_book->setCursor(Qt::PointingHandCursor);
-    m_book->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                        " font-size: 15px; font-weight: 600; }")
-                             .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
-                                  dark ? QStringLiteral("black") : QStringLiteral("white")));
+    followTheme(m_book, dark, [book = m_book](bool d) {
+        book->setIcon(QIcon(Icon::pixmap(QStringLiteral("add"), 20, d ? QColor(Qt::black) : QColor(Qt::white), 2.0)));
+        book->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                                           " font-size: 15px; font-weight: 600; }")
+                                .arg(d ? QStringLiteral("white") : QStringLiteral("black"),
+                                     d ? QStringLiteral("black") : QStringLiteral("white")));
+    });
     connect(m_book, &QPushButton::clicked, this, [onBook] {
         if (onBook)
             onBook();
@@ -150,13 +160,15 @@ QWidget *RoomDayPanel::freeRow(int minute)
     row->setSpacing(0);
     auto *time = new QLabel(Rooms::fromMinutes(minute), w);
     time->setFixedWidth(50);
-    time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(hex(mutedColour(m_dark))));
     row->addWidget(time);
     auto *box = new QWidget(w);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
-                           .arg(m_dark ? QStringLiteral("#232327") : QStringLiteral("#F3F4F6")));
     row->addWidget(box, 1);
+    followTheme(w, m_dark, [time, box](bool d) {
+        time->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(hex(mutedColour(d))));
+        box->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                               .arg(d ? QStringLiteral("#232327") : QStringLiteral("#F3F4F6")));
+    });
     return w;
 }
 
@@ -194,8 +206,11 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     line->setSpacing(6);
     line->addWidget(Icon::label(r.approved ? QStringLiteral("check_circle") : QStringLiteral("schedule"), 14, colour, box));
     auto *whenLabel = new QLabel(when, box);
-    whenLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px; background: transparent; border: none;")
-                                 .arg(hex(textColour(m_dark))));
+    followTheme(whenLabel, m_dark, [whenLabel](bool d) {
+        whenLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px; background: transparent;"
+                                                " border: none;")
+                                     .arg(hex(textColour(d))));
+    });
     line->addWidget(whenLabel);
     auto *chip = new QLabel(r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"), box);
     chip->setObjectName(QStringLiteral("blockChip"));
@@ -210,16 +225,20 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
         if (!purpose.isEmpty()) {
             auto *p = new ElidingLabel(purpose, box);
             p->setObjectName(QStringLiteral("blockPurpose"));
-            p->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
-                                 .arg(hex(textColour(m_dark))));
+            followTheme(p, m_dark, [p](bool d) {
+                p->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
+                                     .arg(hex(textColour(d))));
+            });
             p->setMinimumWidth(10);
             inner->addWidget(p);
         }
         const QString by = r.slot.bookedByName;
         auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
         who->setObjectName(QStringLiteral("blockBooker"));
-        who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
-                               .arg(hex(mutedColour(m_dark))));
+        followTheme(who, m_dark, [who](bool d) {
+            who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent; border: none;")
+                                   .arg(hex(mutedColour(d))));
+        });
         inner->addWidget(who);
     }
     inner->addStretch(1);
@@ -231,11 +250,14 @@ void RoomDayPanel::showSlotDetail(const BookedSlot &slot)
 {
     const RoomType room = m_room;
     const QDate day = m_day;
-    const bool dark = m_dark;
+    // Built again in a new language, the pop-up takes the theme in force then.
+    const QPointer<RoomDayPanel> self(this);
     AdaptivePanelOptions o;
     o.backgroundColor = Qt::transparent;
     o.desktopMaxWidth = 440;
-    AdaptivePanel::open(this, [room, slot, day, dark]() -> QWidget * { return new SlotDetail(room, slot, day, dark); }, o);
+    AdaptivePanel::open(
+        this, [room, slot, day, self]() -> QWidget * { return new SlotDetail(room, slot, day, Palette::isDarkTheme(self)); },
+        o);
 }
 
 SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, bool dark, QWidget *parent)
@@ -243,8 +265,11 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
 {
     setObjectName(QStringLiteral("slotDetail"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#slotDetail { background: %1; border-top-left-radius: 20px; border-top-right-radius: 20px; }")
-                      .arg(hex(panelBackground(dark))));
+    followTheme(this, dark, [this](bool d) {
+        setStyleSheet(QStringLiteral("#slotDetail { background: %1; border-top-left-radius: 20px;"
+                                     " border-top-right-radius: 20px; }")
+                          .arg(hex(panelBackground(d))));
+    });
     const QString status = slot.status.isEmpty() ? QStringLiteral("PENDING") : slot.status;
     QColor colour = QColor::fromRgba(Rooms::kRed);
     m_status = L10n::tr("Rejected");
@@ -261,12 +286,16 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
     auto *handle = new QWidget(this);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(hex(borderColour(dark))));
+    followTheme(handle, dark, [handle](bool d) {
+        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(hex(borderColour(d))));
+    });
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto *top = new QHBoxLayout;
     top->addWidget(Icon::label(QString::fromLatin1(Rooms::facts(room).icon), 26, roomColour(room), this));
     auto *name = new QLabel(RoomBooking::roomLabel(room), this);
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 700;").arg(hex(textColour(dark))));
+    followTheme(name, dark, [name](bool d) {
+        name->setStyleSheet(QStringLiteral("color: %1; font-size: 19px; font-weight: 700;").arg(hex(textColour(d))));
+    });
     top->addWidget(name, 1);
     auto *chip = new QLabel(m_status, this);
     chip->setObjectName(QStringLiteral("slotStatus"));
@@ -290,16 +319,21 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
     for (const auto &r : rows) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
-        line->addWidget(Icon::label(QString::fromLatin1(r.icon), 18, mutedColour(dark), this));
+        const QString iconName = QString::fromLatin1(r.icon);
+        auto *icon = Icon::label(iconName, 18, mutedColour(dark), this);
+        line->addWidget(icon);
         auto *label = new QLabel(r.label, this);
         label->setFixedWidth(80);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(mutedColour(dark))));
         line->addWidget(label);
         auto *value = new QLabel(r.value, this);
         value->setObjectName(QStringLiteral("slotValue"));
         value->setWordWrap(true);
-        value->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(hex(textColour(dark))));
         line->addWidget(value, 1);
+        followTheme(value, dark, [icon, iconName, label, value](bool d) {
+            icon->setPixmap(Icon::pixmap(iconName, 18, mutedColour(d), icon->devicePixelRatioF()));
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(mutedColour(d))));
+            value->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(hex(textColour(d))));
+        });
         col->addLayout(line);
     }
 }

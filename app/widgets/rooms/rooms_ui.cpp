@@ -3,11 +3,13 @@
 #include "utils/venue_clock.h"
 
 #include "l10n/l10n.h"
+#include "providers/theme_provider.h"
 #include "services/api_exceptions.h"
 #include "services/rooms/room_rules.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/palette_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,10 +78,23 @@ QString errorMessage(const std::exception_ptr &failure)
     return mensagemDeErro(failure, ServiceMessage::asItStands);
 }
 
+void setButtonIcon(QPushButton *button, const QString &icon, const QColor &colour)
+{
+    button->setIcon(QIcon(Icon::pixmap(icon, 22, colour, 2.0)));
+}
+
+void followTheme(QWidget *owner, bool dark, std::function<void(bool)> apply)
+{
+    apply(dark);
+    // Heard only while `owner` stands: the connection ends with it.
+    QObject::connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, owner,
+                     [owner, apply = std::move(apply)] { apply(Palette::isDarkTheme(owner)); });
+}
+
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent)
 {
     auto *b = new QPushButton(parent);
-    b->setIcon(QIcon(Icon::pixmap(icon, 22, colour, 2.0)));
+    setButtonIcon(b, icon, colour);
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(36, 36);
     b->setToolTip(tooltip);
@@ -109,22 +124,17 @@ FlowHeader::FlowHeader(bool dark, std::function<void()> back, const QString &ste
     texts->setSpacing(2);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("headerTitle"));
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
     m_title->setMinimumWidth(40);
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("headerSubtitle"));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dark))));
     m_subtitle->setMinimumWidth(40);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     if (!stepLabel.isEmpty()) {
-        auto *chip = new QLabel(stepLabel, this);
-        chip->setObjectName(QStringLiteral("headerStep"));
-        chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 3px 10px;"
-                                           " font-size: 12px; font-weight: 600;")
-                                .arg(hex(mutedColour(dark)), dark ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6")));
-        row->addWidget(chip);
+        m_step = new QLabel(stepLabel, this);
+        m_step->setObjectName(QStringLiteral("headerStep"));
+        row->addWidget(m_step);
     }
     for (QWidget *w : extras) {
         w->setParent(this);
@@ -134,6 +144,22 @@ FlowHeader::FlowHeader(bool dark, std::function<void()> back, const QString &ste
     m_close->setObjectName(QStringLiteral("headerClose"));
     connect(m_close, &QPushButton::clicked, this, [this] { AdaptivePanel::close(this); });
     row->addWidget(m_close);
+    followTheme(this, dark, [this](bool d) { applyTheme(d); });
+}
+
+void FlowHeader::applyTheme(bool dark)
+{
+    m_dark = dark;
+    if (m_back)
+        setButtonIcon(m_back, QStringLiteral("arrow_back"), textColour(dark));
+    setButtonIcon(m_close, QStringLiteral("close"), textColour(dark));
+    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(hex(textColour(dark))));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(hex(mutedColour(dark))));
+    if (m_step)
+        m_step->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 3px 10px;"
+                                             " font-size: 12px; font-weight: 600;")
+                                  .arg(hex(mutedColour(dark)), dark ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6")));
+    update();
 }
 
 void FlowHeader::paintEvent(QPaintEvent *)

@@ -54,7 +54,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyTheme(bool dark);
+
     bool m_dark;
+    QLabel *m_step = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QPushButton *m_close = nullptr;
@@ -62,6 +65,13 @@ private:
 };
 
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QColor &colour, QWidget *parent);
+// Sets `button`'s icon (as iconButton draws it) in `colour`.
+void setButtonIcon(QPushButton *button, const QString &icon, const QColor &colour);
+
+// Runs `apply` for the theme given now and again, for the theme then in force, each time
+// the theme is switched while `owner` stands: open panels restyle in place, keeping what
+// was typed, chosen and focused in them.
+void followTheme(QWidget *owner, bool dark, std::function<void(bool dark)> apply);
 
 // One day of the week strip: the weekday's short name over the day of the month in a
 // rounded cell. Its look (fill, text, outline, opacity) moves to a new one over
