@@ -209,11 +209,20 @@ QString BookingListScreen::failureText(std::exception_ptr failure)
     return mensagemDeErro(failure, ServiceMessage::asItStands);
 }
 
-BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
+namespace {
+// The error page's title and failure text in the theme in force.
+void colourListErrorWords(QLabel *title, QLabel *failure)
 {
     const bool dark = ThemeProvider::instance().isDark();
     const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    failure->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+}
+} // namespace
+
+BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
+{
     auto *e = new QVBoxLayout(m_errorPage);
     e->addStretch(1);
     auto *icon = Icon::label(QStringLiteral("error_outline"), 48, QColor(0xEF, 0x44, 0x44), m_errorPage);
@@ -222,7 +231,6 @@ BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
     auto *title = new QLabel(m_errorPage);
     title->setObjectName(QStringLiteral("errorTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
     e->addWidget(title);
     auto *failure = new QLabel(m_errorPage);
     failure->setObjectName(QStringLiteral("errorText"));
@@ -230,8 +238,11 @@ BookingListScreen::ErrorParts BookingListScreen::fillErrorPage()
     failure->setAlignment(Qt::AlignCenter);
     failure->setWordWrap(true);
     failure->setAccessibleDescription(QStringLiteral("alert"));
-    failure->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
     e->addWidget(failure);
+    colourListErrorWords(title, failure);
+    // A theme switch recolours the words where they stand.
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, m_errorPage,
+            [title, failure] { colourListErrorWords(title, failure); });
     auto *retry = new QPushButton(m_errorPage);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);

@@ -29,15 +29,16 @@ MyBookingsScreen::MyBookingsScreen(std::optional<QString> bookingId, std::option
     setStackedScrolling(false);
     showView(View::Loading);
     startListening();
+    // A theme switch only restyles the page: the lists, their cards (with their focus
+    // and animations) and the scroll positions stay, and nothing is asked of the
+    // service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &MyBookingsScreen::colourEmptyPage);
     loadBookings();
 }
 
 void MyBookingsScreen::buildPages()
 {
-    const bool dark = ThemeProvider::instance().isDark();
-    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
-    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
-
     const ErrorParts failed = fillErrorPage();
     m_errorTitle = failed.title;
     m_errorText = failed.text;
@@ -46,19 +47,28 @@ void MyBookingsScreen::buildPages()
 
     auto *m = new QVBoxLayout(emptyPage());
     m->addStretch(1);
-    auto *note = Icon::label(QStringLiteral("event_note"), 56, muted, emptyPage());
-    note->setAlignment(Qt::AlignCenter);
-    m->addWidget(note, 0, Qt::AlignHCenter);
+    m_emptyIcon = Icon::label(QStringLiteral("event_note"), 56, Qt::transparent, emptyPage());
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    m->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(emptyPage());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
     m->addWidget(m_emptyTitle);
     m_emptyText = new QLabel(emptyPage());
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
     m->addWidget(m_emptyText);
     m->addStretch(1);
+    colourEmptyPage();
     retranslateTexts();
+}
+
+void MyBookingsScreen::colourEmptyPage()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    m_emptyIcon->setPixmap(Icon::pixmap(QStringLiteral("event_note"), 56, muted, m_emptyIcon->devicePixelRatioF()));
+    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
 }
 
 void MyBookingsScreen::retranslate()

@@ -48,6 +48,8 @@ private:
     void render();
     void buildPages();
     void retranslateTexts();
+    // Colours the empty page for the theme in force.
+    void colourEmptyPage();
 
     QList<Booking> m_newRequests;
     QList<Booking> m_history;
@@ -61,6 +63,7 @@ private:
     QLabel *m_errorTitle = nullptr;
     QLabel *m_errorText = nullptr;
     class QPushButton *m_retry = nullptr;
+    QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
 };

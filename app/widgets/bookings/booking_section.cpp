@@ -16,10 +16,10 @@
 
 BookingSection::BookingSection(const char *titleSource, bool accentBadge, const QString &emptyIcon,
                                const char *emptySource, QWidget *parent)
-    : QWidget(parent), m_titleSource(titleSource), m_emptySource(emptySource)
+    : QWidget(parent), m_titleSource(titleSource), m_emptySource(emptySource), m_accentBadge(accentBadge),
+      m_emptyIconName(emptyIcon)
 {
     const bool dark = ThemeProvider::instance().isDark();
-    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -32,34 +32,24 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     tf.setPixelSize(17);
     tf.setWeight(QFont::DemiBold);
     m_title->setFont(tf);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     head->addWidget(m_title);
     _badge = new QLabel(QStringLiteral("0"), this);
     _badge->setObjectName(QStringLiteral("sectionCount"));
     _badge->setAlignment(Qt::AlignCenter);
     _badge->setMinimumWidth(24);
-    _badge->setStyleSheet(accentBadge ? QStringLiteral("background: #F05E1B; color: white; border-radius: 10px;"
-                                                       " padding: 2px 8px; font-weight: 700;")
-                                      : QStringLiteral("background: %1; color: %2; border-radius: 10px;"
-                                                       " padding: 2px 8px; font-weight: 700;")
-                                            .arg(dark ? QStringLiteral("#3F3F46") : QStringLiteral("#E5E7EB"),
-                                                 dark ? QStringLiteral("#E4E4E7") : QStringLiteral("#374151")));
     head->addWidget(_badge);
     head->addStretch(1);
     column->addLayout(head);
 
     m_empty = new QFrame(this);
     m_empty->setObjectName(QStringLiteral("sectionEmpty"));
-    m_empty->setStyleSheet(QStringLiteral("QFrame#sectionEmpty { border: 1px dashed %1; border-radius: 12px; }")
-                              .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#D1D5DB")));
     auto *emptyRow = new QVBoxLayout(m_empty);
     emptyRow->setContentsMargins(16, 28, 16, 28);
-    auto *icon = Icon::label(emptyIcon, 30, muted, m_empty);
-    icon->setAlignment(Qt::AlignCenter);
-    emptyRow->addWidget(icon, 0, Qt::AlignHCenter);
+    m_emptyIcon = Icon::label(emptyIcon, 30, muted, m_empty);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyRow->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
     emptyRow->addWidget(m_emptyText);
     column->addWidget(m_empty);
 
@@ -94,8 +84,29 @@ BookingSection::BookingSection(const char *titleSource, bool accentBadge, const 
     // Read out as a list named by the section, so a screen reader says where the
     // arrows walk.
     KeyboardAccess::setAccessibleRole(m_list, QAccessible::List);
+    applyTheme();
+    // A theme switch recolours the section in place; its cards follow on their own.
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &BookingSection::applyTheme);
     retranslate();
     setCards({}, 0);
+}
+
+void BookingSection::applyTheme()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+    _badge->setStyleSheet(m_accentBadge ? QStringLiteral("background: #F05E1B; color: white; border-radius: 10px;"
+                                                         " padding: 2px 8px; font-weight: 700;")
+                                        : QStringLiteral("background: %1; color: %2; border-radius: 10px;"
+                                                         " padding: 2px 8px; font-weight: 700;")
+                                              .arg(dark ? QStringLiteral("#3F3F46") : QStringLiteral("#E5E7EB"),
+                                                   dark ? QStringLiteral("#E4E4E7") : QStringLiteral("#374151")));
+    m_empty->setStyleSheet(QStringLiteral("QFrame#sectionEmpty { border: 1px dashed %1; border-radius: 12px; }")
+                               .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#D1D5DB")));
+    m_emptyIcon->setPixmap(Icon::pixmap(m_emptyIconName, 30, muted, m_emptyIcon->devicePixelRatioF()));
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
 }
 
 void BookingSection::setCards(const QList<QWidget *> &cards, int count)

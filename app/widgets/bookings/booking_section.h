@@ -39,13 +39,18 @@ protected:
 
 private:
     void retranslate();
+    // Colours the header, the count and the empty note for the theme in force.
+    void applyTheme();
     void placeSpareHeight();
 
     const char *m_titleSource;
     const char *m_emptySource;
     QLabel *m_title = nullptr;
     QLabel *_badge = nullptr;
+    bool m_accentBadge = false;
     QWidget *m_empty = nullptr;
+    QLabel *m_emptyIcon = nullptr;
+    QString m_emptyIconName;
     QLabel *m_emptyText = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;

@@ -61,6 +61,27 @@ ReviewCard::ReviewCard(bool raised, std::function<void()> onTap, QWidget *parent
         m_scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
         update();
     });
+    // A theme switch recolours the card where it stands: its focus, its entrance and its
+    // steps' pulse or change go on.
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, [this] {
+        m_dark = ThemeProvider::instance().isDark();
+        colourRow();
+        if (_steps)
+            _steps->setDark(m_dark);
+        update();
+    });
+}
+
+void ReviewCard::colourRow()
+{
+    const QColor text = m_dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = m_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    if (m_glyph)
+        m_glyph->setPixmap(Icon::pixmap(m_glyphName, 18, muted, devicePixelRatioF()));
+    if (m_title)
+        m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(text.name()));
+    if (m_when)
+        m_when->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted.name()));
 }
 
 QColor ReviewCard::surfaceColour() const
@@ -80,16 +101,15 @@ QColor ReviewCard::borderColour() const
 void ReviewCard::buildRow(const QString &icon, const QString &title, const QString &badgeText, QRgb badgeColour,
                           const QString &when)
 {
-    const QColor text = m_dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
     const QColor muted = m_dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
-    auto *glyph = Icon::label(icon, 18, muted, this);
-    glyph->setAccessibleName(QString());
-    m_row->addWidget(glyph);
+    m_glyphName = icon;
+    m_glyph = Icon::label(icon, 18, muted, this);
+    m_glyph->setAccessibleName(QString());
+    m_row->addWidget(m_glyph);
 
     m_fullTitle = title;
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent;").arg(text.name()));
     // The title takes what the badge and the day and hours leave, cut with an ellipsis.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setMinimumWidth(40);
@@ -112,13 +132,13 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     m_fullWhen = when;
     m_when = new ReviewCardWhenLabel(when, this);
     m_when->setObjectName(QStringLiteral("cardWhen"));
-    m_when->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted.name()));
     m_when->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Whole, beside a title already at its narrowest it gives way last (a card too
     // narrow for both).
     m_when->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_when->setMinimumWidth(60);
     m_row->addWidget(m_when);
+    colourRow();
     // Said as it is seen: what, its badge, when; the dot between day and time is
     // a pause, not a "bullet".
     QString spoken = title;

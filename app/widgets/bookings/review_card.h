@@ -47,12 +47,16 @@ protected:
 
 private:
     void elide();
+    // Colours the row's icon and texts for the theme the card is drawn in.
+    void colourRow();
 
     bool m_raised;
     bool m_dark;
     std::function<void()> m_onTap;
     QVBoxLayout *m_column = nullptr;
     QHBoxLayout *m_row = nullptr;
+    QLabel *m_glyph = nullptr;
+    QString m_glyphName;
     QLabel *m_title = nullptr;
     QLabel *m_when = nullptr;
     QLabel *_badge = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/bookings/room_booking_card.h"
 
+#include "providers/theme_provider.h"
 #include "services/bookings/booking_review_rules.h"
 #include "widgets/bookings/booking_status_stepper.h"
 #include "widgets/common/icon.h"
@@ -29,6 +30,11 @@ RoomBookingCard::RoomBookingCard(const QJsonObject &map, std::function<void()> o
         mark->setToolTip(L10n::tr(QStringLiteral("Booked from the watch")));
         mark->setAccessibleName(mark->toolTip());
         row()->addWidget(mark);
+        connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, mark, [mark] {
+            const bool d = ThemeProvider::instance().isDark();
+            mark->setPixmap(Icon::pixmap(QStringLiteral("watch"), 14, d ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80),
+                                         mark->devicePixelRatioF()));
+        });
     }
     setStepRow(new StepRow(BookingReview::roomSteps(BookingReview::statusDaSala(map)), dark(), this));
 }
