@@ -6,17 +6,20 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "l10n/plural.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/bookings/booking_review_rules.h"
 #include "services/navigation_service.h"
 #include "services/realtime_service.h"
 #include "services/rooms/agenda_rules.h"
 #include "services/router/session_source.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/rooms/rooms_ui.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -186,6 +189,7 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
     _stack->addWidget(emptyPage);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
@@ -216,6 +220,10 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
             self->handleRealtimeBookingDelete(id);
     }, kTag);
     retranslate();
+    // A theme switch only restyles the page: the month shown, the reader's place and the
+    // keyboard's stay, and nothing is asked of the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &AgendaScreen::applyTheme);
     loadMonth(m_month);
 }
 
@@ -231,6 +239,31 @@ AgendaScreen::~AgendaScreen()
 bool AgendaScreen::dark() const
 {
     return Palette::isDarkTheme(this);
+}
+
+void AgendaScreen::applyTheme()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int place = bar->value();
+    // The booking the keyboard is on, to be found again among the cards drawn anew.
+    QString focusedBooking;
+    for (QWidget *w = QApplication::focusWidget(); w && w != m_list; w = w->parentWidget()) {
+        if (w->objectName() == u"agendaBooking" && m_list->isAncestorOf(w)) {
+            focusedBooking = w->property("bookingId").toString();
+            break;
+        }
+    }
+    // The header is restyled and the timeline drawn again from the bookings held.
+    render();
+    FormState::scrollBackTo(bar, place);
+    if (focusedBooking.isEmpty())
+        return;
+    for (const QPointer<QWidget> &card : std::as_const(m_cards)) {
+        if (card && card->property("bookingId").toString() == focusedBooking) {
+            card->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void AgendaScreen::loadMonth(const QDate &any)
@@ -353,6 +386,9 @@ void AgendaScreen::render()
         QWidget *row = dayRow(days[i], items, i == 0, i == days.size() - 1);
         cards << row->findChildren<QWidget *>(QStringLiteral("agendaBooking"));
         m_listLayout->addWidget(row);
+        // Shown now rather than on the next pass, so the list drawn anew never lays out
+        // empty for a moment (which would throw the reader back to the top).
+        row->show();
     }
     m_listLayout->addStretch(1);
     // A busy month's bookings are one Tab stop, walked by Up and Down.
@@ -360,6 +396,7 @@ void AgendaScreen::render()
     if (!keys)
         keys = new RovingFocus(m_list);
     keys->setItems(cards);
+    m_cards = QList<QPointer<QWidget>>(cards.cbegin(), cards.cend());
     _stack->setCurrentIndex(3);
 }
 
@@ -403,6 +440,7 @@ QWidget *AgendaScreen::bookingCard(const Booking &booking)
     const bool dk = dark();
     auto *card = new TapCard;
     card->setObjectName(QStringLiteral("agendaBooking"));
+    card->setProperty("bookingId", booking.id());
     // The time is part of what the card says: two visits of a day differ by it.
     card->setAccessibleName(booking.companyName() + QStringLiteral(", ") + booking.startTime());
     card->setCursor(Qt::PointingHandCursor);

@@ -5,12 +5,14 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class SessionSource;
@@ -55,6 +57,9 @@ private:
     QCoro::Task<void> runLoad(QDate month);
     void render();
     void retranslate();
+    // Restyles the page for the theme now in force, keeping the month, the reader's place
+    // and the keyboard's.
+    void applyTheme();
     QWidget *dayRow(const QDate &day, const QList<Booking> &items, bool first, bool last);
     QWidget *bookingCard(const Booking &booking);
     bool dark() const;
@@ -75,7 +80,10 @@ private:
     QPushButton *m_retry = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    // The booking cards of the timeline now shown (the rows drawn before go later).
+    QList<QPointer<QWidget>> m_cards;
     PullToRefresh *m_pull = nullptr;
 };
