@@ -8,12 +8,14 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/create_check.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
@@ -21,6 +23,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,6 +50,11 @@ QLabel *plainInvitationLabel(const QString &text, const QString &style, QWidget 
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(style);
     return l;
+}
+
+QString titleStyle(bool dark)
+{
+    return QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(dark ? "#FFFFFF" : "#111827");
 }
 
 } // namespace
@@ -126,9 +134,7 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     col->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    const bool darkTheme = Palette::isDarkTheme(this);
-    m_title = plainInvitationLabel({}, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(darkTheme ? "#FFFFFF" : "#111827"),
-                    this);
+    m_title = plainInvitationLabel({}, titleStyle(Palette::isDarkTheme(this)), this);
     m_title->setObjectName(QStringLiteral("invitationsTitle"));
     header->addWidget(m_title, 1);
     m_new = new QPushButton(this);
@@ -226,7 +232,42 @@ InvitationsScreen::InvitationsScreen(QWidget *parent)
     });
     connect(m_new, &QPushButton::clicked, this, [this] { showCreateDialog(); });
     retranslate();
+    // A theme switch only restyles the page: the filter, the list held, the reader's
+    // place and the keyboard's stay, and nothing is asked of the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &InvitationsScreen::applyTheme);
     loadInvitations();
+}
+
+void InvitationsScreen::applyTheme()
+{
+    m_title->setStyleSheet(titleStyle(Palette::isDarkTheme(this)));
+    // The chips take their colours with their texts.
+    retranslate();
+    QScrollBar *bar = m_listPage->verticalScrollBar();
+    const int place = bar->value();
+    // The card the keyboard is in, and the control in it, to be found again after the
+    // cards are drawn anew from the invitations held.
+    QString focusedToken;
+    QString focusedControl;
+    for (QWidget *w = QApplication::focusWidget(); w && m_listPage->isAncestorOf(w); w = w->parentWidget()) {
+        if (w->objectName() == u"invitationCard") {
+            focusedToken = w->property("token").toString();
+            focusedControl = QApplication::focusWidget()->objectName();
+            break;
+        }
+    }
+    rebuild();
+    FormState::scrollBackTo(bar, place);
+    if (focusedToken.isEmpty() || !m_listPage->widget())
+        return;
+    for (QWidget *c : m_listPage->widget()->findChildren<QWidget *>(QStringLiteral("invitationCard"))) {
+        if (c->property("token").toString() != focusedToken)
+            continue;
+        if (auto *control = c->findChild<QWidget *>(focusedControl))
+            control->setFocus(Qt::OtherFocusReason);
+        break;
+    }
 }
 
 void InvitationsScreen::setClock(std::function<QDateTime()> clock)

@@ -64,6 +64,9 @@ protected:
 private:
     QWidget *card(const Invitation &invitation, const QDateTime &now);
     void retranslate();
+    // Restyles the page for the theme now in force: the filter, the reader's place and
+    // the keyboard's stay, and nothing is asked of the service again.
+    void applyTheme();
 
     std::function<QDateTime()> m_clock;
     QList<Invitation> m_invitations;

@@ -1,0 +1,188 @@
+// The invitations under the header's theme switch, in the whole signed-in window
+// against the stand-in: the switch only restyles them. They keep their filter, the
+// reader's place and the keyboard's card, ask the service nothing again, and show the
+// new theme's colours.
+#include "providers/theme_provider.h"
+#include "screens/badges/invitations_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/program_fixture.h"
+#include "support/standin_app.h"
+#include "widgets/common/keyboard_access.h"
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QColor kDarkSurface(0x18, 0x18, 0x1B);
+
+// The demo service with twenty more unused invitations, enough for the list to scroll.
+std::shared_ptr<standin::StandinService> serviceWithManyInvitations()
+{
+    QJsonObject seed = standin::StandinService::demoSeed();
+    QJsonArray invitations = seed.value(QStringLiteral("invitations")).toArray();
+    for (int i = 0; i < 20; ++i)
+        invitations.append(QJsonObject{{"id", QStringLiteral("inv-many-%1").arg(i)},
+                                       {"token", QStringLiteral("%1").arg(0xabc0 + i, 32, 16, QLatin1Char('0'))},
+                                       {"isActive", true},
+                                       {"createdById", "u-admin"},
+                                       {"createdDaysAgo", 1},
+                                       {"expiresInDays", 7}});
+    seed.insert(QStringLiteral("invitations"), invitations);
+    return std::make_shared<standin::StandinService>(seed);
+}
+
+// The colour a widget shows at `at`, as drawn on screen.
+QColor shownColour(QWidget *w, const QPoint &at)
+{
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(QPointF(at * image.devicePixelRatio()).toPoint());
+}
+
+// The invitation card that holds `w`, if any.
+QWidget *cardOf(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->objectName() == u"invitationCard")
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+class TestBadgesTheme : public QObject, public testsupport::SignedInProgram
+{
+    Q_OBJECT
+
+    bool m_wasDark = true;
+
+    // The header's own button, as a person clicks it; waits for the theme to turn.
+    void switchTheme()
+    {
+        auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
+        QVERIFY(toggle);
+        const bool dark = ThemeProvider::instance().isDark();
+        toggle->click();
+        QTRY_COMPARE(ThemeProvider::instance().isDark(), !dark);
+        QCoreApplication::processEvents();
+    }
+
+    void startIn(bool dark)
+    {
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+    }
+
+    qsizetype requestCount() const { return fx->server().receivedRequests().size(); }
+    // What the program asked the service since it had sent `from` requests; the realtime
+    // channel opens on its own time and is left out.
+    QStringList sentSince(qsizetype from) const
+    {
+        QStringList out;
+        const auto all = fx->server().receivedRequests();
+        for (qsizetype i = from; i < all.size(); ++i)
+            if (all[i].path() != u"/ws")
+                out << QString::fromLatin1(all[i].method + ' ' + all[i].target);
+        return out;
+    }
+
+    InvitationsScreen *openInvitations()
+    {
+        testsupport::ProgramStart start;
+        start.service = serviceWithManyInvitations();
+        start.themeProvider = &ThemeProvider::instance();
+        start.size = QSize(1280, 700);
+        startProgram(start);
+        signIn(QStringLiteral("ana.admin"));
+        nav()->go(QStringLiteral("/app/invitations"));
+        InvitationsScreen *screen = nullptr;
+        if (!QTest::qWaitFor([&] { return (screen = shown<InvitationsScreen>()) && !screen->isLoading(); }, 5000))
+            return nullptr;
+        settle();
+        return screen;
+    }
+
+    static void directions()
+    {
+        QTest::addColumn<bool>("startDark");
+        QTest::newRow("dark to light") << true;
+        QTest::newRow("light to dark") << false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::switchOffDelays();
+        KeyboardAccess::install();
+        m_wasDark = ThemeProvider::instance().isDark();
+    }
+    void cleanup()
+    {
+        stopProgram();
+        if (ThemeProvider::instance().isDark() != m_wasDark)
+            ThemeProvider::instance().toggleTheme();
+    }
+
+    void invitationsKeepFilterPlaceAndFocus_data() { directions(); }
+    void invitationsKeepFilterPlaceAndFocus()
+    {
+        QFETCH(bool, startDark);
+        startIn(startDark);
+        QPointer<InvitationsScreen> screen = openInvitations();
+        QVERIFY(screen);
+        auto *active = screen->findChild<QPushButton *>(QStringLiteral("invitationFilter_active"));
+        QVERIFY(active);
+        active->click();
+        QCOMPARE(screen->filter(), InvitationRules::Filter::active);
+        const int listed = int(screen->shown().size());
+        QVERIFY(listed >= 20);
+        QVERIFY(listed < screen->invitations().size());
+
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("invitationsList"));
+        QVERIFY(list);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        // The keyboard on the copy button of a card in view, away from the first.
+        QToolButton *copy = nullptr;
+        for (QToolButton *b : list->widget()->findChildren<QToolButton *>(QStringLiteral("invitationCopy")))
+            if (b->isVisible() && b->visibleRegion().boundingRect().height() == b->height()) {
+                copy = b;
+                break;
+            }
+        QVERIFY(copy);
+        const QString token = cardOf(copy)->property("token").toString();
+        copy->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(copy));
+        const qsizetype before = requestCount();
+
+        switchTheme();
+        settle();
+
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
+        QCOMPARE(shown<InvitationsScreen>(), screen.data());
+        QCOMPARE(screen->filter(), InvitationRules::Filter::active);
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("invitationFilter_active"))->isChecked());
+        const QList<QWidget *> cards = list->widget()->findChildren<QWidget *>(QStringLiteral("invitationCard"));
+        QCOMPARE(cards.size(), listed);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("invitationCopy"));
+        QCOMPARE(cardOf(QApplication::focusWidget())->property("token").toString(), token);
+        // The cards are drawn on the new theme's surface.
+        QWidget *card = cards.constFirst();
+        QCOMPARE(shownColour(card, QPoint(8, card->height() / 2)), startDark ? QColor(Qt::white) : kDarkSurface);
+        QTRY_COMPARE(bar->value(), place);
+        settle();
+        QCOMPARE(bar->value(), place);
+    }
+};
+
+QTEST_MAIN(TestBadgesTheme)
+#include "tst_badges_theme.moc"
