@@ -1,16 +1,21 @@
-// The invitations under the header's theme switch, in the whole signed-in window
-// against the stand-in: the switch only restyles them. They keep their filter, the
-// reader's place and the keyboard's card, ask the service nothing again, and show the
-// new theme's colours.
+// The invitations and a booking's badges under the header's theme switch, in the whole
+// signed-in window against the stand-in: the switch only restyles them. The invitations
+// keep their filter, the reader's place and the keyboard's card; the badges keep the
+// badge in front and the keyboard on it. Neither page asks the service anything again,
+// and both show the new theme's colours.
 #include "providers/theme_provider.h"
+#include "screens/badges/badges_route_page.h"
+#include "screens/badges/badges_screen.h"
 #include "screens/badges/invitations_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/badges/access_badge.h"
 #include "widgets/common/keyboard_access.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QScrollArea>
@@ -181,6 +186,46 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->value(), place);
         settle();
         QCOMPARE(bar->value(), place);
+    }
+
+    void badgesKeepTheBadgeInFront_data() { directions(); }
+    void badgesKeepTheBadgeInFront()
+    {
+        QFETCH(bool, startDark);
+        startIn(startDark);
+        testsupport::ProgramStart start;
+        start.themeProvider = &ThemeProvider::instance();
+        startProgram(start);
+        signIn(QStringLiteral("marco.manager"));
+        QPointer<BadgesRoutePage> page;
+        {
+            nav()->go(QStringLiteral("/app/booking/b-approved/badges"));
+            QTRY_VERIFY((page = shown<BadgesRoutePage>()));
+        }
+        QPointer<BadgesScreen> screen;
+        QTRY_VERIFY((screen = page->findChild<BadgesScreen *>()) && screen->isVisible());
+        settle();
+        QCOMPARE(screen->badges().size(), 2);
+        screen->badges().at(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->badges().at(0), Qt::Key_Right);
+        QCOMPARE(screen->currentIndex(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen->badges().at(1)));
+        const qsizetype before = requestCount();
+
+        switchTheme();
+        settle();
+
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
+        QCOMPARE(shown<BadgesRoutePage>(), page.data());
+        QCOMPARE(page->findChild<BadgesScreen *>(), screen.data());
+        QCOMPARE(screen->currentIndex(), 1);
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("badgesCurrentName"))->text(), QStringLiteral("Eva Marx"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen->badges().at(1)));
+        // The page's ground and its main button are in the new theme's colours.
+        QCOMPARE(shownColour(screen, QPoint(screen->width() - 4, 4)), startDark ? QColor(Qt::white) : QColor(Qt::black));
+        auto *print = screen->findChild<QPushButton *>(QStringLiteral("badgesPrint"));
+        QVERIFY(print);
+        QCOMPARE(shownColour(print, QPoint(12, print->height() / 2)), startDark ? QColor(Qt::black) : QColor(Qt::white));
     }
 };
 

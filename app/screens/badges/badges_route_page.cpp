@@ -20,6 +20,10 @@ BadgesRoutePage::BadgesRoutePage(QString bookingId, Navigator *navigator, QWidge
 {
     setObjectName(QStringLiteral("badgesRoutePage"));
     setAccessibleName(L10n::tr("Badge"));
+    // A theme switch leaves the page standing: the spinner and the message are drawn
+    // in colours of both themes and the badges restyle themselves, so the booking is
+    // not asked for again and the badge in front stays.
+    setProperty("followsTheme", true);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_message = new QLabel(this);

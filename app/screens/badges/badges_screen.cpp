@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/document_printer.h"
 #include "platform/ui/share.h"
+#include "providers/theme_provider.h"
 #include "services/badges/badge_rules.h"
 #include "services/badges/ui/badge_document.h"
 #include "widgets/badges/access_badge.h"
@@ -111,9 +112,11 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
 {
     setObjectName(QStringLiteral("badgesScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    const bool dark = Palette::isDarkTheme(this);
-    const QString fg = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
     const int count = int(m_attendees.size());
+    // A theme switch only restyles the page: the badge in front, a slide under way and
+    // the keyboard's place stay.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &BadgesScreen::applyTheme);
 
     m_bar = new QWidget(this);
     auto *bar = new QHBoxLayout(m_bar);
@@ -121,13 +124,11 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
     m_back = new QToolButton(m_bar);
     m_back->setObjectName(QStringLiteral("badgesBack"));
     m_back->setAutoRaise(true);
-    m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 24, QColor(fg), 2.0)));
     m_back->setIconSize({24, 24});
     bar->addWidget(m_back);
     bar->addSpacing(8);
     m_title = new QLabel(m_bar);
     m_title->setObjectName(QStringLiteral("badgesTitle"));
-    m_title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:600;").arg(fg));
     bar->addWidget(m_title, 1);
     connect(m_back, &QToolButton::clicked, this, &BadgesScreen::backRequested);
 
@@ -137,24 +138,21 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
         auto *col = new QVBoxLayout(m_empty);
         col->setContentsMargins(32, 32, 32, 32);
         col->addStretch();
-        col->addWidget(Icon::label(QStringLiteral("badge"), 64, dark ? cor(0xFFFFFFFF, 0.2) : cor(0xFF000000, 0.2),
-                                   m_empty),
-                       0, Qt::AlignHCenter);
+        // Drawn in the theme's colour by applyTheme.
+        m_emptyIcon = Icon::label(QStringLiteral("badge"), 64, Qt::transparent, m_empty);
+        col->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
         col->addSpacing(16);
         m_emptyTitle = new QLabel(m_empty);
         m_emptyTitle->setAlignment(Qt::AlignHCenter);
-        m_emptyTitle->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:600;")
-                                        .arg(dark ? "rgba(255,255,255,179)" : "rgba(0,0,0,179)"));
         col->addWidget(m_emptyTitle);
         col->addSpacing(8);
         m_emptyText = new QLabel(m_empty);
         m_emptyText->setWordWrap(true);
         m_emptyText->setAlignment(Qt::AlignHCenter);
-        m_emptyText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;")
-                                       .arg(dark ? "rgba(255,255,255,128)" : "rgba(0,0,0,128)"));
         col->addWidget(m_emptyText);
         col->addStretch();
         retranslate();
+        applyTheme();
         return;
     }
 
@@ -178,14 +176,11 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
         // A guest's name comes from the service: shown as typed, never read as markup.
         m_name->setTextFormat(Qt::PlainText);
         m_name->setAlignment(Qt::AlignHCenter);
-        m_name->setStyleSheet(QStringLiteral("color:%1;font-size:14px;font-weight:600;").arg(fg));
         col->addWidget(m_name);
         col->addSpacing(2);
         m_position = new QLabel(m_actions);
         m_position->setObjectName(QStringLiteral("badgesPosition"));
         m_position->setAlignment(Qt::AlignHCenter);
-        m_position->setStyleSheet(QStringLiteral("color:%1;font-size:11.5px;")
-                                      .arg(dark ? "rgba(255,255,255,115)" : "rgba(0,0,0,115)"));
         col->addWidget(m_position);
         col->addSpacing(12);
     }
@@ -193,14 +188,10 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
     buttons->setSpacing(10);
     m_download = new QPushButton(m_actions);
     m_download->setObjectName(QStringLiteral("badgesDownload"));
-    m_download->setIcon(QIcon(Icon::pixmap(QStringLiteral("file_download"), 17, QColor(fg), 2.0)));
     m_download->setIconSize({17, 17});
-    m_download->setStyleSheet(outlinedStyle(dark));
     m_print = new QPushButton(m_actions);
     m_print->setObjectName(QStringLiteral("badgesPrint"));
-    m_print->setIcon(QIcon(Icon::pixmap(QStringLiteral("print"), 17, dark ? Qt::black : Qt::white, 2.0)));
     m_print->setIconSize({17, 17});
-    m_print->setStyleSheet(filledStyle(dark));
     buttons->addWidget(m_download, 1);
     buttons->addWidget(m_print, 1);
     col->addLayout(buttons);
@@ -210,13 +201,9 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
         links->addStretch();
         m_downloadAll = new QPushButton(m_actions);
         m_downloadAll->setObjectName(QStringLiteral("badgesDownloadAll"));
-        m_downloadAll->setStyleSheet(linkStyle(dark));
         m_separator = new QLabel(QStringLiteral("·"), m_actions);
-        m_separator->setStyleSheet(QStringLiteral("color:%1;padding:0 10px;")
-                                       .arg(dark ? "rgba(255,255,255,77)" : "rgba(0,0,0,77)"));
         m_printAll = new QPushButton(m_actions);
         m_printAll->setObjectName(QStringLiteral("badgesPrintAll"));
-        m_printAll->setStyleSheet(linkStyle(dark));
         links->addWidget(m_downloadAll);
         links->addWidget(m_separator);
         links->addWidget(m_printAll);
@@ -238,6 +225,44 @@ BadgesScreen::BadgesScreen(Booking booking, QWidget *parent)
     connect(m_download, &QPushButton::clicked, this, [this] { downloadCurrent(); });
     connect(m_print, &QPushButton::clicked, this, [this] { printCurrent(); });
     retranslate();
+    applyTheme();
+}
+
+void BadgesScreen::applyTheme()
+{
+    const bool dark = Palette::isDarkTheme(this);
+    const QString fg = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+    m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 24, QColor(fg), 2.0)));
+    m_title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:600;").arg(fg));
+    if (m_empty) {
+        m_emptyIcon->setPixmap(Icon::pixmap(QStringLiteral("badge"), 64, dark ? cor(0xFFFFFFFF, 0.2) : cor(0xFF000000, 0.2),
+                                            m_empty->devicePixelRatioF()));
+        m_emptyTitle->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:600;")
+                                        .arg(dark ? "rgba(255,255,255,179)" : "rgba(0,0,0,179)"));
+        m_emptyText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;")
+                                       .arg(dark ? "rgba(255,255,255,128)" : "rgba(0,0,0,128)"));
+    }
+    if (m_name) {
+        m_name->setStyleSheet(QStringLiteral("color:%1;font-size:14px;font-weight:600;").arg(fg));
+        m_position->setStyleSheet(QStringLiteral("color:%1;font-size:11.5px;")
+                                      .arg(dark ? "rgba(255,255,255,115)" : "rgba(0,0,0,115)"));
+    }
+    if (m_download) {
+        m_download->setIcon(QIcon(Icon::pixmap(QStringLiteral("file_download"), 17, QColor(fg), 2.0)));
+        m_download->setStyleSheet(outlinedStyle(dark));
+        m_print->setIcon(QIcon(Icon::pixmap(QStringLiteral("print"), 17, dark ? Qt::black : Qt::white, 2.0)));
+        m_print->setStyleSheet(filledStyle(dark));
+    }
+    if (m_downloadAll) {
+        m_downloadAll->setStyleSheet(linkStyle(dark));
+        m_printAll->setStyleSheet(linkStyle(dark));
+        m_separator->setStyleSheet(QStringLiteral("color:%1;padding:0 10px;")
+                                       .arg(dark ? "rgba(255,255,255,77)" : "rgba(0,0,0,77)"));
+    }
+    // The background and the dots read the theme when they paint.
+    update();
+    if (m_dots)
+        m_dots->update();
 }
 
 QRect BadgesScreen::carouselRect() const

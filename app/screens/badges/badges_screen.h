@@ -59,6 +59,8 @@ private:
     void layoutPages(double offsetPx = 0);
     void setBusy(bool busy);
     void retranslate();
+    // Restyles the page for the theme now in force.
+    void applyTheme();
     QRect carouselRect() const;
 
     Booking m_booking;
@@ -78,6 +80,7 @@ private:
     QToolButton *m_back = nullptr;
     QLabel *m_title = nullptr;
     QWidget *m_empty = nullptr;
+    QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
     QWidget *m_dots = nullptr;
