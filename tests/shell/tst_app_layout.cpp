@@ -130,8 +130,8 @@ private Q_SLOTS:
     void sameSessionKeepsTheHeader();
     void builtOnceForItsWindow_data();
     void builtOnceForItsWindow();
-    void labelsStayWholeInEveryLanguage_data();
-    void labelsStayWholeInEveryLanguage();
+    void bottomBarLabelsKeepToOneLine_data();
+    void bottomBarLabelsKeepToOneLine();
     void sideBarLabelsKeepToOneLine_data();
     void sideBarLabelsKeepToOneLine();
     void roleLabelIsTheRoleName_data();
@@ -464,24 +464,33 @@ void TestAppLayout::menuFollowsLanguage()
     QCOMPARE(labels, (QStringList{"Agendar", "Meus agendamentos", "Suporte"}));
 }
 
-void TestAppLayout::labelsStayWholeInEveryLanguage_data()
+void TestAppLayout::bottomBarLabelsKeepToOneLine_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("role");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("dark");
-    QTest::newRow("ta 767 light") << "ta" << 767 << false;
-    QTest::newRow("ta 600 dark") << "ta" << 600 << true;
-    QTest::newRow("ml 767 dark") << "ml" << 767 << true;
-    QTest::newRow("ml 600 light") << "ml" << 600 << false;
-    QTest::newRow("fr 600 light") << "fr" << 600 << false;
-    QTest::newRow("pt 420 light") << "pt" << 420 << false;
+    QTest::newRow("ta 767 light") << "ta" << "ADMIN" << 767 << false;
+    QTest::newRow("ta 600 dark") << "ta" << "ADMIN" << 600 << true;
+    QTest::newRow("ml 767 dark") << "ml" << "ADMIN" << 767 << true;
+    QTest::newRow("ml 600 light") << "ml" << "ADMIN" << 600 << false;
+    QTest::newRow("fr 600 light") << "fr" << "ADMIN" << 600 << false;
+    QTest::newRow("pt 420 light") << "pt" << "ADMIN" << 420 << false;
+    QTest::newRow("en 360 light") << "en" << "ADMIN" << 360 << false;
+    QTest::newRow("ta 360 dark") << "ta" << "ADMIN" << 360 << true;
+    QTest::newRow("ml 360 light") << "ml" << "ADMIN" << 360 << false;
+    QTest::newRow("ta user 360 light") << "ta" << "USER" << 360 << false;
+    QTest::newRow("ml user 360 dark") << "ml" << "USER" << 360 << true;
 }
 
-// Long translations in the menu of the longest role: every label of the bottom bar is
-// shown whole, on one or two lines broken at blanks, never cut short.
-void TestAppLayout::labelsStayWholeInEveryLanguage()
+// Every bottom-bar entry shows its label on one line at the bar's size, semibold when
+// active, so all entries read alike in every language: a translation wider than its
+// entry ends in an ellipsis, and the whole label is still the accessible name and the
+// tooltip.
+void TestAppLayout::bottomBarLabelsKeepToOneLine()
 {
     QFETCH(QString, language);
+    QFETCH(QString, role);
     QFETCH(int, width);
     QFETCH(bool, dark);
     L10n::setLanguage(language);
@@ -491,47 +500,53 @@ void TestAppLayout::labelsStayWholeInEveryLanguage()
         if (!ThemeProvider::instance().isDark())
             ThemeProvider::instance().toggleTheme();
     });
-    AppLayout *layout = shellFor(makeUser("ADMIN", {"BUSINESS"}), "/app/dashboard", width);
+    AppLayout *layout = shellFor(makeUser(role, {"BUSINESS"}), "/app/my-bookings", width);
     QVERIFY(layout);
     // A picture for a look by eye when a folder is named.
     if (const QString dir = qEnvironmentVariable("ORVELA_SCREENSHOT_DIR"); !dir.isEmpty())
-        nav->grab().save(QDir(dir).filePath(QStringLiteral("shell_menu_%1_%2_%3.png")
-                                                .arg(language)
+        nav->grab().save(QDir(dir).filePath(QStringLiteral("shell_menu_%1_%2_%3_%4.png")
+                                                .arg(language, role.toLower())
                                                 .arg(width)
                                                 .arg(dark ? "dark" : "light")));
-    const bool narrow = AppLayout::isNarrowWidth(width);
-    QVERIFY(narrow);
-    QWidget *bar = narrow ? layout->bottomBar() : layout->sidebar();
-    const auto entries = bar->findChildren<QAbstractButton *>(narrow ? "bottomNavItem" : "sideMenuItem");
-    QVERIFY(entries.size() >= 9);
+    QVERIFY(AppLayout::isNarrowWidth(width));
+    const auto entries = layout->bottomBar()->findChildren<QAbstractButton *>("bottomNavItem");
+    QVERIFY(entries.size() >= 3);
+    const int px = entries.size() > 5 ? 11 : 12;
+    int active = 0;
+    int cut = 0;
     for (QAbstractButton *entry : entries) {
-        const QStringList lines = entry->property("labelLines").toStringList();
-        const int px = entry->property("labelPixelSize").toInt();
         const QString label = entry->text();
-        QVERIFY2(!lines.isEmpty() && lines.size() <= 2, qPrintable(label + QStringLiteral(": ") + lines.join(u'|')));
-        QVERIFY2(px >= 8, qPrintable(label));
-        const QFont f = FittedText::font(px, entry->property("active").toBool() ? QFont::DemiBold : QFont::Normal);
-        const int room = narrow ? entry->width() - 4 : entry->width() - 58;
+        QCOMPARE(entry->accessibleName(), label);
+        QCOMPARE(entry->height(), entries.first()->height());
+        const QStringList lines = entry->property("labelLines").toStringList();
+        QVERIFY2(lines.size() == 1, qPrintable(label + QStringLiteral(": ") + lines.join(u'|')));
+        QCOMPARE(entry->property("labelPixelSize").toInt(), px);
+        const bool isActive = entry->property("active").toBool();
+        active += isActive;
+        const QFontMetrics fm(FittedText::font(px, isActive ? QFont::DemiBold : QFont::Normal));
+        const int room = entry->width() - 4;
+        const QString line = lines.first();
+        QVERIFY2(fm.horizontalAdvance(line) <= room,
+                 qPrintable(QStringLiteral("%1 is %2 px wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(room)));
+        // The one line sits under the icon, inside the bar.
+        QVERIFY2(fm.lineSpacing() <= entry->height() - 44, qPrintable(label));
         if (entry->property("labelWhole").toBool()) {
-            // Joined at the blanks they were broken at, the lines give the label back.
-            QCOMPARE(lines.join(QLatin1Char(' ')), label.simplified());
+            QCOMPARE(line, label.simplified());
+            QVERIFY(entry->toolTip().isEmpty());
         } else {
-            // Broken between letters only for a word wider than the slot at the
-            // smallest size (ten entries in 600 pixels), and still shown in full.
-            const QStringList words = label.split(u' ');
-            QVERIFY(std::any_of(words.begin(), words.end(), [&](const QString &word) {
-                return QFontMetrics(f).horizontalAdvance(word) > room;
-            }));
-            QCOMPARE(lines.join(QString()).remove(u' '), QString(label).remove(u' '));
-            QVERIFY2(width < 767, qPrintable(label));
+            // Cut only when the whole label is too wide, and cut at its end.
+            ++cut;
+            QVERIFY(fm.horizontalAdvance(label.simplified()) > room);
+            QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+            QVERIFY(label.simplified().startsWith(line.chopped(1)));
+            QCOMPARE(entry->toolTip(), label);
         }
-        for (const QString &line : lines)
-            QVERIFY2(QFontMetrics(f).horizontalAdvance(line) <= room,
-                     qPrintable(QStringLiteral("%1 is %2 px wide in %3").arg(line).arg(QFontMetrics(f).horizontalAdvance(line)).arg(room)));
-        if (narrow)
-            QVERIFY2(lines.size() * QFontMetrics(f).lineSpacing() <= entry->height() - 44,
-                     qPrintable(label));
     }
+    QCOMPARE(active, 1);
+    // The long Tamil and Malayalam labels of the full menu are the ones that wrapped
+    // onto a second line before.
+    if ((language == QStringLiteral("ta") || language == QStringLiteral("ml")) && width <= 600)
+        QVERIFY(cut > 0);
 }
 
 void TestAppLayout::sideBarLabelsKeepToOneLine_data()

@@ -327,7 +327,7 @@ private:
     QString m_shown;
 };
 
-// A bottom-bar entry: the icon above the label.
+// A bottom-bar entry: the icon above the label, which is one line.
 class BottomNavEntry : public QAbstractButton
 {
 public:
@@ -362,19 +362,23 @@ protected:
         }
         Icon::paint(p, QRectF(0, top, width(), iconSize), m_item.icon, iconSize, ink);
         p.setPen(ink);
-        FittedText::draw(p, textRect(), m_fit, Qt::AlignHCenter | Qt::AlignTop);
+        p.setFont(labelFont());
+        p.drawText(textRect(), Qt::AlignHCenter | Qt::AlignTop, m_shown);
     }
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractButton::resizeEvent(event);
-        // Two lines fit under the icon; a long Tamil or Malayalam label takes them, and
-        // shrinks only when a word is still too wide.
-        const int px = m_tight ? 11 : 12;
-        m_fit = FittedText::fit(m_item.labelText, shellFont(px, m_active ? QFont::DemiBold : QFont::Normal),
-                                textRect().size(), px, 8);
-        setProperty("labelLines", m_fit.lines);
-        setProperty("labelPixelSize", m_fit.font.pixelSize());
-        setProperty("labelWhole", m_fit.whole);
+        // One line at the bar's size, cut with an ellipsis when a translation (Tamil,
+        // Malayalam) is wider than the entry, so every entry reads alike. The whole label
+        // stays the accessible name and, when cut, the tooltip.
+        const QString label = m_item.labelText.simplified();
+        m_shown = QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight,
+                                                       std::max(0, textRect().width()));
+        const bool whole = m_shown == label;
+        setToolTip(whole ? QString() : m_item.labelText);
+        setProperty("labelLines", QStringList{m_shown});
+        setProperty("labelPixelSize", labelFont().pixelSize());
+        setProperty("labelWhole", whole);
     }
 
 private:
@@ -385,12 +389,16 @@ private:
         const int top = iconTop() + iconSize() + 6;
         return QRect(2, top, width() - 4, std::max(18, height() - top - 2));
     }
+    QFont labelFont() const
+    {
+        return shellFont(m_tight ? 11 : 12, m_active ? QFont::DemiBold : QFont::Normal);
+    }
 
     MenuItem m_item;
     bool m_active;
     bool m_tight;
     ShellColours m_c;
-    FittedText::Fit m_fit;
+    QString m_shown;
 };
 
 } // namespace detail
