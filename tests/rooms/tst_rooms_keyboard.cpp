@@ -152,6 +152,9 @@ private Q_SLOTS:
         QVERIFY(submit);
         press(Qt::Key_Return);
         QTRY_VERIFY(SnackBar::current(form));
+        // The refusal is an alert that a screen reader finds on screen, and speaks.
+        QVERIFY2(testsupport::shownAlerts(nav.get()).contains(SnackBar::current(form)->message()),
+                 qPrintable(testsupport::accessibilityTree(nav.get()).join(u'\n')));
         QTRY_VERIFY(submit->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), submit);
 

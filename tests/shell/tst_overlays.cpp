@@ -1,4 +1,5 @@
 #include "l10n/l10n.h"
+#include "support/accessibility_tree.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/shell/camada_de_atalhos.h"
 #include "widgets/shell/command_palette.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void toastSpansTheOverlay();
     void toastClosesFromTheKeyboard();
     void snackBarReplacesAndTimesOut();
+    void transientMessagesAreAnnounced_data();
+    void transientMessagesAreAnnounced();
 
     void avatarInitials_data();
     void avatarInitials();
@@ -782,6 +785,36 @@ void TestOverlays::snackBarReplacesAndTimesOut()
     m_watch.advanceClock(4s);
     flush();
     QVERIFY(!SnackBar::current(win));
+}
+
+// Every transient message is an alert that a screen reader finds in the window's tree
+// while it shows, and so speaks: a toast and every kind of bar alike.
+void TestOverlays::transientMessagesAreAnnounced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("toast") << "toast" << "Name cannot be empty";
+    QTest::newRow("success bar") << "success" << "Room booking approved";
+    QTest::newRow("failure bar") << "failure" << "Error: Request failed";
+    QTest::newRow("plain bar") << "plain" << "Edit requested";
+}
+
+void TestOverlays::transientMessagesAreAnnounced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QWidget *win = window(1280, 820);
+    flush();
+    if (kind == u"toast")
+        ToastNotification::show(win, message, ToastType::error);
+    else if (kind == u"success")
+        SnackBar::success(win, message);
+    else if (kind == u"failure")
+        SnackBar::failure(win, message);
+    else
+        SnackBar::show(win, message);
+    flush();
+    QCOMPARE(testsupport::shownAlerts(win), QStringList{message});
 }
 
 void TestOverlays::avatarInitials_data()

@@ -385,4 +385,14 @@ QStringList readAsScreenReader(QWidget *root, QHash<QAccessible::Id, int> &count
     return out;
 }
 
+QStringList shownAlerts(QWidget *root)
+{
+    QStringList out;
+    walk(QAccessible::queryAccessibleInterface(root), [&out](QAccessibleInterface *iface, const QStringList &) {
+        if (iface->role() == QAccessible::AlertMessage)
+            out << iface->text(QAccessible::Name);
+    });
+    return out;
+}
+
 } // namespace testsupport

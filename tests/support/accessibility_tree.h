@@ -55,4 +55,9 @@ QStringList accessibilityTree(QWidget *root);
 // (A program that reads freed memory for an index past the end may crash here instead.)
 QStringList readAsScreenReader(QWidget *root, QHash<QAccessible::Id, int> &counts);
 
+// The names of the alerts on screen under `root` that the tree lists (a toast, a message
+// bar): what a screen reader finds when it walks the window, and speaks as an alert
+// when it shows.
+QStringList shownAlerts(QWidget *root);
+
 } // namespace testsupport

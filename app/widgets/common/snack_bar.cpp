@@ -1,10 +1,12 @@
 #include "widgets/common/snack_bar.h"
 
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_host.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +66,9 @@ SnackBar *SnackBar::show(QWidget *context, const QString &message, const Options
     auto *bar = new SnackBar(overlay, message, options);
     bar->QWidget::show();
     bar->raise();
+    // Announced once it shows, so a reader that looks at the bar finds it on screen.
+    QAccessibleEvent alert(bar, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     QPointer<SnackBar> self(bar);
     ToastNotification::schedule(options.duration, bar, [self] {
         if (self)
@@ -79,6 +84,9 @@ SnackBar::SnackBar(QWidget *overlay, const QString &message, const Options &opti
 {
     setObjectName(QStringLiteral("snackBar"));
     setAccessibleName(message);
+    // The bar is the only word the user gets on what an action did: like a toast, it is
+    // an alert to assistive technology, spoken as it arrives.
+    KeyboardAccess::setAccessibleRole(this, QAccessible::AlertMessage);
     if (!m_options.background.isValid())
         m_options.background = Palette::cor(0xFF27272A);
     if (!m_options.text.isValid())
