@@ -1,5 +1,6 @@
 #include "screens/calendar/calendar_screen.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/spinner.h"
 
 #include "l10n/date_format.h"
@@ -854,7 +855,8 @@ QCoro::Task<void> CalendarScreen::loadAndOpenDraft(QString id)
                 self->showBookingFormWithDraft(booking);
         });
     } catch (...) {
-        if (!self)
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!self || sessionEnd(std::current_exception()))
             co_return;
         ToastNotification::show(this,
                                 L10n::trArgs("Error loading draft: %s",

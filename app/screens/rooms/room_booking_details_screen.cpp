@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/bookings/booking_review_rules.h"
+#include "utils/session_end.h"
 #include "widgets/bookings/booking_status_stepper.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -416,11 +417,16 @@ QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body,
     } catch (...) {
         failure = std::current_exception();
     }
+    // A reply that comes after the drawer was closed is dropped: the closing drawer is
+    // no longer the user's screen (a session that ended has closed it too).
     if (!self)
+        co_return;
+    if (AdaptivePanel *drawer = AdaptivePanel::of(this); drawer && drawer->isClosing())
         co_return;
     setBusy(false);
     if (failure) {
-        SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(failure)}));
+        if (!sessionEnd(failure))
+            SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(failure)}));
         Q_EMIT actionFinished(false);
         co_return;
     }

@@ -7,6 +7,7 @@
 #include "models/decode_error.h"
 #include "services/web_socket_service.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/url_encoding.h"
 #include "l10n/l10n.h"
 
@@ -528,12 +529,15 @@ QCoro::Task<void> TicketChatState::postText(QString id, QString text)
     const QString requestId = p ? p->requestId : ApiService::newRequestId();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         auto pending = postMessage(
             m_ticketId, QJsonObject{{QStringLiteral("content"), text}}, requestId);
         co_await std::move(pending);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return;
@@ -544,7 +548,7 @@ QCoro::Task<void> TicketChatState::postText(QString id, QString text)
     settlePending(id, failure);
     Q_EMIT pendingChanged();
     Q_EMIT stateChanged();
-    if (failure)
+    if (failure && !ended)
         Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
 }
 
@@ -560,12 +564,15 @@ QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)
     Q_EMIT pendingChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         auto pending = postMessage(
             m_ticketId, QJsonObject{{QStringLiteral("content"), text}}, requestId);
         co_await std::move(pending);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return;
@@ -573,7 +580,7 @@ QCoro::Task<void> TicketChatState::retryFailedTextMessage(QString pendingId)
         failure.reset();
     settlePending(pendingId, failure);
     Q_EMIT pendingChanged();
-    if (failure)
+    if (failure && !ended)
         Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending message: %s"), {*failure}));
 }
 
@@ -618,6 +625,8 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
     Q_EMIT pendingChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         auto upload = uploadAttachmentFile(path, fileName);
         const QJsonObject reply = co_await std::move(upload);
@@ -632,6 +641,7 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
         co_await std::move(post);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return;
@@ -641,7 +651,8 @@ QCoro::Task<void> TicketChatState::handleAttachment(QString path, QString fileNa
     Q_EMIT pendingChanged();
     if (!failure)
         co_return;
-    Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Upload failed: %s"), {*failure}));
+    if (!ended)
+        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Upload failed: %s"), {*failure}));
     QTimer::singleShot(m_timing.failedFileRemovalMs, this, [this, id] { removePending(id); });
 }
 
@@ -681,6 +692,8 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
     Q_EMIT stateChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         auto upload = uploadAttachmentFile(path, fileName);
         const QJsonObject reply = co_await std::move(upload);
@@ -695,6 +708,7 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
         co_await std::move(post);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return;
@@ -710,7 +724,7 @@ QCoro::Task<void> TicketChatState::uploadVoice(QString pendingId)
     }
     Q_EMIT pendingChanged();
     Q_EMIT stateChanged();
-    if (failure)
+    if (failure && !ended)
         Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Voice message not sent: %s"), {*failure}));
 }
 
@@ -732,6 +746,8 @@ QCoro::Task<bool> TicketChatState::sendGif(QString url, QString content)
     Q_EMIT stateChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         const QJsonObject attachment{{QStringLiteral("fileName"), QStringLiteral("giphy.gif")},
                                      {QStringLiteral("fileUrl"), url},
@@ -743,13 +759,15 @@ QCoro::Task<bool> TicketChatState::sendGif(QString url, QString content)
         co_await std::move(post);
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return false;
     m_sending = false;
     Q_EMIT stateChanged();
     if (failure) {
-        Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending GIF: %s"), {*failure}));
+        if (!ended)
+            Q_EMIT this->failure(L10n::trArgs(QStringLiteral("Error sending GIF: %s"), {*failure}));
         co_return false;
     }
     co_return true;
@@ -770,6 +788,8 @@ QCoro::Task<void> TicketChatState::applyStatus(TicketStatus status, std::optiona
     Q_EMIT stateChanged();
     QPointer<TicketChatState> self(this);
     std::optional<QString> failure;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    bool ended = false;
     try {
         auto pending = ApiService::instance().changeTicketStatus(m_ticketId, QString(json::toWire(status)), recado);
         const QJsonObject reply = co_await std::move(pending);
@@ -791,12 +811,14 @@ QCoro::Task<void> TicketChatState::applyStatus(TicketStatus status, std::optiona
         }
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
+        ended = sessionEnd(std::current_exception());
     }
     if (!self)
         co_return;
     if (failure) {
         m_changingStatus = false;
         Q_EMIT stateChanged();
-        Q_EMIT statusFailed(L10n::trArgs(QStringLiteral("Error updating status: %s"), {*failure}));
+        if (!ended)
+            Q_EMIT statusFailed(L10n::trArgs(QStringLiteral("Error updating status: %s"), {*failure}));
     }
 }

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/roving_focus.h"
@@ -491,7 +492,9 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
         m_sending.reset();
         updateAll();
         giveBackFocus();
-        ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(failure))
+            ToastNotification::show(this, mensagemDeErro(failure), ToastType::error);
         co_return;
     }
     auto reload = _carregar();

@@ -5,6 +5,7 @@
 #include "providers/theme_provider.h"
 #include "services/create_check.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -177,7 +178,9 @@ QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall re
     if (!self)
         co_return std::nullopt;
     if (failure) {
-        ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(failure))
+            ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
         co_return std::nullopt;
     }
     co_return reply;
@@ -202,7 +205,8 @@ QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall 
     if (!failure)
         co_return reply;
     if (!CreateCheck::uncertain(failure)) {
-        ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
+        if (!sessionEnd(failure))
+            ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
         co_return std::nullopt;
     }
 
