@@ -134,6 +134,33 @@ private Q_SLOTS:
         QVERIFY(pages->showsFocusRing());
     }
 
+    // A screen reader finds the watch's screen inside the preview page, once: the device
+    // lists it, it leads back to the device, and the program has no second window for it.
+    void theWatchScreenIsReadInsideThePage()
+    {
+        openWatchFromProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        QHash<QAccessible::Id, int> counts;
+        const QStringList wrong = testsupport::readAsScreenReader(window.get(), counts);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        QAccessibleInterface *device = QAccessible::queryAccessibleInterface(preview->device());
+        QVERIFY(device);
+        QCOMPARE(device->childCount(), 1);
+        QAccessibleInterface *screen = device->child(0);
+        QVERIFY(screen);
+        QCOMPARE(screen->object(), app());
+        QCOMPARE(screen->parent(), device);
+        QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(program);
+        for (int i = 0; i < program->childCount(); ++i) {
+            QAccessibleInterface *top = program->child(i);
+            QVERIFY(top);
+            QVERIFY2(top->object() != app(), "the watch's screen is listed as a window of the program");
+            QCOMPARE(program->indexOfChild(top), i);
+            QCOMPARE(top->parent(), program);
+        }
+    }
+
     // A language chosen in the watch's menu is set in place: the preview and its watch
     // app stay, on the same face, with no film again, and every text takes the language.
     void languageChosenOnTheWatchKeepsItsFace()

@@ -1,6 +1,8 @@
 #include "widgets/watch/watch_device.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QConicalGradient>
 #include <QFocusEvent>
 #include <QGraphicsItem>
@@ -12,6 +14,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -293,22 +296,99 @@ private:
     }
 };
 
-QAccessibleInterface *watchDeviceAccessible(const QString &, QObject *object)
+// The device whose screen `widget` is, when it is the watch app of one.
+WatchDevice *deviceShowing(const QWidget *widget)
 {
+    QGraphicsProxyWidget *proxy = widget ? widget->graphicsProxyWidget() : nullptr;
+    if (!proxy || !proxy->scene())
+        return nullptr;
+    const auto views = proxy->scene()->views();
+    for (QGraphicsView *view : views)
+        if (auto *device = qobject_cast<WatchDevice *>(view); device && device->proxy() == proxy)
+            return device;
+    return nullptr;
+}
+
+// A widget shown in a scene is a window to Qt (only a window can be embedded), but not to
+// a screen reader: the watch app is the device's screen, so its parent is the device...
+class WatchScreenAccessible : public QAccessibleWidget
+{
+public:
+    explicit WatchScreenAccessible(QWidget *app) : QAccessibleWidget(app, QAccessible::Client) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        if (WatchDevice *device = deviceShowing(widget()))
+            return QAccessible::queryAccessibleInterface(device);
+        return QAccessibleWidget::parent();
+    }
+};
+
+// ...and the application lists its own windows only, never a widget embedded in a scene
+// as a window of its own beside them (the watch's screen would be read twice, once
+// outside the program's window).
+class ApplicationAccessible : public QAccessibleApplication
+{
+public:
+    int childCount() const override { return int(windows().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QObjectList all = windows();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+
+private:
+    static QObjectList windows()
+    {
+        QObjectList out;
+        const auto all = QGuiApplication::topLevelWindows();
+        for (QWindow *w : all) {
+            if (w->type() == Qt::Popup || w->type() == Qt::Desktop)
+                continue;
+            QAccessibleInterface *root = w->accessibleRoot();
+            QObject *object = root ? root->object() : nullptr;
+            if (!object)
+                continue;
+            if (object->isWidgetType() && static_cast<QWidget *>(object)->graphicsProxyWidget())
+                continue;
+            out << object;
+        }
+        return out;
+    }
+};
+
+QAccessibleInterface *watchAccessible(const QString &, QObject *object)
+{
+    if (!object)
+        return nullptr;
+    if (object == QCoreApplication::instance())
+        return new ApplicationAccessible;
     if (auto *device = qobject_cast<WatchDevice *>(object))
         return new WatchDeviceAccessible(device);
+    if (object->isWidgetType() && deviceShowing(static_cast<QWidget *>(object)))
+        return new WatchScreenAccessible(static_cast<QWidget *>(object));
     return nullptr;
+}
+
+// Before the first interface is made: the application's is made once, early.
+void installWatchAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(watchAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
 
 WatchDevice::WatchDevice(QWidget *child, QColor accent, QWidget *parent) : QGraphicsView(parent), m_child(child)
 {
-    static const bool factory = [] {
-        QAccessible::installFactory(watchDeviceAccessible);
-        return true;
-    }();
-    Q_UNUSED(factory);
+    installWatchAccessibility();
     setObjectName(QStringLiteral("watchDevice"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -331,6 +411,11 @@ WatchDevice::WatchDevice(QWidget *child, QColor accent, QWidget *parent) : QGrap
     m_proxy = new ScreenProxy(round);
     m_proxy->setWidget(child);
     m_proxy->setPos(screenRect().topLeft());
+    // An interface a listening reader made for the app before it was embedded still
+    // answers as a window; the next one is the device's screen.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+        iface && !dynamic_cast<WatchScreenAccessible *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     scene->addItem(new Dome);
     scene->setFocusItem(m_proxy);
     scene->setStickyFocus(true);
@@ -405,3 +490,10 @@ void WatchAmbience::paintEvent(QPaintEvent *)
     vignette.setColorAt(1, QColor(0, 0, 0, 150));
     p.fillRect(r, vignette);
 }
+
+static void orvelaWatchAccessibilityAtStart()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        installWatchAccessibility();
+}
+Q_COREAPP_STARTUP_FUNCTION(orvelaWatchAccessibilityAtStart)
