@@ -3,6 +3,7 @@
 
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "screens/areas/area_approval_panel.h"
 #include "services/api_service.h"
 #include "services/areas/approval_areas.h"
@@ -31,14 +32,28 @@ using namespace AreaStyle;
 
 namespace {
 
+QString labelStyle(int px, const QColor &colour, bool bold = false)
+{
+    return QStringLiteral("font-size: %1px; color: %2; %3 background: transparent; border: none;")
+        .arg(px)
+        .arg(css(colour), bold ? QStringLiteral("font-weight: 700;") : QString());
+}
+
+// The booking of the queue card that holds `w`, if any.
+QString bookingOfCard(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->objectName() == u"areaQueueCard")
+            return w->property("bookingId").toString();
+    return {};
+}
+
 QLabel *queueLabel(QWidget *parent, int px, const QColor &colour, bool bold = false)
 {
     auto *l = new QLabel(parent);
     l->setWordWrap(true);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; %3 background: transparent; border: none;")
-                         .arg(px)
-                         .arg(css(colour), bold ? QStringLiteral("font-weight: 700;") : QString()));
+    l->setStyleSheet(labelStyle(px, colour, bold));
     return l;
 }
 
@@ -90,8 +105,21 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
             if (!_carregando)
                 render();
         });
+    // A theme switch draws the page again from the reply it holds: nothing is asked of
+    // the service again.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &AreaQueueScreen::applyTheme);
     render();
     _carregar();
+}
+
+void AreaQueueScreen::applyTheme()
+{
+    const Theme t = theme(AreaStyle::escuro(this));
+    m_loading->setStyleSheet(labelStyle(14, t.muted));
+    m_centreText->setStyleSheet(labelStyle(13, t.muted));
+    if (!_carregando)
+        render();
 }
 
 QDate AreaQueueScreen::today() const
@@ -276,13 +304,20 @@ void AreaQueueScreen::render()
             rows << b;
     (new RovingFocus(holder))->setItems(rows);
     // Everything is drawn anew: the keyboard goes on to the control rebuilt in place of
-    // the one it was on (a counter, a tab), not to whatever Qt picks after the old one
-    // is deleted.
+    // the one it was on (a counter, a tab, a row of the same booking's card), not to
+    // whatever Qt picks after the old one is deleted. A row is looked for on its own
+    // booking's card, as every card holds a row of the same area.
     const QString focused = KeyboardAccess::focusedNameWithin(m_scroll->widget());
+    const QString focusedBooking = focused.isEmpty() ? QString() : bookingOfCard(QApplication::focusWidget());
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     delete old;
-    KeyboardAccess::focusTwin(content, focused);
+    QWidget *twinRoot = content;
+    if (!focusedBooking.isEmpty())
+        for (QFrame *card : content->findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
+            if (card->property("bookingId").toString() == focusedBooking)
+                twinRoot = card;
+    KeyboardAccess::focusTwin(twinRoot, focused);
     m_scroll->verticalScrollBar()->setValue(scrollY);
     m_stack->setCurrentWidget(m_scroll);
 }
@@ -440,6 +475,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaQueueCard"));
     card->setProperty("title", title);
+    card->setProperty("bookingId", booking.value(QStringLiteral("id")).toString());
     // Two bookings of one company are told apart by their day and time.
     const QString when = AreaQueue::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
     const QString spoken = when.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, when);

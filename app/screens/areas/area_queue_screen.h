@@ -63,6 +63,9 @@ protected:
 private:
     void apply(const QJsonObject &reply);
     void render();
+    // Restyles the page for the theme now in force from what it holds: the queue, the
+    // filter, the tab, the reader's place and the keyboard stay.
+    void applyTheme();
     QWidget *buildCounters(const QStringList &visible);
     QWidget *buildTabs();
     QWidget *buildCard(const QJsonObject &booking, const QStringList &visible);

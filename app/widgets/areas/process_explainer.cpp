@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "l10n/letter_spacing.h"
 #include "platform/reduced_motion.h"
+#include "providers/theme_provider.h"
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/common/icon.h"
@@ -59,13 +60,11 @@ ProcessExplainer::ProcessExplainer(std::optional<AreaAprovacao> highlight, bool 
     setObjectName(QStringLiteral("processExplainer"));
     build();
     retranslate();
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &ProcessExplainer::applyColours);
 }
 
 void ProcessExplainer::build()
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
-    setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                      .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -82,11 +81,11 @@ void ProcessExplainer::build()
     hl->setSpacing(10);
     hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Palette::cor(AreaStyle::kGreen), header));
     m_title = new QLabel(header);
-    m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
     m_title->setWordWrap(true);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     hl->addWidget(m_title, 1);
-    m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, t.muted, header);
+    m_chevron = Icon::label(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, Qt::transparent,
+                            header);
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     hl->addWidget(m_chevron);
     connect(header, &QAbstractButton::clicked, this, &ProcessExplainer::toggleKey);
@@ -98,10 +97,9 @@ void ProcessExplainer::build()
     auto *bl = new QVBoxLayout(m_body);
     bl->setContentsMargins(16, 0, 16, 16);
     bl->setSpacing(10);
-    auto *divider = new QFrame(m_body);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borderColour)));
-    bl->addWidget(divider);
+    m_divider = new QFrame(m_body);
+    m_divider->setFixedHeight(1);
+    bl->addWidget(m_divider);
     for (int i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -127,10 +125,8 @@ void ProcessExplainer::build()
         texts->setSpacing(2);
         auto *title = new QLabel(m_body);
         title->setObjectName(QStringLiteral("explainerStep%1").arg(i + 1));
-        title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)));
         title->setWordWrap(true);
         auto *text = new QLabel(m_body);
-        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
         text->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(text);
@@ -141,8 +137,6 @@ void ProcessExplainer::build()
         m_stepTexts << text;
     }
     m_caption = new QLabel(m_body);
-    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1;")
-                                 .arg(AreaStyle::css(t.muted)));
     bl->addWidget(m_caption);
     for (const ApprovalAreaInfo &info : areasInfo()) {
         auto *tile = new QFrame(m_body);
@@ -150,14 +144,13 @@ void ProcessExplainer::build()
         auto *tl = new QHBoxLayout(tile);
         tl->setContentsMargins(12, 10, 12, 10);
         tl->setSpacing(10);
-        auto *icon = Icon::label(QString::fromLatin1(info.icon), 20, t.muted, tile);
+        auto *icon = Icon::label(QString::fromLatin1(info.icon), 20, Qt::transparent, tile);
         tl->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(6);
         auto *name = new QLabel(tile);
-        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
         auto *you = new QLabel(tile);
         you->setObjectName(QStringLiteral("explainerYou"));
         you->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1; border: none;").arg(AreaStyle::css(AreaStyle::kGreen)));
@@ -166,7 +159,6 @@ void ProcessExplainer::build()
         nameRow->addStretch(1);
         auto *scope = new QLabel(tile);
         scope->setWordWrap(true);
-        scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.muted)));
         texts->addLayout(nameRow);
         texts->addWidget(scope);
         tl->addLayout(texts, 1);
@@ -179,11 +171,10 @@ void ProcessExplainer::build()
     }
     m_note = new QLabel(m_body);
     m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.muted)));
     bl->addWidget(m_note);
     column->addWidget(m_body);
     m_body->setVisible(_aberto);
-    paintTiles();
+    applyColours();
 
     m_anim = new QVariantAnimation(this);
     m_anim->setDuration(kAnimationMs);
@@ -195,6 +186,30 @@ void ProcessExplainer::build()
         m_body->setVisible(_aberto);
         m_body->setMaximumHeight(QWIDGETSIZE_MAX);
     });
+}
+
+void ProcessExplainer::applyColours()
+{
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
+                      .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
+    m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
+    m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
+                                      t.muted, devicePixelRatioF()));
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borderColour)));
+    for (QLabel *title : std::as_const(m_stepTitles))
+        title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)));
+    for (QLabel *text : std::as_const(m_stepTexts))
+        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
+    // The caption's letter spacing follows its text's script, as the language sets it.
+    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1;").arg(AreaStyle::css(t.muted))
+                             + LetterSpacing::css(m_caption->text(), 1));
+    for (QLabel *name : std::as_const(m_tileNames))
+        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
+    for (QLabel *scope : std::as_const(m_tileScopes))
+        scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.muted)));
+    m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.muted)));
+    paintTiles();
 }
 
 void ProcessExplainer::paintTiles()

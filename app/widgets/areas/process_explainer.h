@@ -36,6 +36,9 @@ private:
     void build();
     void retranslate();
     void paintTiles();
+    // Gives every part the colours of the theme in force; the folded state, the
+    // marked tile and a running fold stay.
+    void applyColours();
 
     std::optional<AreaAprovacao> m_highlight;
     bool _aberto;
@@ -43,6 +46,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_chevron = nullptr;
     QWidget *m_body = nullptr;
+    QFrame *m_divider = nullptr;
     QVariantAnimation *m_anim = nullptr;
     QList<QLabel *> m_stepTitles;
     QList<QLabel *> m_stepTexts;

@@ -1,0 +1,168 @@
+// "My area" under the header's theme switch, in the whole signed-in window against the
+// stand-in, as the technology and design approver: the switch only restyles the page.
+// The filter, the unfolded explainer, the reader's place and the keyboard on a row of
+// the same booking's card stay, the cards take the new theme's colours, and nothing is
+// asked of the service again.
+#include "providers/theme_provider.h"
+#include "screens/areas/area_queue_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/program_fixture.h"
+#include "support/standin_app.h"
+#include "widgets/areas/process_explainer.h"
+#include "widgets/common/keyboard_access.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The title of the queue card that holds `w`, if any.
+QString cardOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->objectName() == u"areaQueueCard")
+            return w->property("title").toString();
+    return {};
+}
+
+} // namespace
+
+class TestAreaQueueTheme : public QObject, public testsupport::SignedInProgram
+{
+    Q_OBJECT
+
+    bool m_wasDark = true;
+
+    // The header's own button, as a person clicks it; waits for the theme to turn.
+    void switchTheme()
+    {
+        auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
+        QVERIFY(toggle);
+        const bool dark = ThemeProvider::instance().isDark();
+        toggle->click();
+        QTRY_COMPARE(ThemeProvider::instance().isDark(), !dark);
+        QCoreApplication::processEvents();
+    }
+
+    qsizetype requestCount() const { return fx->server().receivedRequests().size(); }
+    // What the program asked the service since it had sent `from` requests; the realtime
+    // channel opens (and opens again) on its own time and is left out.
+    QStringList sentSince(qsizetype from) const
+    {
+        QStringList out;
+        const auto all = fx->server().receivedRequests();
+        for (qsizetype i = from; i < all.size(); ++i)
+            if (all[i].path() != u"/ws")
+                out << QString::fromLatin1(all[i].method + ' ' + all[i].target);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::switchOffDelays();
+        KeyboardAccess::install();
+        m_wasDark = ThemeProvider::instance().isDark();
+    }
+    void cleanup()
+    {
+        stopProgram();
+        if (ThemeProvider::instance().isDark() != m_wasDark)
+            ThemeProvider::instance().toggleTheme();
+    }
+
+    void queueKeepsFilterPlaceAndKeyboard_data()
+    {
+        QTest::addColumn<bool>("startDark");
+        QTest::newRow("dark to light") << true;
+        QTest::newRow("light to dark") << false;
+    }
+    void queueKeepsFilterPlaceAndKeyboard()
+    {
+        QFETCH(bool, startDark);
+        if (ThemeProvider::instance().isDark() != startDark)
+            ThemeProvider::instance().toggleTheme();
+        testsupport::ProgramStart start;
+        start.themeProvider = &ThemeProvider::instance();
+        start.size = QSize(1280, 640);
+        startProgram(start);
+        signIn(QStringLiteral("tiago.tech"));
+        nav()->go(QStringLiteral("/app/my-area"));
+        QPointer<AreaQueueScreen> screen;
+        QTRY_VERIFY((screen = shown<AreaQueueScreen>()) && !screen->loadingNow() && screen->explainer());
+        settle();
+
+        // Every request of the area, with the explanation unfolded.
+        auto *signedOff = screen->findChild<QPushButton *>(QStringLiteral("areaCounterSigned"));
+        QVERIFY(signedOff);
+        QTest::mouseClick(signedOff, Qt::LeftButton);
+        QTRY_COMPARE(screen->filter(), AreaQueue::QueueFilter::signedOff);
+        QPointer<ProcessExplainer> explainer = screen->explainer();
+        if (!explainer->isOpen())
+            QTest::mouseClick(explainer->header(), Qt::LeftButton);
+        QTRY_VERIFY(explainer->isOpen());
+        settle();
+        const QStringList titles = screen->cardTitles();
+        QVERIFY2(titles.size() >= 2, qPrintable(titles.join(QStringLiteral(", "))));
+
+        // The keyboard on the last card's row (every card has a row of the same area),
+        // scrolled into view down the page.
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("areaQueueList"));
+        QVERIFY(list);
+        QList<QPushButton *> rows;
+        for (QPushButton *b : list->widget()->findChildren<QPushButton *>())
+            if (b->objectName().startsWith(u"areaQueueRow_"))
+                rows << b;
+        QVERIFY(rows.size() >= 2);
+        QPushButton *row = rows.last();
+        const QString rowName = row->objectName();
+        const QString owner = cardOf(row);
+        QCOMPARE(owner, titles.last());
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(row));
+        list->ensureWidgetVisible(row);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+        const int place = bar->value();
+        const qsizetype before = requestCount();
+
+        switchTheme();
+        settle();
+
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
+        QCOMPARE(shown<AreaQueueScreen>(), screen.data());
+        QCOMPARE(screen->filter(), AreaQueue::QueueFilter::signedOff);
+        QCOMPARE(screen->cardTitles(), titles);
+        QCOMPARE(screen->explainer(), explainer.data());
+        QVERIFY(explainer->isOpen());
+        QTRY_COMPARE(bar->value(), place);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), rowName);
+        QCOMPARE(cardOf(focus), owner);
+
+        // The cards and the explanation are filled with the new theme's surface, and
+        // the card titles read in its text colour.
+        const QColor surface = startDark ? QColor(0xF9, 0xFA, 0xFB) : QColor(0x18, 0x18, 0x1B);
+        auto *card = list->widget()->findChild<QFrame *>(QStringLiteral("areaQueueCard"));
+        QVERIFY(card);
+        QCOMPARE(card->grab().toImage().pixelColor(card->width() - 4, card->height() / 2), surface);
+        QCOMPARE(explainer->grab().toImage().pixelColor(explainer->width() - 4, explainer->height() / 2), surface);
+        auto *name = card->findChild<QLabel *>(QStringLiteral("areaQueueCardTitle"));
+        QVERIFY(name);
+        QCOMPARE(name->palette().color(QPalette::WindowText),
+                 startDark ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white));
+        settle();
+        QCOMPARE(bar->value(), place);
+    }
+};
+
+QTEST_MAIN(TestAreaQueueTheme)
+#include "tst_area_queue_theme.moc"
