@@ -23,9 +23,6 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     : BookingListScreen(std::move(bookingId), std::move(roomBookingId), parent)
 {
     setObjectName(QStringLiteral("approvalsScreen"));
-    const bool dark = ThemeProvider::instance().isDark();
-    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
-    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
 
     m_banner = new QFrame(bannerSlot());
     m_banner->setObjectName(QStringLiteral("errorBanner"));
@@ -54,20 +51,17 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
 
     auto *m = new QVBoxLayout(emptyPage());
     m->addStretch(1);
-    auto *inbox = Icon::label(QStringLiteral("inbox"), 56, muted, emptyPage());
-    inbox->setAlignment(Qt::AlignCenter);
-    m->addWidget(inbox, 0, Qt::AlignHCenter);
+    m_inbox = Icon::label(QStringLiteral("inbox"), 56, Qt::transparent, emptyPage());
+    m_inbox->setAlignment(Qt::AlignCenter);
+    m->addWidget(m_inbox, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(emptyPage());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
     m->addWidget(m_emptyTitle);
     m_emptyText = new QLabel(emptyPage());
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
     m->addWidget(m_emptyText);
     m_refresh = new QPushButton(emptyPage());
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, text)));
     m_refresh->setCursor(Qt::PointingHandCursor);
     m->addSpacing(8);
     m->addWidget(m_refresh, 0, Qt::AlignCenter);
@@ -80,13 +74,30 @@ ApprovalsScreen::ApprovalsScreen(std::optional<QString> bookingId, std::optional
     m_errorText = failed.text;
     m_retry = failed.retry;
     connect(m_retry, &QPushButton::clicked, this, &ApprovalsScreen::loadAllBookings);
+    colourEmptyPage();
     retranslateTexts();
+    // A theme switch only restyles the page: the lists, their cards (with their focus
+    // and animations) and the scroll positions stay, and nothing is asked of the
+    // service again. The sections, the cards and the error page recolour themselves.
+    setProperty("followsTheme", true);
+    connect(&ThemeProvider::instance(), &ThemeProvider::themeModeChanged, this, &ApprovalsScreen::colourEmptyPage);
 
     // Stacked, each section takes half of the height and scrolls on its own.
     setStackedScrolling(true);
     showView(View::Loading);
     startListening();
     loadAllBookings();
+}
+
+void ApprovalsScreen::colourEmptyPage()
+{
+    const bool dark = ThemeProvider::instance().isDark();
+    const QColor text = dark ? QColor(0xFA, 0xFA, 0xFA) : QColor(0x11, 0x18, 0x27);
+    const QColor muted = dark ? QColor(0xA1, 0xA1, 0xAA) : QColor(0x6B, 0x72, 0x80);
+    m_inbox->setPixmap(Icon::pixmap(QStringLiteral("inbox"), 56, muted, m_inbox->devicePixelRatioF()));
+    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    m_refresh->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, text)));
 }
 
 void ApprovalsScreen::retranslate()

@@ -42,6 +42,8 @@ private:
     QCoro::Task<void> runLoad();
     void render();
     void retranslateTexts();
+    // Colours the empty page for the theme in force.
+    void colourEmptyPage();
 
     QList<Booking> _bookings;
     QList<QJsonObject> m_roomBookings;
@@ -55,6 +57,7 @@ private:
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QToolButton *m_bannerRetry = nullptr;
+    QLabel *m_inbox = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
     class QPushButton *m_refresh = nullptr;

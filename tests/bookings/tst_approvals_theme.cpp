@@ -1,0 +1,176 @@
+// The approvals queue under the header's theme switch, in the whole signed-in window
+// against the stand-in: the switch only restyles it. The cards stay the same cards,
+// drawn in the new theme's colours, the new requests keep their place and the keyboard
+// stays on the card it was on; nothing is asked of the service again.
+#include "providers/theme_provider.h"
+#include "screens/bookings/approvals_screen.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/program_fixture.h"
+#include "support/standin_app.h"
+#include "widgets/bookings/booking_section.h"
+#include "widgets/bookings/review_card.h"
+#include "widgets/common/keyboard_access.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The demo service with `count` more bookings waiting for review, enough for the new
+// requests to scroll.
+std::shared_ptr<standin::StandinService> serviceWithRequests(int count)
+{
+    QJsonObject seed = standin::StandinService::demoSeed();
+    QJsonArray bookings = seed.value(QStringLiteral("bookings")).toArray();
+    for (int i = 0; i < count; ++i)
+        bookings.append(QJsonObject{{"id", QStringLiteral("b-queue-%1").arg(i)},
+                                    {"dayOffset", 10 + i},
+                                    {"startTime", "10:00"},
+                                    {"endTime", "12:00"},
+                                    {"duration", "TWO_HOURS"},
+                                    {"status", "UNDER_REVIEW"},
+                                    {"reviewReason", "NEW"},
+                                    {"engagementType", "INNOVATION_EXCHANGE"},
+                                    {"createdById", "u-user"},
+                                    {"requesterName", "Ueli User"},
+                                    {"organizationName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"organizationType", "EXISTING_CUSTOMER"},
+                                    {"vertical", "RETAIL_CPG"},
+                                    {"accountName", "Queue"},
+                                    {"companyName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"expectedAttendees", 2},
+                                    {"attendees", QJsonArray{}}});
+    seed.insert(QStringLiteral("bookings"), bookings);
+    return std::make_shared<standin::StandinService>(seed);
+}
+
+// The colour a card is filled with, as drawn: a point inside its border, left of its row.
+QColor fillOf(QWidget *card)
+{
+    return card->grab().toImage().pixelColor(4, card->height() / 2);
+}
+
+} // namespace
+
+class TestApprovalsTheme : public QObject, public testsupport::SignedInProgram
+{
+    Q_OBJECT
+
+    bool m_wasDark = true;
+
+    // The header's own button, as a person clicks it; waits for the theme to turn.
+    void switchTheme()
+    {
+        auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
+        QVERIFY(toggle);
+        const bool dark = ThemeProvider::instance().isDark();
+        toggle->click();
+        QTRY_COMPARE(ThemeProvider::instance().isDark(), !dark);
+        QCoreApplication::processEvents();
+    }
+
+    qsizetype requestCount() const { return fx->server().receivedRequests().size(); }
+    // What the program asked the service since it had sent `from` requests; the realtime
+    // channel opens (and opens again) on its own time and is left out.
+    QStringList sentSince(qsizetype from) const
+    {
+        QStringList out;
+        const auto all = fx->server().receivedRequests();
+        for (qsizetype i = from; i < all.size(); ++i)
+            if (all[i].path() != u"/ws")
+                out << QString::fromLatin1(all[i].method + ' ' + all[i].target);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::switchOffDelays();
+        KeyboardAccess::install();
+        m_wasDark = ThemeProvider::instance().isDark();
+    }
+    void cleanup()
+    {
+        stopProgram();
+        if (ThemeProvider::instance().isDark() != m_wasDark)
+            ThemeProvider::instance().toggleTheme();
+    }
+
+    void queueKeepsItsCardsAndPlace_data()
+    {
+        QTest::addColumn<bool>("startDark");
+        QTest::newRow("dark to light") << true;
+        QTest::newRow("light to dark") << false;
+    }
+    void queueKeepsItsCardsAndPlace()
+    {
+        QFETCH(bool, startDark);
+        if (ThemeProvider::instance().isDark() != startDark)
+            ThemeProvider::instance().toggleTheme();
+        testsupport::ProgramStart start;
+        start.service = serviceWithRequests(12);
+        start.themeProvider = &ThemeProvider::instance();
+        start.size = QSize(1280, 700);
+        startProgram(start);
+        signIn(QStringLiteral("marco.manager"));
+        nav()->go(QStringLiteral("/app/pending"));
+        QPointer<ApprovalsScreen> screen;
+        QTRY_VERIFY((screen = shown<ApprovalsScreen>()) && !screen->isLoading()
+                    && screen->shownView() == u"lists");
+        settle();
+        BookingSection *requests = screen->newRequestsSection();
+        const QList<QWidget *> cards = requests->cards();
+        const QList<QWidget *> history = screen->historySection()->cards();
+        QVERIFY(cards.size() > 12);
+        QVERIFY(!history.isEmpty());
+        auto *list = requests->findChild<QScrollArea *>(QStringLiteral("sectionScroll"));
+        QVERIFY(list);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        // The keyboard on a card in view, down the list.
+        QWidget *card = nullptr;
+        for (QWidget *c : cards)
+            if (c->visibleRegion().boundingRect().height() == c->height()) {
+                card = c;
+                break;
+            }
+        QVERIFY(card);
+        card->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        const qsizetype before = requestCount();
+
+        switchTheme();
+        settle();
+
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
+        QCOMPARE(shown<ApprovalsScreen>(), screen.data());
+        QCOMPARE(requests->cards(), cards);
+        QCOMPARE(screen->historySection()->cards(), history);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QCOMPARE(bar->value(), place);
+        // A request waiting for a decision is drawn on the raised surface of the new
+        // theme, a decided one on its muted surface; the sections' titles read in the
+        // new theme's text colour.
+        QCOMPARE(fillOf(card), startDark ? QColor(Qt::white) : QColor(0x18, 0x18, 0x1B));
+        QCOMPARE(fillOf(history.first()), startDark ? QColor(0xF3, 0xF4, 0xF6) : QColor(0x0A, 0x0A, 0x0B));
+        auto *title = requests->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->palette().color(QPalette::WindowText),
+                 startDark ? QColor(0x11, 0x18, 0x27) : QColor(0xFA, 0xFA, 0xFA));
+        auto *cardTitle = static_cast<ReviewCard *>(card)->titleLabel();
+        QCOMPARE(cardTitle->palette().color(QPalette::WindowText),
+                 startDark ? QColor(0x11, 0x18, 0x27) : QColor(0xFA, 0xFA, 0xFA));
+        settle();
+        QCOMPARE(bar->value(), place);
+    }
+};
+
+QTEST_MAIN(TestApprovalsTheme)
+#include "tst_approvals_theme.moc"
