@@ -134,7 +134,7 @@ private Q_SLOTS:
         LocaleProvider::instance().setLocale(QStringLiteral("pt"));
         settle();
         QVERIFY(topPanel());
-        QVERIFY(wayOut(QStringLiteral("pt")) > 0);
+        QTRY_VERIFY(wayOut(QStringLiteral("pt")) > 0);
         QStringList english;
         for (QWidget *w : topPanel()->findChildren<QWidget *>())
             if (w->isVisible() && (w->accessibleName() == u"Back" || w->accessibleName() == u"Cancel"))
