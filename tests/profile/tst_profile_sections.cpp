@@ -229,7 +229,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("toast");
         QTest::newRow("refused") << 403 << "error: Role not available for this account.";
-        QTest::newRow("session ended") << 401 << "error: Unauthorized";
+        // The sign-in page is all the user sees then: no toast of the switch over it.
+        QTest::newRow("session ended") << 401 << "";
     }
     void aFailedSwitchShowsTheFailureAndAllowsAnother()
     {
@@ -245,7 +246,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(sw->segment(UserRole::ADMIN), Qt::LeftButton);
         QTRY_VERIFY(!sw->isSwitching());
-        QCOMPARE(shownToasts(), QStringList{toast});
+        QCOMPARE(shownToasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(switched.size(), 0);
         if (status == 403) {
             QCOMPARE(auth->currentUser()->role(), UserRole::USER);

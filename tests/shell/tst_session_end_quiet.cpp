@@ -5,14 +5,20 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/tickets/ticket_chat_state.h"
 #include "services/ui/router/root_navigator.h"
+#include "screens/admin/users_screen.h"
 #include "screens/rooms/room_booking_details_screen.h"
+#include "screens/tickets/create_ticket_screen.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/admin/approve_user_dialog.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/profile/profile_drawer.h"
 #include "widgets/tickets/ticket_chat_view.h"
 
+#include <QAbstractButton>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -62,6 +68,19 @@ class TestSessionEndQuiet : public QObject, testsupport::SignedInProgram
         }(QPointer<RootNavigator>(nav()), type, params));
     }
 
+    // Opens the profile panel from the top bar, as a person does.
+    ProfileDrawer *openProfile()
+    {
+        auto *opener = window->findChild<QAbstractButton *>(QStringLiteral("profileButton"));
+        if (!opener)
+            return nullptr;
+        opener->click();
+        ProfileDrawer *drawer = nullptr;
+        [&] { QTRY_VERIFY((drawer = shown<ProfileDrawer>())); }();
+        settle();
+        return drawer;
+    }
+
     static standin::HttpResponse sessionEnded()
     {
         return standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}});
@@ -78,6 +97,10 @@ private Q_SLOTS:
         QTest::newRow("room booking approved") << "approve room booking";
         QTest::newRow("chat message sent") << "send chat message";
         QTest::newRow("failed chat message sent again") << "retry chat message";
+        QTest::newRow("access request approved") << "approve access request";
+        QTest::newRow("role switched") << "switch role";
+        QTest::newRow("profile name saved") << "save profile name";
+        QTest::newRow("ticket created") << "create ticket";
     }
 
     void signedOutPageShowsNothingOfTheLastScreen()
@@ -94,6 +117,59 @@ private Q_SLOTS:
             fx->server().scriptNextReply("POST", QStringLiteral("/api/rooms/rb-pending/approve"), sessionEnded());
             noteMessages();
             approve->click();
+        } else if (action == u"approve access request") {
+            signIn(QStringLiteral("ana.admin"));
+            nav()->go(QStringLiteral("/app/users"));
+            UsersScreen *users = nullptr;
+            QTRY_VERIFY((users = shown<UsersScreen>()) && !users->pendingUsers().isEmpty());
+            settle();
+            const QString pending = users->pendingUsers().constFirst().id();
+            QAbstractButton *opener = nullptr;
+            for (auto *b : users->findChildren<QAbstractButton *>(QStringLiteral("approveButton")))
+                if (!opener && b->isVisible())
+                    opener = b;
+            QVERIFY(opener);
+            opener->click();
+            AdminUi::ApproveUserDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = shown<AdminUi::ApproveUserDialog>()));
+            settle();
+            fx->server().scriptNextReply("POST", QStringLiteral("/api/auth/users/%1/approve").arg(pending),
+                                         sessionEnded());
+            noteMessages();
+            dialog->confirmButton()->click();
+        } else if (action == u"switch role" || action == u"save profile name") {
+            signIn(QStringLiteral("mira.multi"));
+            ProfileDrawer *profile = openProfile();
+            QVERIFY(profile);
+            if (action == u"switch role") {
+                auto *user = profile->findChild<QAbstractButton *>(QStringLiteral("roleSegment_USER"));
+                QVERIFY(user);
+                fx->server().scriptNextReply("POST", QStringLiteral("/api/auth/switch-role"), sessionEnded());
+                noteMessages();
+                user->click();
+            } else {
+                auto *name = profile->findChild<QLineEdit *>(QStringLiteral("profileNameFieldEdit"));
+                auto *save = profile->findChild<QAbstractButton *>(QStringLiteral("profileSaveName"));
+                QVERIFY(name && save);
+                name->setText(QStringLiteral("Mira Renamed"));
+                fx->server().scriptNextReply("PATCH", QStringLiteral("/api/auth/me/profile"), sessionEnded());
+                noteMessages();
+                save->click();
+            }
+        } else if (action == u"create ticket") {
+            signIn(QStringLiteral("ueli.user"));
+            nav()->go(QStringLiteral("/app/support/create"));
+            CreateTicketScreen *form = nullptr;
+            QTRY_VERIFY((form = shown<CreateTicketScreen>()) && form->detectionDone());
+            settle();
+            auto *title = form->findChild<QLineEdit *>(QStringLiteral("createTicketTitle"));
+            auto *submit = form->findChild<QAbstractButton *>(QStringLiteral("createTicketSubmit"));
+            QVERIFY(title && submit);
+            title->setText(QStringLiteral("Projector flickers"));
+            form->descriptionField()->setPlainText(QStringLiteral("Room two"));
+            fx->server().scriptNextReply("POST", QStringLiteral("/api/tickets"), sessionEnded());
+            noteMessages();
+            submit->click();
         } else {
             signIn(QStringLiteral("sofia.support"));
             open(DrawerType::supportTicket, QStringLiteral("ticketId"), QStringLiteral("t-3"));

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/create_check.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/url_encoding.h"
 #include "utils/visible_user.h"
 #include "widgets/admin/admin_look.h"
@@ -671,7 +672,8 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
         const auto send = [&] { return api.post(QStringLiteral("/api/auth/users"), body, requestId); };
         reply = co_await sendOrAskAgain(QPointer<QObject>(this), send);
     } catch (const std::exception &e) {
-        if (self)
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
@@ -679,6 +681,7 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
     // same account is never asked for twice.
     const CreatedAccount created = CreatedAccount::fromJson(reply);
     std::optional<QString> rolesProblem;
+    bool ended = false;
     if (roles.size() > 1) {
         const QString &id = created.id;
         if (id.isEmpty()) {
@@ -688,10 +691,11 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
                 co_await api.setUserRoles(id, roles);
             } catch (const std::exception &e) {
                 rolesProblem = mensagemDeErro(e);
+                ended = sessionEnd(e);
             }
         }
     }
-    if (!self)
+    if (!self || ended)
         co_return true;
     if (rolesProblem)
         ToastNotification::show(this, L10n::trArgs("User created, but the roles could not be applied: %s", {*rolesProblem}),
@@ -718,19 +722,21 @@ QCoro::Task<bool> UsersScreen::_approveUser(QString userId, QStringList roles, Q
         const auto send = [&] { return api.post(path, body, requestId); };
         co_await sendOrAskAgain(QPointer<QObject>(this), send);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
     std::optional<QString> areasProblem;
+    bool ended = false;
     if (!areas.isEmpty()) {
         try {
             co_await api.setUserAreas(userId, areas);
         } catch (const std::exception &e) {
             areasProblem = mensagemDeErro(e);
+            ended = sessionEnd(e);
         }
     }
-    if (!self)
+    if (!self || ended)
         co_return true;
     if (areasProblem)
         ToastNotification::show(this, L10n::trArgs("Approved, but the frontline was not set: %s", {*areasProblem}),
@@ -750,7 +756,7 @@ QCoro::Task<bool> UsersScreen::_rejectAccess(QString userId, QString reason)
     try {
         co_await ApiService::instance().rejectAccessRequest(userId, reason);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
@@ -769,7 +775,7 @@ QCoro::Task<bool> UsersScreen::_updateUserRoles(QString userId, QStringList role
     try {
         co_await ApiService::instance().setUserRoles(userId, roles);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
@@ -786,7 +792,7 @@ QCoro::Task<bool> UsersScreen::_updateUserAreas(QString userId, QStringList area
     try {
         co_await ApiService::instance().setUserAreas(userId, areas);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
@@ -803,7 +809,7 @@ QCoro::Task<bool> UsersScreen::_resetPassword(QString userId, QString password)
     try {
         co_await ApiService::instance().resetUserPassword(userId, password);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }
@@ -818,7 +824,7 @@ QCoro::Task<bool> UsersScreen::_deleteUser(QString userId)
     try {
         co_await ApiService::instance().deleteUser(userId);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && !sessionEnd(e))
             ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return false;
     }

@@ -14,6 +14,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
@@ -344,9 +345,11 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
             failure = nullptr;
     }
     if (failure) {
-        ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding)
-                                             : mensagemDeErro(failure, ServiceMessage::asItStands),
-                                ToastType::error);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(failure))
+            ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding)
+                                                 : mensagemDeErro(failure, ServiceMessage::asItStands),
+                                    ToastType::error);
         co_return;
     }
     ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding) : L10n::tr("Invitation created successfully!"),

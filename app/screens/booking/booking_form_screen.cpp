@@ -1,5 +1,6 @@
 #include "screens/booking/booking_form_screen.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/spinner.h"
 
 #include "app_start.h"
@@ -861,7 +862,9 @@ QCoro::Task<void> BookingFormScreen::send()
             co_return;
         m_submitting = false;
         refreshNow();
-        ToastNotification::show(this, L10n::trArgs("Error: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error, 5s);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(e))
+            ToastNotification::show(this, L10n::trArgs("Error: %s", {mensagemDeErro(e, ServiceMessage::asItStands)}), ToastType::error, 5s);
         co_return;
     }
     if (!self || isClosing())

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/booking/verticals.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/booking/fit_result_reveal.h"
 #include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
@@ -990,7 +991,9 @@ QCoro::Task<void> FitAssessmentDrawer::scoreAnswers()
             co_return;
         m_scoring = false;
         updateFooter();
-        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(e))
+            ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return;
     }
     if (!self)
@@ -1064,7 +1067,8 @@ QCoro::Task<void> FitAssessmentDrawer::salvar()
         m_saving = false;
         if (m_panel)
             m_panel->setSaving(false);
-        ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        if (!sessionEnd(e))
+            ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
         co_return;
     }
     if (!self)

@@ -9,6 +9,7 @@
 #include "services/kiosk/kiosk_clock.h"
 #include "services/kiosk/kiosk_rules.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
@@ -426,7 +427,9 @@ QCoro::Task<void> KioskScreen::reservar()
         if (!booked) {
             m_sending = false;
             render();
-            showAlert(L10n::tr(QStringLiteral("Could not book")), message);
+            // A failure that ended the session shows nothing: the sign-in page says it all.
+            if (!sessionEnd(failure))
+                showAlert(L10n::tr(QStringLiteral("Could not book")), message);
             Q_EMIT bookingFinished(false);
             co_return;
         }

@@ -13,6 +13,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "utils/quick_fill.h"
+#include "utils/session_end.h"
 #include "widgets/booking/booking_created_celebration.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/form_state.h"
@@ -499,7 +500,8 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
     }
     if (failure) {
         const QString message = errorMessage(failure);
-        if (self)
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (self && !sessionEnd(failure))
             SnackBar::failure(self, L10n::trArgs("Failed to book room: %s", {message}));
         co_return false;
     }

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/sign_in/biometric_service.h"
 #include "services/router/navigator.h"
+#include "utils/session_end.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/toast_notification.h"
@@ -230,7 +231,8 @@ QCoro::Task<void> ChangePasswordScreen::send()
                 navigator->go(LoginScreen::destinationFor(auth));
         }
     } catch (...) {
-        if (self)
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (self && !sessionEnd(std::current_exception()))
             ToastNotification::show(this, SignIn::failureText(std::current_exception()), ToastType::error);
     }
     if (!self)

@@ -7,6 +7,7 @@
 #include "screens/sign_in/username_help.h"
 #include "services/api_service.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/visible_user.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/language_selector.h"
@@ -247,7 +248,8 @@ QCoro::Task<void> PendingApprovalScreen::runRequestAgain()
         if (self)
             ToastNotification::show(this, L10n::tr("Request sent again."), ToastType::success);
     } catch (...) {
-        if (self)
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (self && !sessionEnd(std::current_exception()))
             ToastNotification::show(this, mensagemDeErro(std::current_exception()), ToastType::error);
     }
     if (!self)

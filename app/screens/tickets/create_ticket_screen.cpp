@@ -16,6 +16,7 @@
 #include "utils/device_info_helper.h"
 #include "utils/error_message.h"
 #include "utils/quick_fill.h"
+#include "utils/session_end.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/snack_bar.h"
@@ -545,8 +546,10 @@ QCoro::Task<void> CreateTicketScreen::_uploadFiles()
                 break;
             m_failures[i] = true;
             renderAttachments();
-            SnackBar::failure(messageContext(), L10n::trArgs("Failed to upload %s", {file.fileName}),
-                              std::chrono::seconds(2));
+            // A failure that ended the session shows nothing: the sign-in page says it all.
+            if (!sessionEnd(std::current_exception()))
+                SnackBar::failure(messageContext(), L10n::trArgs("Failed to upload %s", {file.fileName}),
+                                  std::chrono::seconds(2));
         }
     }
     if (shown()) {
@@ -649,8 +652,9 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
         if (!shown())
             co_return;
         m_uploading = false;
-        SnackBar::failure(messageContext(),
-                          L10n::trArgs("Error creating ticket: %s", {mensagemDeErro(std::current_exception())}));
+        if (!sessionEnd(std::current_exception()))
+            SnackBar::failure(messageContext(),
+                              L10n::trArgs("Error creating ticket: %s", {mensagemDeErro(std::current_exception())}));
     }
     m_submitting = false;
     renderSubmit();

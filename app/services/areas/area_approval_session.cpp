@@ -1,5 +1,6 @@
 #include "services/areas/area_approval_session.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 
 #include "services/api_service.h"
 #include "services/booking/draft_store.h"
@@ -175,7 +176,9 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
         if (!self || m_closed)
             co_return false;
         m_saving = false;
-        m_saveError = mensagemDeErro(e);
+        // A failure that ended the sign-in has no message: the sign-in page says it all.
+        if (!sessionEnd(e))
+            m_saveError = mensagemDeErro(e);
         Q_EMIT changed();
         co_return false;
     }

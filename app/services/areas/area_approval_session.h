@@ -63,8 +63,9 @@ public:
     // Throws the draft away and loads the service's record again.
     QCoro::Task<void> discard();
     // Sends the whole checklist with `status` (none: a plain save). Returns whether it
-    // succeeded; on failure `lastSaveError` holds the user's message. A session that
-    // ended meanwhile returns false and changes nothing.
+    // succeeded; on failure `lastSaveError` holds the user's message, none when the
+    // failure ended the user's sign-in. A session that ended meanwhile returns false
+    // and changes nothing.
     QCoro::Task<bool> salvar(std::optional<QString> status);
     QString lastSaveError() const { return m_saveError; }
 

@@ -12,6 +12,7 @@
 #include "services/areas/agenda_rules.h"
 #include "services/areas/budget_rules.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/url_encoding.h"
 #include "widgets/areas/area_ui.h"
 #include "widgets/common/adaptive_panel.h"
@@ -724,6 +725,8 @@ QCoro::Task<void> AgendaBuilder::runShare()
             failure = std::current_exception();
         }
     }
-    ToastNotification::show(this, mensagemDeErro(failure, ServiceMessage::asItStands), ToastType::error);
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    if (!sessionEnd(failure))
+        ToastNotification::show(this, mensagemDeErro(failure, ServiceMessage::asItStands), ToastType::error);
     Q_EMIT shareEnded(false);
 }

@@ -11,6 +11,7 @@
 #include "widgets/common/icon.h"
 #include "utils/download_file.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "widgets/common/toast_notification.h"
 #include "services/session_files.h"
 
@@ -108,6 +109,9 @@ QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, 
         if (!FileOpener::instance()->openFile(path).ok)
             co_return L10n::tr(QStringLiteral("Could not open the calendar file."));
     } catch (...) {
+        // A failure that ended the session has nothing to say: the sign-in page says it all.
+        if (sessionEnd(std::current_exception()))
+            co_return std::nullopt;
         co_return mensagemDeErro(std::current_exception(), ServiceMessage::asItStands);
     }
     co_return std::nullopt;

@@ -18,7 +18,8 @@ QCoro::Task<void> mostrarAdicionarAoCalendario(QWidget *context, QString booking
 
 // Fetches the booking's ICS file with the session, writes it to the temporary folder and
 // hands it to the system, while `caller` is still shown. Gives the user's text of a
-// failure (the service's refusal, the transport, the system refusing the file).
+// failure (the service's refusal, the transport, the system refusing the file); none for
+// one that ended the session.
 QCoro::Task<std::optional<QString>> abrirIcsDoBooking(QPointer<QWidget> caller, QString bookingId);
 
 namespace detail {

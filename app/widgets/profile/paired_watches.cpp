@@ -7,6 +7,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/overlay_host.h"
 #include "utils/error_message.h"
+#include "utils/session_end.h"
 #include "utils/url_encoding.h"
 
 #include <QDateTime>
@@ -85,7 +86,8 @@ QCoro::Task<void> PairedWatchesList::closeSession(QString id)
         co_return;
     m_busy = false;
     if (failure) {
-        if (QWidget *host = OverlayHost::of(this))
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (QWidget *host = OverlayHost::of(this); host && !sessionEnd(failure))
             ToastNotification::show(host, mensagemDeErro(failure), ToastType::error);
         render();
         co_return;

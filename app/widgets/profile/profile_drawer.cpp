@@ -10,6 +10,7 @@
 #include "services/ui/router/root_navigator.h"
 #include "utils/absolute_url.h"
 #include "utils/responsive_helper.h"
+#include "utils/session_end.h"
 #include "utils/visible_user.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
@@ -623,6 +624,9 @@ void ProfileDrawer::openWatchPairing()
 
 void ProfileDrawer::_showError(std::exception_ptr failure)
 {
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    if (sessionEnd(failure))
+        return;
     ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
 }
 

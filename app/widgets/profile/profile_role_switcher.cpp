@@ -9,6 +9,7 @@
 #include "models/json_read.h"
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
+#include "utils/session_end.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/sign_in/sign_in_widgets.h"
@@ -308,7 +309,9 @@ QCoro::Task<void> ProfileRoleSwitcher::switchTo(UserRole role)
     if (!self)
         co_return;
     if (failure) {
-        ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
+        // A failure that ended the session shows nothing: the sign-in page says it all.
+        if (!sessionEnd(failure))
+            ToastNotification::show(this, SignIn::failureText(failure), ToastType::error);
         m_switching = false;
         refreshSegments();
         co_return;
