@@ -6,6 +6,7 @@
 #include "screens/areas/area_approval_panel.h"
 #include "screens/areas/area_queue_screen.h"
 #include "services/api_service.h"
+#include "services/areas/approval_areas.h"
 #include "services/booking/draft_store.h"
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
@@ -13,6 +14,7 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -392,6 +394,66 @@ private Q_SLOTS:
         }
         // Closed unchanged: no draft is left.
         QVERIFY(!DraftStore::ler(draftId));
+    }
+
+    // A screen reader's or a switch's "toggle" on a checklist item or a room chip is
+    // a tick like a tap: the panel counts it, and "Save progress" sends it.
+    void accessibleToggleIsRecorded_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("room");   // empty: `key` is a checklist item
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("item ticked") << int(AreaAprovacao::techDesign) << QStringLiteral("owner_assigned") << QString()
+                                     << true;
+        QTest::newRow("item cleared") << int(AreaAprovacao::marketing) << QStringLiteral("budget_approved") << QString()
+                                      << false;
+        QTest::newRow("room added") << int(AreaAprovacao::marketing) << QStringLiteral("rooms")
+                                    << QStringLiteral("AGILE_SPACE") << true;
+        QTest::newRow("room cleared") << int(AreaAprovacao::marketing) << QStringLiteral("rooms")
+                                      << QStringLiteral("THINKING_SPACE") << false;
+    }
+    void accessibleToggleIsRecorded()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, key);
+        QFETCH(QString, room);
+        QFETCH(bool, ticked);
+        signIn(kMira);
+        const auto shown = [&](AreaApprovalPanel &p) -> QAbstractButton * {
+            return room.isEmpty() ? p.itemRow(key) : p.roomChip(key, room);
+        };
+        const auto kept = [&](AreaApprovalPanel &p) {
+            const ApprovalChecklist &c = p.session().checklist();
+            return room.isEmpty() ? c.marcado(key) : selectedRooms(c.valor(key)).contains(room);
+        };
+        int saves = 0;
+        auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao(area), &saves);
+        QTRY_VERIFY(!panel->session().loading());
+        const QString counter = panel->counter()->text();
+        QCOMPARE(kept(*panel), !ticked);
+        QAbstractButton *control = shown(*panel);
+        QVERIFY(control);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+
+        // What shows is what the panel keeps, and the counter follows an item.
+        QTRY_COMPARE(kept(*panel), ticked);
+        QCOMPARE(shown(*panel)->isChecked(), ticked);
+        QCOMPARE(bool(QAccessible::queryAccessibleInterface(shown(*panel))->state().checked), ticked);
+        if (room.isEmpty())
+            QVERIFY(panel->counter()->text() != counter);
+        panel->saveButton()->click();
+        QTRY_COMPARE(saves, 1);
+
+        // The service holds it.
+        auto again = openPanel(QStringLiteral("b-area-1"), AreaAprovacao(area));
+        QTRY_VERIFY(!again->session().loading());
+        QVERIFY(!again->session().restored());
+        QCOMPARE(kept(*again), ticked);
+        QCOMPARE(shown(*again)->isChecked(), ticked);
     }
 
     void explainerFoldsAndMarks()

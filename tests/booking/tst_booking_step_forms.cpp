@@ -14,9 +14,11 @@
 #include "widgets/common/animated_height.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -735,6 +737,58 @@ private Q_SLOTS:
         QCOMPARE((*snapshot)["requesterName"].toString(), QStringLiteral("Ueli User"));
         QCOMPARE((*snapshot)["eventDates"].toArray().size(), 2);
         QCOMPARE((*snapshot)["startTime"], (*sent)["startTime"]);
+    }
+
+    // A chip ticked by a screen reader's or a switch's "toggle" is handed over like one
+    // ticked by a tap: the proposal to each team and the tech fronts keep it.
+    void baseInfoKeepsAccessibleToggles_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("path");   // where the tick lands in what is handed over
+        QTest::newRow("marketing signal") << QStringLiteral("briefChip_needs_food")
+                                          << QStringList{"areaBrief", "MARKETING", "itens", "needs_food"};
+        QTest::newRow("business signal") << QStringLiteral("briefChip_deal_in_play")
+                                         << QStringList{"areaBrief", "BUSINESS", "itens", "deal_in_play"};
+        QTest::newRow("tech front") << QStringLiteral("domainChip_computer_vision")
+                                    << QStringList{"techDomains", "computer_vision"};
+    }
+    void baseInfoKeepsAccessibleToggles()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QStringList, path);
+        std::optional<QJsonObject> sent;
+        BaseInfoDrawer::Inputs in;
+        in.tipo = TipoAgendamento::event;
+        in.initial = QJsonObject{{"requesterName", "Ueli User"}};
+        in.onSubmit = [&sent](const QJsonObject &m) { sent = m; };
+        auto *d = new BaseInfoDrawer(in, w->window.get());
+        d->resize(700, 900);
+        d->show();
+        d->lineEdit("employeeId")->setText("100234");
+        d->lineEdit("eventName")->setText("Tech Talk");
+        d->datesPicker()->addDay(QDate(2030, 3, 12));
+        d->datesPicker()->_escolherPronto(2);
+
+        auto *button = d->findChild<StepChip *>(chip);
+        QVERIFY(button);
+        QVERIFY(!button->isChecked());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(button->isChecked());
+        QVERIFY(QAccessible::queryAccessibleInterface(button)->state().checked);
+
+        d->footer()->button()->click();
+        QVERIFY(sent);
+        const QString key = path.takeLast();
+        QJsonValue at = *sent;
+        for (const QString &step : std::as_const(path))
+            at = at.toObject().value(step);
+        if (at.isArray())
+            QVERIFY2(at.toArray().contains(key), qPrintable(QJsonDocument(*sent).toJson()));
+        else
+            QVERIFY2(at.toObject().value(key).toBool(), qPrintable(QJsonDocument(*sent).toJson()));
+        delete d;
     }
 
     // The target audience placeholder keeps to one line in a field with room for it, in

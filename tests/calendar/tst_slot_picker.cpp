@@ -3,6 +3,7 @@
 #include "widgets/common/spinner.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -55,6 +56,7 @@ private slots:
     void confirmReadsTheStartTime_data();
     void confirmReadsTheStartTime();
     void onlyOneAvailablePeriodIsSelected();
+    void accessibleTogglePicksThePeriod();
     void nothingAvailableKeepsConfirmOff();
     void emptyListShowsLoading();
     void closeClosesThePanelThenTellsTheOwner();
@@ -116,6 +118,31 @@ void TestSlotPicker::onlyOneAvailablePeriodIsSelected()
     QCOMPARE(confirmed.size(), 1);
     QCOMPARE(confirmed[0].time, QTime(13, 0));
     QCOMPARE(p->findChild<QLabel *>(QStringLiteral("slotPickerDate"))->text(), QStringLiteral("March 12, 2025"));
+}
+
+// A screen reader's or a switch's "toggle" on a card picks it as a tap does: one card
+// is checked, "Confirm" opens and confirms that card's start.
+void TestSlotPicker::accessibleTogglePicksThePeriod()
+{
+    QList<Confirmed> confirmed;
+    auto p = make({period("MORNING", "09:00", true), period("AFTERNOON", "13:00", true)}, "ORVELA_VISIT", &confirmed);
+    auto *confirm = p->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"));
+    const auto toggle = [&](const char *name) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card(p.get(), name));
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle("MORNING");
+    QCOMPARE(p->selectedIndex(), 0);
+    QVERIFY(confirm->isEnabled());
+    toggle("AFTERNOON");
+    QCOMPARE(p->selectedIndex(), 1);
+    QVERIFY(!card(p.get(), "MORNING")->isChecked());
+    QVERIFY(card(p.get(), "AFTERNOON")->isChecked());
+    QVERIFY(QAccessible::queryAccessibleInterface(card(p.get(), "AFTERNOON"))->state().checked);
+    confirm->click();
+    QCOMPARE(confirmed.size(), 1);
+    QCOMPARE(confirmed[0].time, QTime(13, 0));
 }
 
 void TestSlotPicker::nothingAvailableKeepsConfirmOff()

@@ -124,8 +124,10 @@ public:
     {
         setObjectName(QStringLiteral("areaItem_") + item.key);
         // Checkable, so a screen reader hears a check box and its state; the panel
-        // decides when it flips (nextCheckState), not the click itself.
+        // decides when it flips (nextCheckState), not the click itself. A screen
+        // reader's toggle clicks it too, so every flip reaches the panel.
         setCheckable(true);
+        KeyboardAccess::setChoiceRole(this, QAccessible::CheckBox);
         KeyboardAccess::setOwnFocusMark(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -588,6 +590,9 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                     chip->setProperty("room", name);
                     chip->setAccessibleName(RoomBooking::roomLabel(room));
                     chip->setCheckable(true);
+                    // Rooms add up: check boxes, whose toggle clicks as a tap does, so
+                    // the field hears it.
+                    KeyboardAccess::setChoiceRole(chip, QAccessible::CheckBox);
                     chip->setCursor(Qt::PointingHandCursor);
                     chip->setProperty("icon", roomIcon(room));
                     connect(chip, &QPushButton::clicked, this, [this, key, name] {

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "services/booking/occupancy.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
@@ -45,6 +46,9 @@ public:
         , m_dark(dark)
     {
         setCheckable(true);
+        // One period is chosen; a screen reader's toggle clicks the card as a tap
+        // does, so the choice (and "Confirm") follows it.
+        KeyboardAccess::setChoiceRole(this, QAccessible::RadioButton);
         // A period whose start the service wrote out of range cannot be booked.
         const bool usable = period.available() && serviceTime(period.startTime()).has_value();
         setEnabled(usable);

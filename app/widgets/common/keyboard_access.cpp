@@ -765,10 +765,12 @@ void setChoiceRole(QAbstractButton *button, QAccessible::Role role)
     if (button->property(kChoiceRole).toInt() == int(role))
         return;
     button->setProperty(kChoiceRole, int(role));
-    // An interface made before keeps the role it was made with: it is dropped so the
-    // next query makes the choice's own.
+    // An interface made before (naming a button makes one at once) keeps what it was
+    // made as: Qt's own for a button flips it on "toggle" without a click, so whoever
+    // listens to the click never hears of it and the button shows a state nobody
+    // recorded. It is dropped so the next query makes the choice's own.
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
-    if (iface && iface->role() != role)
+    if (iface && (iface->role() != role || !dynamic_cast<ChoiceAccessible *>(iface)))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
