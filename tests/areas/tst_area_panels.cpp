@@ -4,16 +4,24 @@
 #include "utils/venue_clock.h"
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
+#include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "support/standin_app.h"
+#include "support/test_support.h"
 #include "services/areas/agenda_rules.h"
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/area_ui.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QAccessible>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +55,7 @@ class TestAreaPanels : public QObject, testsupport::StandinApp
     Q_OBJECT
 
     std::shared_ptr<RecordingShare> share;
+    bool m_wasDark = false;
 
     template<typename W, typename... A>
     W *open(A... args)
@@ -84,6 +93,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         L10n::setLanguage(QStringLiteral("en"));
+        m_wasDark = ThemeProvider::instance().isDark();
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
     }
 
@@ -97,6 +107,8 @@ private Q_SLOTS:
     void cleanup()
     {
         AgendaBuilder::setPickers({}, {});
+        L10n::setLanguage(QStringLiteral("en"));
+        testsupport::setDarkTheme(m_wasDark);
         Share::setInstance(nullptr);
         stopApp();
     }
@@ -582,6 +594,109 @@ private Q_SLOTS:
         picker->findChild<QPushButton *>("areaFormConfirm")->click();
         QTRY_COMPARE(startField->text(), QStringLiteral("14:05"));
         QVERIFY(dialogChild<QWidget>("agendaBlockDialog"));
+    }
+
+    // The day picker in the panel's theme and the user's language: the month bar takes
+    // the panel's colours and its arrows say what they do, the weekend is numbered like
+    // the other days, and every weekday head shows whole (at full size wherever the
+    // window has room for the picker).
+    void dayPickerFollowsThemeAndLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("en, dark") << QStringLiteral("en") << true << 1280 << true;
+        QTest::newRow("en, light") << QStringLiteral("en") << false << 1280 << true;
+        QTest::newRow("ta, dark") << QStringLiteral("ta") << true << 1280 << true;
+        QTest::newRow("ta, light") << QStringLiteral("ta") << false << 1280 << true;
+        QTest::newRow("ml, dark") << QStringLiteral("ml") << true << 1280 << true;
+        QTest::newRow("ml, light") << QStringLiteral("ml") << false << 1280 << true;
+        QTest::newRow("ml, dark, narrow") << QStringLiteral("ml") << true << 340 << false;
+    }
+    void dayPickerFollowsThemeAndLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(bool, fullSize);
+        testsupport::setDarkTheme(dark);
+        L10n::setLanguage(language);
+        nav->resize(width, 800);
+        signInAs("mira.multi");
+        AgendaBuilder::setPickers({}, {});
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        agenda->findChild<QPushButton *>("agendaAdd")->click();
+        QPushButton *dayField = nullptr;
+        QTRY_VERIFY((dayField = dialogChild<QPushButton>("agendaDayField")));
+        dayField->click();
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = dialogChild<QCalendarWidget>("agendaDayCalendar")) && calendar->isVisible());
+        auto *grid = calendar->findChild<QTableView *>();
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->columnWidth(0) > 0);
+        QCoreApplication::processEvents();
+        const AreaUi::Tones t = AreaUi::tones(nullptr);
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+                   && std::abs(a.blue() - b.blue()) <= 8;
+        };
+
+        // The month bar: mostly the panel's surface, its month in the panel's text colour.
+        auto *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        QVERIFY(bar);
+        const QImage barImage = bar->grab().toImage();
+        QHash<QRgb, int> count;
+        for (int y = 0; y < barImage.height(); ++y)
+            for (int x = 0; x < barImage.width(); ++x)
+                ++count[barImage.pixel(x, y) | 0xFF000000u];
+        QRgb common = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > count.value(common))
+                common = it.key();
+        QVERIFY2(near(QColor(common), t.surface), qPrintable(QColor(common).name() + " vs " + t.surface.name()));
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        const QImage monthImage = month->grab().toImage();
+        bool textColour = false;
+        for (int y = 0; y < monthImage.height() && !textColour; ++y)
+            for (int x = 0; x < monthImage.width() && !textColour; ++x)
+                textColour = near(monthImage.pixelColor(x, y), t.texto);
+        QVERIFY(textColour);
+
+        // The arrows are named in the user's language.
+        for (const auto &[name, spoken] : {std::pair{"qt_calendar_prevmonth", "Previous month"},
+                                           std::pair{"qt_calendar_nextmonth", "Next month"}}) {
+            auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY(arrow);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(arrow);
+            QCOMPARE(iface->text(QAccessible::Name), L10n::tr(QString::fromLatin1(spoken)));
+        }
+
+        // Heads in one colour, the panel's text; no day in the toolkit's weekend red.
+        QAbstractItemModel *model = grid->model();
+        const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex head = model->index(0, c);
+            const QString text = head.data(Qt::DisplayRole).toString();
+            QVERIFY(!text.isEmpty());
+            const QVariant colour = head.data(Qt::ForegroundRole);
+            QVERIFY2(colour.isValid() && near(colour.value<QBrush>().color(), t.texto), qPrintable(text));
+            // Whole: the name fits its column inside the cell's margins.
+            const QFont font = head.data(Qt::FontRole).value<QFont>();
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(text) <= grid->columnWidth(c) - margin,
+                     qPrintable(QStringLiteral("%1: %2 px in %3").arg(text).arg(QFontMetrics(font).horizontalAdvance(text))
+                                    .arg(grid->columnWidth(c) - margin)));
+            if (fullSize)
+                QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(grid->font()).pixelSize());
+            for (int r = 1; r < model->rowCount(); ++r) {
+                const QVariant day = model->index(r, c).data(Qt::ForegroundRole);
+                QVERIFY(!day.isValid() || day.value<QBrush>().color() != QColor(Qt::red));
+            }
+        }
+        // The picker stays inside its panel.
+        QVERIFY(calendar->geometry().right() < calendar->parentWidget()->width());
     }
 
     // A publish where one room is already taken books the others and says so.

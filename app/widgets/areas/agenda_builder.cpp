@@ -26,7 +26,11 @@
 
 #include <QButtonGroup>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTextCharFormat>
 #include <QLocale>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -344,11 +348,140 @@ struct BlockInEdit
     std::optional<QString> room;
 };
 
+// The day picker's weekday heads: the language's own short day names, whole. A column
+// too narrow for the longest of them (a Malayalam name on a narrow window) sets the
+// heads in smaller type until it fits, rather than cutting every name to an ellipsis.
+class AgendaDayHeads : public QObject
+{
+public:
+    AgendaDayHeads(QCalendarWidget *calendar, QAbstractItemView *grid, const QColor &colour)
+        : QObject(calendar)
+        , m_calendar(calendar)
+        , m_grid(grid)
+        , m_colour(colour)
+    {
+        m_grid->viewport()->installEventFilter(this);
+        fit();
+    }
+
+    // The room a head takes beside its text: the grid's cells keep a focus margin on
+    // each side.
+    static int cellMargin(const QWidget *grid = nullptr)
+    {
+        const QStyle *style = grid ? grid->style() : QApplication::style();
+        return 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    }
+    // The widest short day name of `locale` in `font`.
+    static int widest(const QFont &font, const QLocale &locale)
+    {
+        const QFontMetrics metrics(font);
+        int out = 0;
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+            out = std::max(out, metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)));
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        static constexpr int kSmallestPx = 9;
+        const int column = m_grid->viewport()->width() / 7;
+        QFont font = m_grid->font();
+        const int base = QFontInfo(font).pixelSize();
+        int px = base;
+        if (column > 0) {
+            const int room = column - cellMargin(m_grid);
+            for (; px > kSmallestPx; --px) {
+                font.setPixelSize(px);
+                if (widest(font, m_calendar->locale()) <= room)
+                    break;
+            }
+        }
+        if (px == m_px)
+            return;
+        m_px = px;
+        font.setPixelSize(px);
+        QTextCharFormat heads;
+        heads.setFont(font);
+        heads.setForeground(m_colour);
+        m_calendar->setHeaderTextFormat(heads);
+    }
+
+    QCalendarWidget *m_calendar;
+    QAbstractItemView *m_grid;
+    QColor m_colour;
+    int m_px = 0;
+};
+
+// The toolkit's calendar in the panel's colours: its month bar takes the panel's surface
+// and text instead of the highlight colours (a white strip in the dark theme), its
+// arrows the app's chevrons with names a screen reader says, and the weekend the same
+// numbers as the other days instead of red.
+void themeAgendaCalendar(QCalendarWidget *calendar, const AreaUi::Tones &t)
+{
+    const QString hover = AreaUi::cssRgba(t.texto, 0.10);
+    calendar->setStyleSheet(
+        QStringLiteral("QWidget#qt_calendar_navigationbar{background-color:%1;}"
+                       "QToolButton#qt_calendar_monthbutton,QToolButton#qt_calendar_yearbutton,"
+                       "QToolButton#qt_calendar_prevmonth,QToolButton#qt_calendar_nextmonth{color:%2;"
+                       "background:transparent;border:none;border-radius:6px;padding:4px 6px;font-weight:700;}"
+                       "QToolButton#qt_calendar_monthbutton:hover,QToolButton#qt_calendar_yearbutton:hover,"
+                       "QToolButton#qt_calendar_prevmonth:hover,QToolButton#qt_calendar_nextmonth:hover{background:%3;}"
+                       "QToolButton#qt_calendar_monthbutton::menu-indicator{image:none;}"
+                       "QSpinBox#qt_calendar_yearedit{color:%2;background:%1;border:1px solid %4;border-radius:6px;}"
+                       "QMenu{color:%2;background:%1;border:1px solid %4;}"
+                       "QMenu::item:selected{background:%3;}")
+            .arg(t.surface.name(), t.texto.name(), hover, t.borderColour.name()));
+    struct Arrow
+    {
+        const char *name;
+        const char *icon;
+        QString spoken;
+    };
+    const Arrow arrows[] = {
+        {"qt_calendar_prevmonth", "chevron_left", L10n::tr(QStringLiteral("Previous month"))},
+        {"qt_calendar_nextmonth", "chevron_right", L10n::tr(QStringLiteral("Next month"))},
+    };
+    for (const auto &[name, icon, spoken] : arrows) {
+        auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name));
+        if (!arrow)
+            continue;
+        arrow->setIcon(QIcon(Icon::pixmap(QLatin1String(icon), 20, t.texto, 2.0)));
+        arrow->setIconSize(QSize(20, 20));
+        arrow->setAccessibleName(spoken);
+        arrow->setToolTip(spoken);
+    }
+    QTextCharFormat weekend;
+    weekend.setForeground(t.texto);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // The heads take the numbers' colour: the weekend's format reaches its heads too.
+    if (auto *grid = calendar->findChild<QAbstractItemView *>())
+        new AgendaDayHeads(calendar, grid, t.texto);
+    // The calendar takes the width the panel has, not the width its full-size heads
+    // ask for, so on a narrow window it shrinks its heads instead of running off the
+    // sheet.
+    calendar->setMinimumWidth(7 * 28);
+}
+
 // A small panel with the toolkit's calendar; the picked day, or nothing on "Cancel".
 QCoro::Task<std::optional<QDate>> askAgendaDay(QWidget *context, QDate initial, QDate min, QDate max)
 {
     AdaptivePanelOptions o;
-    o.desktopMaxWidth = 380;
+    // Wide enough for the language's short day names in whole (the form's margins, the
+    // calendar's frame and seven columns); the heads shrink only where the window is
+    // narrower than that.
+    const int column = AgendaDayHeads::widest(QApplication::font(), QLocale(L10n::intlLocale()))
+                       + AgendaDayHeads::cellMargin() + 4;
+    o.desktopMaxWidth = std::max(380, 2 * 24 + 4 + 7 * column);
     // The builder is named before the wait: a lambda with captures inside a co_await
     // expression is destroyed twice by this compiler, which frees what it holds early.
     PanelBuilder builder = [initial, min, max]() -> QWidget * {
@@ -361,6 +494,7 @@ QCoro::Task<std::optional<QDate>> askAgendaDay(QWidget *context, QDate initial, 
         calendar->setDateRange(min, max);
         calendar->setSelectedDate(initial);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        themeAgendaCalendar(calendar, AreaUi::tones(nullptr));
         if (auto *grid = calendar->findChild<QAbstractItemView *>())
             FocusKeeper::markFirstFocus(grid);
         f.body->addWidget(calendar);
