@@ -317,6 +317,11 @@ void TestRootNavigator::notFollowItThemeChangeRebuildsPagesThat()
     nav->go(QStringLiteral("/app/agenda"));
     QPointer<QWidget> agenda = nav->currentPage();
     QVERIFY(agenda);
+    // Every page of the app now restyles itself; one that would not is stood in for by
+    // the agenda with the mark taken off.
+    nav->rebuildForTheme();
+    QCOMPARE(nav->currentPage(), agenda.data());
+    agenda->setProperty("followsTheme", false);
     nav->rebuildForTheme();
     QCOMPARE(nav->currentLocation(), QStringLiteral("/app/agenda"));
     QVERIFY(nav->currentPage() && nav->currentPage() != agenda.data());
