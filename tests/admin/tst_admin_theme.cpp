@@ -59,30 +59,6 @@ class TestAdminTheme : public QObject, public testsupport::SignedInProgram
 
     bool m_wasDark = true;
 
-    // The header's own button, as a person clicks it; waits for the theme to turn.
-    void switchTheme()
-    {
-        auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
-        QVERIFY(toggle);
-        const bool dark = ThemeProvider::instance().isDark();
-        toggle->click();
-        QTRY_COMPARE(ThemeProvider::instance().isDark(), !dark);
-        QCoreApplication::processEvents();
-    }
-
-    qsizetype requestCount() const { return fx->server().receivedRequests().size(); }
-    // What the program asked the service since it had sent `from` requests; the realtime
-    // channel opens (and opens again) on its own time and is left out.
-    QStringList sentSince(qsizetype from) const
-    {
-        QStringList out;
-        const auto all = fx->server().receivedRequests();
-        for (qsizetype i = from; i < all.size(); ++i)
-            if (all[i].path() != u"/ws")
-                out << QString::fromLatin1(all[i].method + ' ' + all[i].target);
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {

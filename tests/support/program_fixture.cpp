@@ -4,6 +4,7 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/theme_provider.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/root_view.h"
 #include "services/api_service.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -70,6 +72,31 @@ void SignedInProgram::signIn(const QString &login)
     const QString landing = resolveLocation(nav()->redirectInput(), from).location.toString();
     QTRY_COMPARE(nav()->currentLocation(), landing);
     settle();
+}
+
+void SignedInProgram::switchTheme()
+{
+    auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));
+    QVERIFY(toggle);
+    const bool dark = ThemeProvider::instance().isDark();
+    toggle->click();
+    QTRY_COMPARE(ThemeProvider::instance().isDark(), !dark);
+    QCoreApplication::processEvents();
+}
+
+qsizetype SignedInProgram::requestCount() const
+{
+    return fx->server().receivedRequests().size();
+}
+
+QStringList SignedInProgram::sentSince(qsizetype from) const
+{
+    QStringList out;
+    const auto all = fx->server().receivedRequests();
+    for (qsizetype i = from; i < all.size(); ++i)
+        if (all[i].path() != u"/ws")
+            out << QString::fromLatin1(all[i].method + ' ' + all[i].target);
+    return out;
 }
 
 void SignedInProgram::signOut()

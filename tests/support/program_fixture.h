@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -60,6 +61,14 @@ protected:
     // Opens a booking's details drawer as the app's links do and waits until it shows
     // the booking (nullptr, and the test failed, when it does not).
     BookingDetailsScreen *openBookingDetails(const QString &bookingId);
+
+    // Clicks the header's theme button, as a person does, and waits for the theme to turn.
+    void switchTheme();
+    // How many requests the service has received.
+    qsizetype requestCount() const;
+    // What the program asked the service ("GET /api/...") since it had received `from`
+    // requests; the realtime channel opens (and opens again) on its own time and is left out.
+    QStringList sentSince(qsizetype from) const;
 
     RootNavigator *nav() const;
     // The panel on top of the open panels.
