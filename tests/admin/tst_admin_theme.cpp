@@ -69,21 +69,17 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void auditKeepsItsSearchAndPages_data()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
     void auditKeepsItsSearchAndPages()
     {
         QFETCH(bool, startDark);
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.service = serviceWithCheckedRecords(30);
         start.themeProvider = &ThemeProvider::instance();
@@ -142,15 +138,12 @@ private Q_SLOTS:
 
     void usersKeepTheirListsAndPlace_data()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
     void usersKeepTheirListsAndPlace()
     {
         QFETCH(bool, startDark);
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.themeProvider = &ThemeProvider::instance();
         start.size = QSize(1280, 700);

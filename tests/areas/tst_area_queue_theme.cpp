@@ -50,21 +50,17 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void queueKeepsFilterPlaceAndKeyboard_data()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
     void queueKeepsFilterPlaceAndKeyboard()
     {
         QFETCH(bool, startDark);
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.themeProvider = &ThemeProvider::instance();
         start.size = QSize(1280, 640);

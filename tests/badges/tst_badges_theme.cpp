@@ -67,12 +67,6 @@ class TestBadgesTheme : public QObject, public testsupport::SignedInProgram
 
     bool m_wasDark = true;
 
-    void startIn(bool dark)
-    {
-        if (ThemeProvider::instance().isDark() != dark)
-            ThemeProvider::instance().toggleTheme();
-    }
-
     InvitationsScreen *openInvitations()
     {
         testsupport::ProgramStart start;
@@ -91,9 +85,7 @@ class TestBadgesTheme : public QObject, public testsupport::SignedInProgram
 
     static void directions()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
 
 private Q_SLOTS:
@@ -106,15 +98,14 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void invitationsKeepFilterPlaceAndFocus_data() { directions(); }
     void invitationsKeepFilterPlaceAndFocus()
     {
         QFETCH(bool, startDark);
-        startIn(startDark);
+        useTheme(startDark);
         QPointer<InvitationsScreen> screen = openInvitations();
         QVERIFY(screen);
         auto *active = screen->findChild<QPushButton *>(QStringLiteral("invitationFilter_active"));
@@ -168,7 +159,7 @@ private Q_SLOTS:
     void badgesKeepTheBadgeInFront()
     {
         QFETCH(bool, startDark);
-        startIn(startDark);
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.themeProvider = &ThemeProvider::instance();
         startProgram(start);

@@ -74,21 +74,17 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void listsKeepTheirCardsAndPlace_data()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
     void listsKeepTheirCardsAndPlace()
     {
         QFETCH(bool, startDark);
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.service = serviceWithOpenRequests(16);
         start.themeProvider = &ThemeProvider::instance();

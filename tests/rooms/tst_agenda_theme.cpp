@@ -79,8 +79,7 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void agendaKeepsItsPlaceAndBooking_data()
@@ -94,8 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, startDark);
         QFETCH(QColor, cardAfter);
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         testsupport::ProgramStart start;
         start.service = serviceWithBusyToday();
         start.themeProvider = &ThemeProvider::instance();

@@ -31,8 +31,7 @@ class TestRoomsTheme : public QObject, public testsupport::SignedInProgram
     // The rooms page of a user, on a Tuesday the service and the page share, loaded.
     RoomsScreen *openRooms(bool startDark)
     {
-        if (ThemeProvider::instance().isDark() != startDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(startDark);
         const QDateTime now = testsupport::weekdayAhead();
         VenueClock::setClock([now] { return now; });
         testsupport::ProgramStart start;
@@ -50,9 +49,7 @@ class TestRoomsTheme : public QObject, public testsupport::SignedInProgram
 
     static void themeRows()
     {
-        QTest::addColumn<bool>("startDark");
-        QTest::newRow("dark to light") << true;
-        QTest::newRow("light to dark") << false;
+        addThemeDirections();
     }
 
 private Q_SLOTS:
@@ -66,8 +63,7 @@ private Q_SLOTS:
     {
         stopProgram();
         VenueClock::setClock({});
-        if (ThemeProvider::instance().isDark() != m_wasDark)
-            ThemeProvider::instance().toggleTheme();
+        useTheme(m_wasDark);
     }
 
     void pageKeepsItsDayAndFocus_data() { themeRows(); }

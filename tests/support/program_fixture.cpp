@@ -74,6 +74,19 @@ void SignedInProgram::signIn(const QString &login)
     settle();
 }
 
+void SignedInProgram::useTheme(bool dark)
+{
+    if (ThemeProvider::instance().isDark() != dark)
+        ThemeProvider::instance().toggleTheme();
+}
+
+void SignedInProgram::addThemeDirections()
+{
+    QTest::addColumn<bool>("startDark");
+    QTest::newRow("dark to light") << true;
+    QTest::newRow("light to dark") << false;
+}
+
 void SignedInProgram::switchTheme()
 {
     auto *toggle = nav()->window()->findChild<QToolButton *>(QStringLiteral("themeToggle"));

@@ -62,6 +62,11 @@ protected:
     // the booking (nullptr, and the test failed, when it does not).
     BookingDetailsScreen *openBookingDetails(const QString &bookingId);
 
+    // Turns the theme to dark or light at once, without the switch's motion.
+    static void useTheme(bool dark);
+    // The two ways a theme switch goes, as `_data` rows of a bool column "startDark":
+    // "dark to light" and "light to dark".
+    static void addThemeDirections();
     // Clicks the header's theme button, as a person does, and waits for the theme to turn.
     void switchTheme();
     // How many requests the service has received.
