@@ -43,13 +43,6 @@ std::shared_ptr<standin::StandinService> serviceWithManyInvitations()
     return std::make_shared<standin::StandinService>(seed);
 }
 
-// The colour a widget shows at `at`, as drawn on screen.
-QColor shownColour(QWidget *w, const QPoint &at)
-{
-    const QImage image = w->grab().toImage();
-    return image.pixelColor(QPointF(at * image.devicePixelRatio()).toPoint());
-}
-
 // The invitation card that holds `w`, if any.
 QWidget *cardOf(QWidget *w)
 {
@@ -149,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(cardOf(QApplication::focusWidget())->property("token").toString(), token);
         // The cards are drawn on the new theme's surface.
         QWidget *card = cards.constFirst();
-        QCOMPARE(shownColour(card, QPoint(8, card->height() / 2)), startDark ? QColor(Qt::white) : kDarkSurface);
+        QCOMPARE(testsupport::shownColour(card, QPoint(8, card->height() / 2)), startDark ? QColor(Qt::white) : kDarkSurface);
         QTRY_COMPARE(bar->value(), place);
         settle();
         QCOMPARE(bar->value(), place);
@@ -189,10 +182,10 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("badgesCurrentName"))->text(), QStringLiteral("Eva Marx"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen->badges().at(1)));
         // The page's ground and its main button are in the new theme's colours.
-        QCOMPARE(shownColour(screen, QPoint(screen->width() - 4, 4)), startDark ? QColor(Qt::white) : QColor(Qt::black));
+        QCOMPARE(testsupport::shownColour(screen, QPoint(screen->width() - 4, 4)), startDark ? QColor(Qt::white) : QColor(Qt::black));
         auto *print = screen->findChild<QPushButton *>(QStringLiteral("badgesPrint"));
         QVERIFY(print);
-        QCOMPARE(shownColour(print, QPoint(12, print->height() / 2)), startDark ? QColor(Qt::black) : QColor(Qt::white));
+        QCOMPARE(testsupport::shownColour(print, QPoint(12, print->height() / 2)), startDark ? QColor(Qt::black) : QColor(Qt::white));
     }
 };
 

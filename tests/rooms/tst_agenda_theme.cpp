@@ -45,13 +45,6 @@ std::shared_ptr<standin::StandinService> serviceWithBusyToday()
     return std::make_shared<standin::StandinService>(seed);
 }
 
-// The colour a widget shows at `at`, as drawn on screen.
-QColor shownColour(QWidget *w, const QPoint &at)
-{
-    const QImage image = w->grab().toImage();
-    return image.pixelColor(QPointF(at * image.devicePixelRatio()).toPoint());
-}
-
 // The booking card that holds `w`, if any.
 QWidget *cardOf(QWidget *w)
 {
@@ -127,7 +120,7 @@ private Q_SLOTS:
         const QString booking = card->accessibleName();
         card->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), card);
-        QCOMPARE(shownColour(card, QPoint(card->width() - 6, card->height() / 2)),
+        QCOMPARE(testsupport::shownColour(card, QPoint(card->width() - 6, card->height() / 2)),
                  startDark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
         const qsizetype before = fx->server().receivedRequests().size();
 
@@ -142,7 +135,7 @@ private Q_SLOTS:
         QWidget *focused = cardOf(QApplication::focusWidget());
         QCOMPARE(focused->accessibleName(), booking);
         // The card is drawn in the new theme's surface colour.
-        QCOMPARE(shownColour(focused, QPoint(focused->width() - 6, focused->height() / 2)), cardAfter);
+        QCOMPARE(testsupport::shownColour(focused, QPoint(focused->width() - 6, focused->height() / 2)), cardAfter);
         QTRY_COMPARE(bar->value(), place);
         settle();
         QCOMPARE(bar->value(), place);

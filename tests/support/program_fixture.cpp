@@ -166,4 +166,10 @@ QList<standin::HttpRequest> SignedInProgram::sent(const QByteArray &method, cons
     return out;
 }
 
+QColor shownColour(QWidget *w, const QPoint &at)
+{
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(QPointF(at * image.devicePixelRatio()).toPoint());
+}
+
 } // namespace testsupport

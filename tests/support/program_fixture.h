@@ -3,7 +3,9 @@
 #include "support/standin_fixture.h"
 #include "standin_service.h"
 
+#include <QColor>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -96,5 +98,8 @@ protected:
         return nullptr;
     }
 };
+
+// The colour a widget shows at `at`, as drawn on screen.
+QColor shownColour(QWidget *w, const QPoint &at);
 
 } // namespace testsupport
