@@ -132,6 +132,26 @@ private Q_SLOTS:
         RouterAnimations::setEnabled(false);
     }
 
+    // A signed-in window's first page shows whole in its first frame; only a page that
+    // takes another's place cross-fades.
+    void firstPageShowsAtOnce()
+    {
+        RouterAnimations::setEnabled(true);
+        FakeSession session;
+        session.signIn(QStringLiteral("ADMIN"));
+        RootNavigator nav(&session);
+        nav.resize(800, 600);
+        QWidget *first = nav.currentPage();
+        QVERIFY(first);
+        QVERIFY(!first->graphicsEffect());
+        nav.go(QStringLiteral("/app/users"));
+        QWidget *second = nav.currentPage();
+        QVERIFY(second != first);
+        const bool fades = second->graphicsEffect() != nullptr;
+        RouterAnimations::setEnabled(false);
+        QVERIFY(fades);
+    }
+
     // A page area that goes mid-transition takes its animations with it.
     void animationsBelongToThePageArea()
     {

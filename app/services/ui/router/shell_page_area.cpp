@@ -112,7 +112,10 @@ void ShellPageArea::crossFade(QWidget *from, QWidget *to)
 {
     const int ms = RouterAnimations::crossFadeMs();
     adopt(to);
-    if (ms <= 0) {
+    // The area's first page has nothing to fade from: it shows at once, as the shell
+    // around it does, instead of rising out of an empty area (and being drawn through an
+    // offscreen copy of the whole page for its first frames).
+    if (ms <= 0 || !from) {
         retire(from);
         return;
     }

@@ -13,7 +13,8 @@ class QAbstractAnimation;
 // The page area of the signed-in shell: the nested stack of "/app" pages. Covered pages
 // stay alive (and keep their state) but hidden. A new top page fades in while it slides
 // from 3 % of the width (forward), leaves the same way on pop (reverse), and a page
-// that replaces the top one cross-fades with it.
+// that replaces the top one cross-fades with it. The first page shows without a
+// transition.
 class ShellPageArea : public QWidget
 {
     Q_OBJECT
