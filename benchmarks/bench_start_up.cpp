@@ -1,17 +1,20 @@
-// Start-up cost of the app beside a minimal Qt Widgets program that shows one window.
-// Each figure is measured in a child process: the time from just before the parent
+// Start-up cost of the app beside a minimal Qt Widgets program that shows one window,
+// run twice per round: once as a blank window, once showing one line of text. Each figure is measured in a child process: the time from just before the parent
 // starts it to the first painted frame of the first page, and the peak resident memory
 // (VmHWM) at that moment. The app starts twice per round: signed out (a returning user
 // who has seen the intro, so the sign-in page comes first) and signed in (a session
 // restored from the credential store, checked against the stand-in this parent runs on
 // a loopback address, so the user's landing page comes first). Target: each at most
-// 1.5x the minimal window, in time and in memory.
+// 1.5x the blank minimal window, in time and in memory. The ratios to the window with
+// text are printed beside them: they tell the program's own cost from the font system's
+// first use, which any window that shows a word pays.
 //
 //   bench_start_up [rounds]      runs every kind of child `rounds` times (default 5)
 //   ORVELA_BENCH_APP_WRAPPER     a command the app child runs under (scripts/start-up-order
 //                                records the functions a start runs with it)
 //
-// Both children are programs beside this one: start_up_bare_window (the minimal window)
+// Both children are programs beside this one: start_up_bare_window (the minimal window,
+// `--text` for the one with text)
 // and start_up_app (the app, linked and started as the shipped program is, without the
 // stand-in this parent runs).
 #include "bench_support.h"
@@ -56,7 +59,7 @@ struct Sample
 };
 
 Sample runChild(const QString &program, const QString &baseUrl = {}, const QString &session = {},
-                 const QStringList &wrapper = {})
+                 const QStringList &wrapper = {}, const QStringList &arguments = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,9 +79,9 @@ Sample runChild(const QString &program, const QString &baseUrl = {}, const QStri
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
     if (wrapper.isEmpty())
-        child.start(program, QStringList());
+        child.start(program, arguments);
     else
-        child.start(wrapper.first(), wrapper.mid(1) << program);
+        child.start(wrapper.first(), wrapper.mid(1) << program << arguments);
     loop.exec();
     if (child.state() != QProcess::NotRunning) {
         std::fprintf(stderr, "%s: no first page within 30 s\n", qPrintable(program));
@@ -155,15 +158,17 @@ int runParent(int argc, char **argv)
         qEnvironmentVariable("ORVELA_BENCH_APP_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
     QList<double> minMs, minKb, outMs, outKb, inMs, inKb, minFaults, outFaults, inFaults, minMain, outMain,
-        inMain;
+        inMain, textMs, textKb, textFaults, textMain;
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that every kind sees the same machine load; each signed-in start
         // restores a session of its own.
         const Sample m = runChild(bare);
+        const Sample t = runChild(bare, {}, {}, {}, {QStringLiteral("--text")});
         const Sample o = runChild(appChild, server.baseUrl(), {}, wrapper);
         const Sample n = runChild(appChild, server.baseUrl(), signIn(*service, account), wrapper);
-        std::printf("round %d: minimal %.1f ms %.0f kB | signed out %.1f ms %.0f kB | signed in %.1f ms %.0f kB\n",
-                    i + 1, m.ms, m.kb, o.ms, o.kb, n.ms, n.kb);
+        std::printf("round %d: minimal %.1f ms %.0f kB | with text %.1f ms %.0f kB | signed out %.1f ms %.0f kB |"
+                    " signed in %.1f ms %.0f kB\n",
+                    i + 1, m.ms, m.kb, t.ms, t.kb, o.ms, o.kb, n.ms, n.kb);
         std::fflush(stdout);
         minMs << m.ms;
         minKb << m.kb;
@@ -175,6 +180,10 @@ int runParent(int argc, char **argv)
         outFaults << o.faults;
         inFaults << n.faults;
         minMain << m.mainMs;
+        textMs << t.ms;
+        textKb << t.kb;
+        textFaults << t.faults;
+        textMain << t.mainMs;
         outMain << o.mainMs;
         inMain << n.mainMs;
     }
@@ -185,25 +194,32 @@ int runParent(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v.isEmpty() ? -1.0 : v[v.size() / 2];
     };
-    const double tm = median(minMs), km = median(minKb);
+    const double tm = median(minMs), km = median(minKb), tt = median(textMs), kt = median(textKb);
     const double to = median(outMs), ko = median(outKb), ti = median(inMs), ki = median(inKb);
     auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1.0; };
-    std::printf("\nmedian of %d rounds (%s platform), target <= %.1fx a minimal window\n", rounds,
+    std::printf("\nmedian of %d rounds (%s platform), target <= %.1fx the minimal window\n", rounds,
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))), kTarget);
-    std::printf("  start to first painted page: minimal %.1f ms | signed out %.1f ms, ratio %.2fx |"
-                " signed in %.1f ms, ratio %.2fx\n",
-                tm, to, ratio(to, tm), ti, ratio(ti, tm));
+    std::printf("  start to first painted page: minimal %.1f ms | with text %.1f ms | signed out %.1f ms |"
+                " signed in %.1f ms\n",
+                tm, tt, to, ti);
+    std::printf("    ratio:                     signed out %.2fx | signed in %.2fx"
+                "   (to the window with text: %.2fx | %.2fx)\n",
+                ratio(to, tm), ratio(ti, tm), ratio(to, tt), ratio(ti, tt));
     // Not a target: the part of each start spent before `main` (the process made, then
     // the loader mapping, relocating and initialising the program and its libraries).
-    std::printf("    of which before main:      minimal %.1f ms | signed out %.1f ms | signed in %.1f ms\n",
-                median(minMain), median(outMain), median(inMain));
-    std::printf("  peak memory (VmHWM):         minimal %.0f kB | signed out %.0f kB, ratio %.2fx |"
-                " signed in %.0f kB, ratio %.2fx\n",
-                km, ko, ratio(ko, km), ki, ratio(ki, km));
+    std::printf("    of which before main:      minimal %.1f ms | with text %.1f ms | signed out %.1f ms |"
+                " signed in %.1f ms\n",
+                median(minMain), median(textMain), median(outMain), median(inMain));
+    std::printf("  peak memory (VmHWM):         minimal %.0f kB | with text %.0f kB | signed out %.0f kB |"
+                " signed in %.0f kB\n",
+                km, kt, ko, ki);
+    std::printf("    ratio:                     signed out %.2fx | signed in %.2fx"
+                "   (to the window with text: %.2fx | %.2fx)\n",
+                ratio(ko, km), ratio(ki, km), ratio(ko, kt), ratio(ki, kt));
     // Not a target: where a page fault is dear (a virtual machine), the extra ones explain
     // much of the extra time.
-    std::printf("  minor page faults:           minimal %.0f | signed out %.0f | signed in %.0f\n",
-                median(minFaults), median(outFaults), median(inFaults));
+    std::printf("  minor page faults:           minimal %.0f | with text %.0f | signed out %.0f | signed in %.0f\n",
+                median(minFaults), median(textFaults), median(outFaults), median(inFaults));
     verdict.atMost("signed-out time ratio", ratio(to, tm), kTarget);
     verdict.atMost("signed-out memory ratio", ratio(ko, km), kTarget);
     verdict.atMost("signed-in time ratio", ratio(ti, tm), kTarget);

@@ -1,5 +1,6 @@
-// The baseline of the start-up benchmark: a bare Qt Widgets program that shows one
-// window of the app's size and prints, at its first painted frame, the time since the
+// The baselines of the start-up benchmark: a bare Qt Widgets program that shows one
+// window of the app's size (with `--text`, also one line of text in the default font) and
+// prints, at its first painted frame, the time since the
 // moment the benchmark put in ORVELA_BENCH_T0_NS (CLOCK_MONOTONIC) and to its `main`,
 // its peak resident memory and its minor page faults. It links Qt Widgets only, so none of the app's
 // libraries weigh on it.
@@ -61,12 +62,25 @@ void report()
 
 class BareWindow : public QWidget
 {
+public:
+    explicit BareWindow(bool withText) : m_withText(withText) {}
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), Qt::black);
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        // A window that shows a word has set up the font system on the way: read the
+        // font configuration, listed the installed fonts, opened and shaped one face.
+        if (m_withText) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Sign in"));
+        }
         QTimer::singleShot(0, this, report);
     }
+
+private:
+    bool m_withText;
 };
 
 } // namespace
@@ -75,7 +89,7 @@ int main(int argc, char **argv)
 {
     mainEnteredNs = monotonicNs();
     QApplication app(argc, argv);
-    BareWindow window;
+    BareWindow window(QCoreApplication::arguments().contains(QStringLiteral("--text")));
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(1280, 820);
     window.show();
