@@ -6,6 +6,9 @@
 #include "journeys/journey_driver.h"
 #include "screens/watch/watch_app.h"
 #include "screens/watch/watch_screen.h"
+#include "l10n/date_format.h"
+#include "services/watch/hora.h"
+#include "widgets/watch/pulso_label.h"
 #include "widgets/watch/chip_do_pulso.h"
 #include "widgets/watch/titulo_de_face.h"
 #include "widgets/watch/watch_device.h"
@@ -190,6 +193,32 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->text(), JourneyProgram::tr("Your day"));
         QVERIFY(JourneyProgram::tr("Your day") != QStringLiteral("Your day"));
+    }
+
+    // The watch keeps the venue's clock, as the service that writes its days and times
+    // does: late in the venue's evening its Now face shows the venue's day and time and
+    // it asks for that day's free rooms, whatever the machine's own clock and zone say.
+    void theWatchKeepsTheVenuesDayAndTime()
+    {
+        stopProgram();
+        const QDateTime venueEvening(QDate(2025, 3, 11), QTime(22, 30)); // the venue's wall clock
+        startProgram([venueEvening] { return venueEvening; });
+        openWatchFromProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        app()->goToPage(0, false);
+        QTRY_COMPARE(app()->pageIndex(), 0);
+
+        QStringList roomDays;
+        for (const standin::HttpRequest &r : fx->server().receivedRequests())
+            if (r.path().startsWith(QStringLiteral("/api/rooms/availability/")))
+                roomDays << r.path().section(u'/', -1);
+        QVERIFY(!roomDays.isEmpty());
+        QCOMPARE(roomDays.last(), QStringLiteral("2025-03-11"));
+
+        PulsoLabel *clock = nullptr;
+        QTRY_VERIFY((clock = app()->face(0)->findChild<PulsoLabel *>(QStringLiteral("watchClockLine"))));
+        QCOMPARE(clock->text(), DateFormat::format(venueEvening.date(), QStringLiteral("EEE d MMM")) + QStringLiteral(" · ")
+                                    + Hora::mostrar(QStringLiteral("22:30")));
     }
 };
 

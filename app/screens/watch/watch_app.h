@@ -7,6 +7,7 @@
 
 #include "services/watch/pulso.h"
 #include "services/watch/watch_records.h"
+#include "utils/venue_clock.h"
 #include "widgets/watch/acoes_do_pulso.h"
 #include "widgets/watch/watch_overlays.h"
 
@@ -34,10 +35,12 @@ class WatchApp : public QWidget
     Q_OBJECT
 public:
     // What the app takes from its surroundings; tests replace the clock, shorten the
-    // tick and skip the film.
+    // tick and skip the film. The clock is the venue's: the service writes the watch's
+    // days and times on the venue's wall clock and judges "today" and "past" by it, so a
+    // machine in another zone still shows the right day, countdowns and free rooms.
     struct Ambient
     {
-        std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
+        std::function<QDateTime()> agora = [] { return VenueClock::now(); };
         int tickMs = 60000;
         bool intro = true;
     };

@@ -195,7 +195,7 @@ namespace PulsoTime {
 
 QString diaISO(const QDateTime &t)
 {
-    const QDate d = t.toLocalTime().date();
+    const QDate d = t.date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -204,7 +204,7 @@ QString diaISO(const QDateTime &t)
 
 QString horaISO(const QDateTime &t)
 {
-    return t.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    return t.time().toString(QStringLiteral("HH:mm"));
 }
 
 int minutosDe(const QString &s)
@@ -218,14 +218,14 @@ std::optional<int> minutosAte(const ItemDoPulso &item, const QDateTime &t)
 {
     if (item.dia != diaISO(t))
         return std::nullopt;
-    return minutosDe(item.inicio) - minuteOf(t.toLocalTime());
+    return minutosDe(item.inicio) - minuteOf(t);
 }
 
 bool emCurso(const ItemDoPulso &item, const QDateTime &t)
 {
     if (item.dia != diaISO(t) || !item.fim)
         return false;
-    const int n = minuteOf(t.toLocalTime());
+    const int n = minuteOf(t);
     return minutosDe(item.inicio) <= n && n < minutosDe(*item.fim);
 }
 
@@ -288,7 +288,7 @@ QString rotuloDeSala(const QString &code)
 
 QString dayPlus(const QDateTime &t, int days)
 {
-    const QDate d = t.toLocalTime().date().addDays(days);
+    const QDate d = t.date().addDays(days);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))

@@ -78,6 +78,8 @@ struct SalaDoPulso
 
 namespace PulsoTime {
 
+// A reading is taken on its own wall clock (the watch hands over the venue's), never
+// moved into the machine's zone: the service writes days and times on the venue's clock.
 QString diaISO(const QDateTime &t);
 QString horaISO(const QDateTime &t);
 int minutosDe(const QString &s);

@@ -48,7 +48,7 @@ AcoesDoPulso::AcoesDoPulso(QWidget *contexto, std::function<QDateTime()> agora)
 
 int AcoesDoPulso::_minutoDe(const QDateTime &t)
 {
-    const QTime time = t.toLocalTime().time();
+    const QTime time = t.time();
     return time.hour() * 60 + time.minute();
 }
 

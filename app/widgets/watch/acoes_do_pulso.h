@@ -11,6 +11,7 @@
 // caller may drop it at once.
 
 #include "services/watch/pulso.h"
+#include "utils/venue_clock.h"
 #include "widgets/watch/watch_overlays.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ class AcoesDoPulso
 {
 public:
     explicit AcoesDoPulso(QWidget *contexto,
-                          std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); });
+                          std::function<QDateTime()> agora = [] { return VenueClock::now(); });
 
     // ---- The venue's rules (minutes of the day).
     static constexpr int kFirstStart = 480;  // 08:00

@@ -125,7 +125,7 @@ QWidget *footer(const QString &icon, const QString &count, const QString &label)
 QDate dayOf(const QString &dia, const QDateTime &watch)
 {
     const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d : watch.toLocalTime().date();
+    return d.isValid() ? d : watch.date();
 }
 
 QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
@@ -314,7 +314,7 @@ QWidget *agora(bool agendaFailed, const std::optional<Pulso> &pulso, const QDate
     w->setObjectName(QStringLiteral("watchNowFace"));
     col(w)->addWidget(new Mark(21), 0, Qt::AlignHCenter);
     col(w)->addSpacing(6);
-    const QString line = DateFormat::format(watch.toLocalTime().date(), QStringLiteral("EEE d MMM"))
+    const QString line = DateFormat::format(watch.date(), QStringLiteral("EEE d MMM"))
                          + QStringLiteral(" · ") + Hora::mostrar(horaISO(watch));
     auto *clock = new PulsoLabel(line, numero(10.5), branco(0.5), Qt::AlignHCenter);
     clock->setObjectName(QStringLiteral("watchClockLine"));
