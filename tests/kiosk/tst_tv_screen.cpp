@@ -128,6 +128,28 @@ private Q_SLOTS:
         ReducedMotion::setInstance(nullptr);
     }
 
+    // The scene dots stand from the first load on: under the scene the wall shows what
+    // the TV paints there, without waiting for the clock's next tick to repaint it.
+    void theSceneDotsShowWithTheFirstLoad()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        agendaReplies(QJsonArray{QJsonObject{{"date", dayText(0)}, {"startTime", "10:00"}, {"title", "Acme"}}}, {});
+        auto *tv = new TvScreen(window.get());
+        tv->setGeometry(0, 0, 1920, 1080);
+        tv->show();
+        // The wall as it stands while the agenda is on its way: the spinner, no dots.
+        window->repaint();
+        QVERIFY(tv->isLoading());
+        QTRY_VERIFY(!tv->isLoading());
+        QCOMPARE(tv->indicatorScenes().size(), 3);
+        const QRect strip(0, tv->height() - 40, tv->width(), 40);
+        const auto shown = [&] {
+            return window->screen()->grabWindow(window->winId()).toImage().copy(strip).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage painted = tv->grab(strip).toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_COMPARE(shown(), painted);
+    }
+
     // Each step: the scene the advance makes current and the time it stays.
     void sceneCycle_data()
     {

@@ -96,10 +96,14 @@ QCoro::Task<void> TvScreen::loadAll()
         m_sceneData.hoje = Kiosk::dateText(m_sceneData.agora.date());
         const bool first = m_loading;
         m_loading = false;
-        if (first)
+        if (first) {
             showBody(false);
-        else
+            // The scene dots and the header's fresh clock are painted on the screen
+            // itself, not on the body: they show now, not at the clock's next tick.
+            update();
+        } else {
             refresh();
+        }
     } catch (...) {
         // Silent: the previous data stays and the next reload tries again.
         if (!self || !*alive)
