@@ -399,6 +399,29 @@ private Q_SLOTS:
         QVERIFY(!screen->idleTimer()->isActive());
     }
 
+    // The back button is a circle at every size: its corner shows what lies behind it,
+    // where a square button would draw its border.
+    void backButtonIsRound_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wall screen") << QSize(1920, 1080);
+        QTest::newRow("smallest window") << QSize(880, 620);
+    }
+    void backButtonIsRound()
+    {
+        QFETCH(QSize, size);
+        window->resize(size);
+        auto *screen = open(std::nullopt, size);
+        QTest::mouseClick(screen->card(RoomType::CONFERENCE_ROOM), Qt::LeftButton);
+        QPushButton *back = screen->backButton();
+        QVERIFY(back->isVisible());
+        const QImage shot = screen->grab().toImage();
+        const QRect r = back->geometry();
+        const QColor corner = shot.pixelColor(r.topLeft());
+        const QColor edge = shot.pixelColor(r.center().x(), r.top());
+        QVERIFY2(corner != edge, qPrintable(corner.name() + QLatin1Char(' ') + edge.name()));
+    }
+
     // The router builds the kiosk from its path: a room's name in any case fixes it to
     // that room, anything else is the overview.
     void routes_data()

@@ -185,8 +185,6 @@ void KioskScreen::build()
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 28, Qt::white, devicePixelRatioF())));
     m_back->setIconSize(QSize(28, 28));
-    m_back->setStyleSheet(QStringLiteral("QPushButton { background: #141416; border: 1px solid #2A2A2F; border-radius: 24px; }"
-                                         "QPushButton:focus { border-color: white; }"));
     connect(m_back, &QPushButton::clicked, this, [this] { backToStart(); });
 
     m_overview = new QWidget(this);
@@ -687,6 +685,13 @@ void KioskScreen::relayout()
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     const QRect h = headerRect();
     const int backSize = m_compact ? 40 : 48;
+    // A radius larger than half the button is not drawn at all: the circle's radius
+    // follows the button's size.
+    if (m_back->width() != backSize || m_back->styleSheet().isEmpty())
+        m_back->setStyleSheet(QStringLiteral("QPushButton { background: #141416; border: 1px solid #2A2A2F;"
+                                             " border-radius: %1px; }"
+                                             "QPushButton:focus { border-color: white; }")
+                                  .arg(backSize / 2));
     m_back->setGeometry(h.left(), h.top() + (h.height() - backSize) / 2, backSize, backSize);
     m_overview->setGeometry(contentRect());
     m_detail->setGeometry(contentRect());
