@@ -15,10 +15,12 @@
 #include "support/key_walk.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "support/wire_contract.h"
 #include "tickets/media_fakes.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/tickets/gif_picker.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_inbox.h"
@@ -81,6 +83,7 @@ private Q_SLOTS:
         WebSocketService::instance().resetForTesting();
         sockets.reset();
         FilePicker::setInstance(nullptr);
+        qunsetenv("ORVELA_GIF_BASE_URL");
         dir.reset();
     }
 
@@ -248,6 +251,49 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown<MediaFullscreenViewer>());
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QCOMPARE(list->currentIndex(), newest);
+    }
+
+    // The GIF picker opens on its search: words typed at once find the GIF, Tab reaches
+    // it and Enter sends it.
+    void sendsAGifByKeys()
+    {
+        // The GIF search is a service of its own; the stand-in answers for it here.
+        const wire::OffContract gifService("the GIF search service, not the scheduling service",
+                                           {QStringLiteral("/api/gifs/search"), QStringLiteral("/api/gifs/trending")});
+        qputenv("ORVELA_GIF_BASE_URL", (fx->baseUrl() + QStringLiteral("/api/gifs")).toUtf8());
+        nav()->go(QStringLiteral("/app/support"));
+        TicketInbox *inbox = nullptr;
+        QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && !inbox->tickets().isEmpty());
+        const QString id = inbox->tickets().first().id();
+        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
+        settle();
+
+        QWidget *gifButton = reach(QStringLiteral("ticketChatGifButton"));
+        QVERIFY(gifButton);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(shown<GifPicker>());
+        auto *search = shown<GifPicker>()->findChild<QLineEdit *>(QStringLiteral("gifSearch"));
+        QVERIFY(search);
+        QTRY_VERIFY2(QApplication::focusWidget() == search, qPrintable(focusDescription()));
+        testsupport::type(QStringLiteral("thank"));
+        QCOMPARE(search->text(), QStringLiteral("thank"));
+        QWidget *result = nullptr;
+        QTRY_VERIFY((result = shown<GifPicker>()->findChild<QWidget *>(QStringLiteral("gifResult0")))
+                    && !shown<GifPicker>()->findChild<QWidget *>(QStringLiteral("gifResult1")));
+        QVERIFY(reach(QStringLiteral("gifResult0"), shown<GifPicker>()));
+
+        const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
+        const int before = int(sent("POST", messages).size());
+        press(Qt::Key_Return);
+        QTRY_COMPARE(int(sent("POST", messages).size()), before + 1);
+        const QJsonArray attachments =
+            QJsonDocument::fromJson(sent("POST", messages).last().body).object()["attachments"].toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments.first()["fileName"].toString(), QStringLiteral("giphy.gif"));
+        QVERIFY(attachments.first()["fileUrl"].toString().endsWith(QStringLiteral("/thanks.gif")));
+        QTRY_COMPARE(QApplication::focusWidget(), gifButton);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "utils/error_message.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/tickets/chat_image.h"
 
 #include <QEvent>
@@ -24,6 +25,8 @@ GifPicker::GifPicker(QWidget *parent) : QWidget(parent), m_debounce(new QTimer(t
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("gifSearch"));
     m_search->setClearButtonEnabled(true);
+    // The picker opens to be searched: what is typed at once goes into the search.
+    FocusKeeper::markFirstFocus(m_search);
     column->addWidget(m_search);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("gifMessage"));
