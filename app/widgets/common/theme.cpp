@@ -137,6 +137,12 @@ QString AppTheme::styleSheet() const
                "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, "
                "QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QComboBox:focus {"
                " border: %6px solid %7; }\n"
+               // A styled box's drop-down part is otherwise drawn as a bevelled button of
+               // its own that cuts through the rounded border; a chevron in the theme's
+               // muted ink stands for it inside the box.
+               "QComboBox::drop-down { border: none; background: transparent; width: 28px; }\n"
+               "QComboBox::down-arrow { image: url(:/assets/icons/chevron-down-%21.svg); width: 14px;"
+               " height: 14px; }\n"
                "QPushButton { background: %8; color: %9; border: none; border-radius: %10px;"
                " padding: 10px 20px; }\n"
                "QPushButton:disabled { background: %11; color: %12; }\n"
@@ -176,7 +182,8 @@ QString AppTheme::styleSheet() const
         .arg(QString::number(buttonRadius), themeCss(disabledButton), themeCss(disabledButtonText),
              themeCss(cardColor), themeCss(appBarBackground), themeCss(appBarForeground),
              themeCss(appBarTitleColor), QString::fromLatin1(kDisplayFontFamily))
-        .arg(themeCss(checkOutline), themeCss(colorScheme.onSurface), themeCss(checkDisabled));
+        .arg(themeCss(checkOutline), themeCss(colorScheme.onSurface), themeCss(checkDisabled),
+             isDark() ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 namespace {
