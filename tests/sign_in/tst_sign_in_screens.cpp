@@ -687,6 +687,38 @@ private Q_SLOTS:
         QVERIFY(again.isSignedIn());
     }
 
+    // The new password was set but its answer was lost: sending the same password again
+    // is the same request, answered as the first, not refused because the flag is gone.
+    void aRetriedPasswordChangeIsTheSameRequest()
+    {
+        const QString login = QStringLiteral("carla.change");
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        ChangePasswordScreen screen(w->auth.get(), &w->navigator, w->window.get());
+        QSignalSpy done(&screen, &ChangePasswordScreen::finishedSubmission);
+        const QString next = QStringLiteral("Fresh^Pass9");
+        edit(&screen, "newPasswordInput")->setText(next);
+        edit(&screen, "confirmPasswordInput")->setText(next);
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = true;
+        w->fx->server().scriptNextReply("POST", "/api/auth/me/set-password", lost);
+        w->fx->server().clearReceivedRequests();
+        screen.submit();
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(w->auth->currentUser()->mustChangePassword());
+        QCOMPARE(edit(&screen, "newPasswordInput")->text(), next);
+        screen.submit();
+        QTRY_COMPARE(done.count(), 2);
+        QVERIFY2(!w->auth->currentUser()->mustChangePassword(), qPrintable(w->toasts().join(u'\n')));
+        QCOMPARE(w->toasts().last(), QStringLiteral("success: Password set successfully"));
+        QCOMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/book")});
+        QList<standin::HttpRequest> sent;
+        for (const standin::HttpRequest &r : w->fx->server().receivedRequests())
+            if (r.path() == u"/api/auth/me/set-password")
+                sent << r;
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+    }
+
     // ---- pending approval
     void pendingPollMovesOnWhenApproved()
     {

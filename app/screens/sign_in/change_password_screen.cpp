@@ -44,7 +44,7 @@ ChangePasswordScreen::requirements(const QString &p)
 }
 
 ChangePasswordScreen::ChangePasswordScreen(AuthProvider *auth, Navigator *navigator, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_navigator(navigator)
+    : QWidget(parent), m_auth(auth), m_navigator(navigator), m_requestId(ApiService::newRequestId())
 {
     setObjectName(QStringLiteral("signInRoot"));
     m_texts.accessibleName(this, ORV_TR_NOOP("Set Password"));
@@ -216,7 +216,9 @@ QCoro::Task<void> ChangePasswordScreen::send()
     body.insert(QStringLiteral("newPassword"), password);
     const QString path = QStringLiteral("/api/auth/me/set-password");
     try {
-        co_await ApiService::instance().post(path, body);
+        // A change carried out whose answer was lost is answered as the first when the
+        // same password is sent again; a fresh id would meet the cleared flag and fail.
+        co_await ApiService::instance().post(path, body, m_requestId);
         co_await BiometricService::instance().updateStoredPassword(password);
         if (self) {
             // Clearing the flag lets the router move on, which may close this screen

@@ -52,6 +52,9 @@ private:
     bool m_busy = false;
     bool m_newHidden = true;
     bool m_confirmHidden = true;
+    // One request id for this screen's password change: the service ties it to the
+    // body, so sending the same password again after a lost answer is the same request.
+    QString m_requestId;
     SignInField *m_new = nullptr;
     SignInField *m_confirm = nullptr;
     SignInButton *_submit = nullptr;
