@@ -602,6 +602,49 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Show password"));
     }
 
+    // The inputs have no frame of their own: the box around the one the keyboard is in
+    // takes the accent colour, and gives it up when the keyboard leaves.
+    void theFieldBeingTypedInIsMarked_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("sign-in, user") << "login" << "usernameInput";
+        QTest::newRow("password change, confirmation") << "change" << "confirmPasswordInput";
+        QTest::newRow("access request, name") << "request" << "fullNameInput";
+    }
+    void theFieldBeingTypedInIsMarked()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QString, input);
+        QWidget *screen = nullptr;
+        if (screenName == u"login") {
+            screen = openLogin();
+        } else if (screenName == u"change") {
+            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+            screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
+        } else {
+            screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        }
+        screen->resize(1280, 820);
+        w->window->show();
+        QApplication::setActiveWindow(w->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        QLineEdit *field = edit(screen, qPrintable(input));
+        QVERIFY(field);
+        QWidget *box = field->parentWidget();
+        const auto topEdge = [box] {
+            const QImage shot = box->grab().toImage();
+            return QColor(shot.pixel(shot.width() / 2, 0));
+        };
+        const QColor accent(0xFF, 0x6A, 0x13);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE(topEdge(), accent);
+        testsupport::press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != field);
+        QTRY_VERIFY(topEdge() != accent);
+    }
+
     void changePasswordRequirements_data()
     {
         QTest::addColumn<QString>("password");

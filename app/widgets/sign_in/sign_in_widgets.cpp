@@ -9,6 +9,7 @@
 #include "widgets/common/theme.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -33,8 +34,9 @@ QString styleSheet()
         "QLabel[role=\"error\"] { color: #F87171; }\n"
         "QLabel[role=\"note\"] { color: #A1A1AA; }\n"
         "QFrame#fieldBox { background: #0B0B0D; border: 1px solid #2A2A2E; border-radius: 10px; }\n"
-        "QFrame#fieldBox[focused=\"true\"] { border: 1px solid #FF6A13; }\n"
         "QFrame#fieldBox[invalid=\"true\"] { border: 1px solid #EF4444; }\n"
+        // After the invalid look: the field being typed in is always the one marked.
+        "QFrame#fieldBox[focused=\"true\"] { border: 1px solid #FF6A13; }\n"
         "QFrame#fieldBox QLineEdit { background: transparent; border: none; color: #FAFAFA;"
         " padding: 0px; selection-background-color: #FF6A13; }\n"
         "QFrame#fieldBox QLineEdit:disabled { color: #71717A; }\n"
@@ -284,12 +286,20 @@ SignInField::SignInField(const QString &objectName, const QString &accessibleNam
     column->addWidget(m_box);
     column->addWidget(m_error);
 
+    // The input has no frame of its own: the box around it shows where the keyboard is.
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textEdited, this, [this] {
+}
+
+bool SignInField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // The box follows focus through a property the style sheet reads.
+        m_box->setProperty("focused", event->type() == QEvent::FocusIn);
         m_box->style()->unpolish(m_box);
         m_box->style()->polish(m_box);
-    });
+        m_box->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SignInField::setSuffixText(const QString &text)

@@ -109,6 +109,9 @@ public:
 Q_SIGNALS:
     void eyeClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QFrame *m_box;
     QLineEdit *m_edit;
