@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
+
 using testsupport::runTask;
 
 namespace {
@@ -643,6 +645,71 @@ private Q_SLOTS:
         testsupport::press(Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != field);
         QTRY_VERIFY(topEdge() != accent);
+    }
+
+    // A keyboard user who sends a form with Enter is on the same button when the attempt
+    // is over, or on the one button of the face that replaced the form: not on the
+    // control that came next while the form was disabled (an eye control, a link, the
+    // language selector).
+    void theKeyboardStaysWithTheFormAfterSending_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("sign-in refused") << "login" << "ana.admin" << "Wrong#pass1" << "loginButton";
+        QTest::newRow("sign-in awaits approval") << "login" << "pedro.pending" << "" << "backToLoginButton";
+        QTest::newRow("access request refused") << "request" << "ana.admin" << "Good#Pass1" << "requestAccessButton";
+        QTest::newRow("access request sent") << "request" << "nova.person" << "Good#Pass1" << "backToSignInButton";
+        QTest::newRow("password change failed") << "change" << "carla.change" << "Fresh^Pass9" << "setPasswordButton";
+    }
+    void theKeyboardStaysWithTheFormAfterSending()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, focusAfter);
+        QWidget *screen = nullptr;
+        std::function<bool()> busy;
+        const char *send = nullptr;
+        if (screenName == u"login") {
+            auto *s = openLogin();
+            w->device->supported = false;
+            edit(s, "usernameInput")->setText(login);
+            edit(s, "passwordInput")->setText(password.isEmpty() ? w->passwordOf(login) : password);
+            busy = [s] { return s->isBusy(); };
+            screen = s;
+            send = "loginButton";
+        } else if (screenName == u"request") {
+            auto *s = new RequestAccessScreen(&w->navigator, w->window.get());
+            edit(s, "corporateUserInput")->setText(login);
+            edit(s, "newPasswordInput")->setText(password);
+            edit(s, "confirmPasswordInput")->setText(password);
+            busy = [s] { return s->isBusy(); };
+            screen = s;
+            send = "requestAccessButton";
+        } else {
+            runTask(w->auth->login(login, w->passwordOf(login)));
+            auto *s = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
+            edit(s, "newPasswordInput")->setText(password);
+            edit(s, "confirmPasswordInput")->setText(password);
+            w->fx->server().scriptNextReply("POST", "/api/auth/me/set-password",
+                                            standin::HttpResponse::json(500, QJsonObject{{"error", "Try later"}}));
+            busy = [s] { return s->isBusy(); };
+            screen = s;
+            send = "setPasswordButton";
+        }
+        screen->resize(1280, 820);
+        w->window->show();
+        QApplication::setActiveWindow(w->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        button(screen, send)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button(screen, send));
+        testsupport::press(Qt::Key_Return);
+        QVERIFY(busy());
+        QTRY_VERIFY(!busy());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
     }
 
     void changePasswordRequirements_data()

@@ -17,6 +17,7 @@
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -407,8 +408,18 @@ void LoginScreen::setPendingView(bool on, bool accountCreated)
         accountCreated ? L10n::tr("Your account has been created successfully. An administrator will review and approve your access shortly.")
                        : L10n::tr("Your account is still waiting for approval. Please contact your administrator."));
     m_pendingText->setAccessibleName(m_pendingText->text());
+    // The keyboard goes with the face it was on: the control it pressed is hidden now,
+    // and Qt would hand it to the language selector at the top.
+    QWidget *focus = QApplication::focusWidget();
+    const bool follow = !focus || m_formFace->isAncestorOf(focus) || m_pendingFace->isAncestorOf(focus);
     m_formFace->setVisible(!on);
     m_pendingFace->setVisible(on);
+    if (follow && isVisible()) {
+        QWidget *next = on ? static_cast<QWidget *>(m_pendingFace->findChild<SignInButton *>(QStringLiteral("backToLoginButton")))
+                           : m_user->edit();
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool LoginScreen::validateForm()

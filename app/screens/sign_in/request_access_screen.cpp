@@ -11,6 +11,7 @@
 #include "widgets/sign_in/sign_in_widgets.h"
 #include "widgets/common/theme.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QHBoxLayout>
@@ -477,6 +478,13 @@ void RequestAccessScreen::showSent()
     m_sentText->setText(L10n::trArgs("We saved %s. As soon as a manager approves it you can sign in with this user — there is no second form to fill in. You will set your password on first entry.",
                                     {m_sentUser}));
     m_sentText->setAccessibleName(m_sentText->text());
+    // The keyboard goes with the face it was on, to the sent face's one button, not to
+    // the language selector at the top where Qt would hand it.
+    QWidget *focus = QApplication::focusWidget();
+    const bool follow = !focus || m_formFace->isAncestorOf(focus);
     m_formFace->hide();
     m_sentFace->show();
+    if (follow && isVisible())
+        if (auto *back = m_sentFace->findChild<SignInButton *>(QStringLiteral("backToSignInButton")))
+            back->setFocus(Qt::OtherFocusReason);
 }

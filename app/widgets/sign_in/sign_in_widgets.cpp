@@ -8,6 +8,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/theme.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <QSvgRenderer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace SignIn {
 
@@ -246,11 +249,20 @@ void SignInButton::setLabel(const QString &text)
 
 void SignInButton::setBusy(bool busy)
 {
+    // Disabled with the keyboard on it, Qt would pass the focus down the form to the
+    // next control still enabled (an eye control, a link), where the next Enter would
+    // land. It waits nowhere instead and comes back here when the attempt is over.
+    if (busy && hasFocus()) {
+        m_focusBack = true;
+        clearFocus();
+    }
     m_busy = busy;
     setEnabled(!busy);
     setText(busy ? QString() : m_label);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
+    if (!busy && std::exchange(m_focusBack, false) && !QApplication::focusWidget() && isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 // ---- SignInField

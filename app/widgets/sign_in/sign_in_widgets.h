@@ -80,6 +80,7 @@ public:
 private:
     QString m_label;
     bool m_busy = false;
+    bool m_focusBack = false;
     Spinner *m_spinner;
 };
 
