@@ -37,9 +37,9 @@ QString styleSheet()
         "QLabel[role=\"error\"] { color: #F87171; }\n"
         "QLabel[role=\"note\"] { color: #A1A1AA; }\n"
         "QFrame#fieldBox { background: #0B0B0D; border: 1px solid #2A2A2E; border-radius: 10px; }\n"
-        "QFrame#fieldBox[invalid=\"true\"] { border: 1px solid #EF4444; }\n"
-        // After the invalid look: the field being typed in is always the one marked.
         "QFrame#fieldBox[focused=\"true\"] { border: 1px solid #FF6A13; }\n"
+        // After the focus look: a field in error stays red while it is typed in.
+        "QFrame#fieldBox[invalid=\"true\"] { border: 1px solid #EF4444; }\n"
         "QFrame#fieldBox QLineEdit { background: transparent; border: none; color: #FAFAFA;"
         " padding: 0px; selection-background-color: #FF6A13; }\n"
         "QFrame#fieldBox QLineEdit:disabled { color: #71717A; }\n"
