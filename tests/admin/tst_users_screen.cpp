@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 using namespace AdminUi;
@@ -378,6 +379,31 @@ private Q_SLOTS:
         QCOMPARE(world->toasts(), QStringList{"success: User approved successfully!"});
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->pendingUsers().size(), 1);
+    }
+
+    // A ticked approval area shows the same ticked box as a ticked role: the tick mark
+    // on green, not a bare green square.
+    void tickedAreasLookLikeTickedRoles()
+    {
+        open("ana.admin");
+        QPointer<AdminDialog> d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
+        auto *approve = qobject_cast<ApproveUserDialog *>(d.data());
+        tick(approve->roles(), {"MANAGER"});
+        QCheckBox *area = approve->areas()->tick(QStringLiteral("BUSINESS"));
+        QVERIFY(area);
+        area->click();
+        QCheckBox *role = approve->roles()->tick(UserRole::MANAGER);
+        QTRY_VERIFY(area->isVisible() && area->isChecked() && role->isChecked());
+        auto indicator = [](QCheckBox *box) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            return box->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage areaBox = indicator(area);
+        const QImage roleBox = indicator(role);
+        QCOMPARE(areaBox.size(), roleBox.size());
+        QVERIFY(areaBox == roleBox);
     }
 
     // A manager is offered only what a manager may grant: MANAGER and USER, and no

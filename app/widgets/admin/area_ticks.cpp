@@ -17,9 +17,7 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(withDescriptions ? 8 : 0);
-    setStyleSheet(AdminLook::tickStyle(dark)
-                  + QStringLiteral("QCheckBox::indicator:checked { background: #10B981; border: 1px solid #10B981;"
-                                   " border-radius: 3px; image: none; }"));
+    setStyleSheet(AdminLook::tickStyle(dark));
     for (const AdminRules::AreaInfo &info : AdminRules::approvalAreas()) {
         const QString code = QString::fromLatin1(info.code);
         const QString label = L10n::tr(QString::fromUtf8(info.label));
