@@ -14,6 +14,8 @@
 #include "widgets/dashboards/lines_chart.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using testsupport::focusDescription;
@@ -72,6 +74,37 @@ private Q_SLOTS:
     {
         screen = nullptr;
         stopProgram();
+    }
+
+    // On a narrow window the number tiles stand in a sideways strip: the keyboard reaches
+    // it, and its arrow keys bring the tile past the edge into view.
+    void numberStripScrollsByKeys()
+    {
+        window->resize(900, 700);
+        QScrollArea *strip = nullptr;
+        QTRY_VERIFY((strip = screen->findChild<QScrollArea *>(QStringLiteral("cardStrip"))) && strip->isVisible());
+        settle();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QWidget *last = strip->findChild<QWidget *>(QStringLiteral("tileApproved"));
+        QVERIFY(last);
+        const auto inView = [strip, last] {
+            const QRect r(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+            return strip->viewport()->rect().contains(r);
+        };
+        QVERIFY(!inView());
+        QVERIFY2(reach(QStringLiteral("cardStrip")), qPrintable(focusDescription()));
+        // Its border is its focus mark.
+        const QColor accent(0xF0, 0x5E, 0x1B);
+        const QPoint edge(strip->width() / 2, 0);
+        QTRY_COMPARE(testsupport::shownColour(strip, edge), accent);
+        QVERIFY(!strip->accessibleName().isEmpty());
+        for (int i = 0; i < 60 && bar->value() < bar->maximum(); ++i)
+            press(Qt::Key_Right);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(inView());
+        press(Qt::Key_Tab);
+        QTRY_VERIFY(testsupport::shownColour(strip, edge) != accent);
     }
 
     void switchesTabs_data()

@@ -1,6 +1,8 @@
 #include "widgets/dashboards/responsive_card_grid.h"
 
+#include "l10n/l10n.h"
 #include "services/dashboards/dashboard_rules.h"
+#include "widgets/common/palette_colors.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -12,6 +14,14 @@
 namespace Dashboards {
 
 namespace {
+
+// The strip's border, where its focus mark shows.
+constexpr int kStripBorder = 2;
+
+QString stripName()
+{
+    return L10n::tr(QStringLiteral("Cards, scroll sideways with the arrow keys"));
+}
 
 int heightOf(QWidget *w, int widthPx)
 {
@@ -127,6 +137,18 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
             m_area->viewport()->setAutoFillBackground(false);
             m_area->setAutoFillBackground(false);
             m_area->setWidget(m_content);
+            // The cards past the edge are reached by keys too: the strip is a Tab stop
+            // whose arrow keys scroll it. Its focus mark is its own border, round the
+            // cards rather than under them; the border is always there, clear when the
+            // keyboard is elsewhere, so nothing moves when it comes.
+            m_area->setObjectName(QStringLiteral("cardStrip"));
+            m_area->setFocusPolicy(Qt::StrongFocus);
+            m_area->setAccessibleName(stripName());
+            m_area->setStyleSheet(QStringLiteral("QScrollArea#cardStrip { border: %1px solid transparent;"
+                                                 " border-radius: 12px; background: transparent; }"
+                                                 "QScrollArea#cardStrip:focus { border-color: %2; }")
+                                      .arg(kStripBorder)
+                                      .arg(Palette::cor(Palette::kAccent).name()));
             // The scroll area makes the cards' holder fill its background, which marks it
             // opaque: under the page's dimming effect Qt then keeps whatever was drawn
             // there before (the strip as it stood while loading) beneath the cards. The
@@ -136,10 +158,11 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
         }
         // The strip's scroll bar sits below the cards, not over them.
         const int barChart = m_area->horizontalScrollBar()->sizeHint().height();
-        m_area->setGeometry(0, 0, width(), h + barChart);
-        if (height() != h + barChart) {
-            setMinimumHeight(h + barChart);
-            setMaximumHeight(h + barChart);
+        const int stripHeight = h + barChart + 2 * kStripBorder;
+        m_area->setGeometry(0, 0, width(), stripHeight);
+        if (height() != stripHeight) {
+            setMinimumHeight(stripHeight);
+            setMaximumHeight(stripHeight);
         }
     } else {
         if (m_area) {
@@ -160,6 +183,8 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
 
 bool ResponsiveCardGrid::event(QEvent *e)
 {
+    if (e->type() == QEvent::LanguageChange && m_area)
+        m_area->setAccessibleName(stripName());
     if (e->type() == QEvent::LayoutRequest) {
         updateGeometry();
         layOut(width(), true);
