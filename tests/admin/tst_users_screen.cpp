@@ -381,6 +381,20 @@ private Q_SLOTS:
         QCOMPARE(screen->pendingUsers().size(), 1);
     }
 
+    // The floating "New User" button is a pill: its corners show the page behind it,
+    // where a plain rectangle would show its own fill.
+    void newUserButtonIsAPill()
+    {
+        open("ana.admin");
+        QWidget *button = screen->findChild<QPushButton *>(QStringLiteral("newUserButton"));
+        QVERIFY(button && button->isVisible());
+        const QImage shot = screen->grab().toImage();
+        const QRect r = button->geometry();
+        const QColor corner = shot.pixelColor(r.topLeft() + QPoint(1, 1));
+        const QColor middle = shot.pixelColor(r.center().x(), r.top() + 1);
+        QVERIFY2(corner != middle, qPrintable(corner.name() + QLatin1Char(' ') + middle.name()));
+    }
+
     // A ticked approval area shows the same ticked box as a ticked role: the tick mark
     // on green, not a bare green square.
     void tickedAreasLookLikeTickedRoles()

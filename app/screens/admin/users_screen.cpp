@@ -203,8 +203,10 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
     m_newUser->setCursor(Qt::PointingHandCursor);
     m_newUser->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 20, Qt::white, 2.0)));
     m_newUser->setIconSize(QSize(20, 20));
+    // A pill: 52 px high (the line's 24 and the padding), so the 26 px corners are half
+    // of it. A radius over half the height is not drawn at all.
     m_newUser->setStyleSheet(QStringLiteral("QPushButton { background: #F05E1B; color: white; border: none; border-radius: 26px;"
-                                            " padding: 14px 22px; font-size: 14px; font-weight: 700; }"
+                                            " padding: 14px 22px; min-height: 24px; font-size: 14px; font-weight: 700; }"
                                             "QPushButton:hover, QPushButton:focus { background: #D44F14; }"));
     connect(m_newUser, &QPushButton::clicked, this, [this] { _showCreateUserDialog(); });
     // F5 loads both lists again, as on every other list page.
