@@ -5,6 +5,7 @@
 #include "screens/booking/booking_form_screen.h"
 #include "services/calendar/ui/calendar_hooks.h"
 #include "widgets/booking/attendee_card.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QCheckBox>
@@ -278,6 +279,30 @@ private Q_SLOTS:
         form->findChild<QToolButton *>("audienceRemove_OTHER")->click();
         settle();
         QCOMPARE(form->currentState().targetAudience, QStringList{"EXECUTIVES"});
+    }
+
+    void targetAudienceOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void targetAudienceOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        open(QStringLiteral("b-created"));
+        auto *box = field<QWidget>("formTargetAudience");
+        QVERIFY(KeyboardAccess::tabOrder(form).contains(box));
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key(key));
+        settle();
+        auto *dialog = w->window->findChild<ModalOverlay *>("targetAudienceDialog");
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("audience_PARTNERS")->click();
+        dialog->findChild<QPushButton *>("audienceConfirmButton")->click();
+        settle();
+        QCOMPARE(form->currentState().targetAudience, QStringList{"PARTNERS"});
     }
 
     void leavingAlwaysAsks_data()

@@ -474,7 +474,8 @@ QWidget *BookingFormScreen::buildStep3()
     m_boxAudience->setObjectName(QStringLiteral("formTargetAudience"));
     m_boxAudience->setAttribute(Qt::WA_StyledBackground);
     m_boxAudience->setCursor(Qt::PointingHandCursor);
-    m_boxAudience->setFocusPolicy(Qt::StrongFocus);
+    // A Tab stop like the fields around it: Enter and Space open the choice, as a click does.
+    KeyboardAccess::makeActivatable(m_boxAudience, [this] { pickAudience(); });
     m_boxAudience->setStyleSheet(QStringLiteral("#formTargetAudience { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                       .arg(dark ? "#18181B" : "#F9FAFB", dark ? "#3F3F46" : "#D1D5DB"));
     auto *pr = new QHBoxLayout(m_boxAudience);
