@@ -1,6 +1,7 @@
 #include "support/wire_contract.h"
 #include "sign_in/sign_in_test_support.h"
 
+#include "l10n/l10n.h"
 #include "models/booking.h"
 #include "screens/booking/booking_form_screen.h"
 #include "services/calendar/ui/calendar_hooks.h"
@@ -303,6 +304,41 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>("audienceConfirmButton")->click();
         settle();
         QCOMPARE(form->currentState().targetAudience, QStringList{"PARTNERS"});
+    }
+
+    // The dialog's title is read whole in every language, at the form's narrowest too.
+    void targetAudienceTitleIsReadWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void targetAudienceTitleIsReadWhole()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        w->window->resize(900, 700);
+        open(QStringLiteral("b-created"));
+        QTest::mouseClick(field<QWidget>("formTargetAudience"), Qt::LeftButton);
+        settle();
+        auto *dialog = w->window->findChild<ModalOverlay *>("targetAudienceDialog");
+        QVERIFY(dialog);
+        auto *title = dialog->findChild<QLabel *>("targetAudienceTitle");
+        QVERIFY(title);
+        const QRect room = title->contentsRect();
+        const QRect needed = title->fontMetrics().boundingRect(room, Qt::TextWordWrap, title->text());
+        L10n::setLanguage(QStringLiteral("en"));
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5")
+                                .arg(title->text())
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        // The card grows with the title, so the last choice still shows above the buttons.
+        auto *other = dialog->findChild<QCheckBox *>("audience_OTHER");
+        auto *confirm = dialog->findChild<QPushButton *>("audienceConfirmButton");
+        QVERIFY(other->mapTo(dialog, QPoint(0, other->height())).y() <= confirm->mapTo(dialog, QPoint()).y());
     }
 
     void leavingAlwaysAsks_data()

@@ -137,6 +137,9 @@ public:
         col->setContentsMargins(24, 20, 24, 16);
         col->setSpacing(6);
         auto *t = new QLabel(L10n::tr("Select Target Audience"), card);
+        t->setObjectName(QStringLiteral("targetAudienceTitle"));
+        // Some languages need more than the dialog's width for the title.
+        t->setWordWrap(true);
         t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(dark ? "white" : "#111827"));
         col->addWidget(t);
         col->addSpacing(6);
@@ -180,7 +183,7 @@ protected:
     {
         const int w = std::min(400, area.width() - 48);
         QWidget *c = card();
-        const int h = c ? c->sizeHint().height() : 0;
+        const int h = c ? (c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height()) : 0;
         return QRect((area.width() - w) / 2, std::max(0, (area.height() - h) / 2), w, std::min(h, area.height()));
     }
     void paintBackdrop(QPainter &p, const QRect &r) override
