@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -339,6 +341,20 @@ private Q_SLOTS:
         auto *other = dialog->findChild<QCheckBox *>("audience_OTHER");
         auto *confirm = dialog->findChild<QPushButton *>("audienceConfirmButton");
         QVERIFY(other->mapTo(dialog, QPoint(0, other->height())).y() <= confirm->mapTo(dialog, QPoint()).y());
+    }
+
+    // Step 3 is long: pressing Next at its end opens the questions at their top.
+    void theQuestionsOpenAtTheirTop()
+    {
+        w->window->resize(900, 700);
+        open(QStringLiteral("b-fit-edit"));
+        auto *bar = field<QScrollArea>("bookingFormScroll")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        form->primary()->click();
+        QCOMPARE(form->stepKey(), 4);
+        settle();
+        QCOMPARE(bar->value(), 0);
     }
 
     void leavingAlwaysAsks_data()

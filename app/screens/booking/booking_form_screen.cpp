@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -824,6 +825,9 @@ void BookingFormScreen::_nextStep()
         if (_requiresQuestionnaire()) {
             m_step = kQuestionnaireStep;
             refreshNow();
+            // The questions start at the top, not where the scrolled-down first step left off.
+            if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("bookingFormScroll")))
+                scroll->verticalScrollBar()->setValue(0);
             return;
         }
         _submitForm();
