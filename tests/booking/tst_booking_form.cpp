@@ -8,6 +8,7 @@
 #include "widgets/booking/attendee_card.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
+#include "providers/theme_provider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -387,6 +389,49 @@ private Q_SLOTS:
         QTRY_COMPARE(finished->size(), 1);
         QVERIFY(!finished->first().first().isValid());
         QVERIFY(patches().isEmpty());
+    }
+
+    // The leave dialog's "Keep Editing" and the audience dialog's "Cancel" are text
+    // buttons: drawn on the dialog's own colour in both themes, never on the filled
+    // button colour of the app's style (white under the dark theme, where their grey
+    // text was hard to read).
+    void textButtonsHaveNoFillOfTheirOwn_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void textButtonsHaveNoFillOfTheirOwn()
+    {
+        QFETCH(bool, dark);
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+        ThemeProvider::instance().applyTo(*qApp);
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        open(QStringLiteral("b-created"));
+        const auto sameAsItsCard = [](QPushButton *button) {
+            QWidget *card = button->parentWidget();
+            const QImage shot = card->grab().toImage();
+            const QPoint corner = button->geometry().topLeft() + QPoint(3, 3);
+            const QPoint beside = button->geometry().topLeft() + QPoint(-6, 3);
+            return shot.pixelColor(corner) == shot.pixelColor(beside);
+        };
+        QTest::keyClick(form, Qt::Key_Escape);
+        settle();
+        auto *ask = w->window->findChild<ModalOverlay *>("bookingFormDiscardDialog");
+        QVERIFY(ask);
+        QPushButton *keep = ask->findChild<QPushButton *>("confirmNoButton");
+        QTRY_VERIFY(keep && keep->isVisible());
+        QVERIFY(sameAsItsCard(keep));
+        keep->click();
+        settle();
+        form->findChild<QWidget *>(QStringLiteral("formTargetAudience"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QPushButton *cancel = nullptr;
+        QTRY_VERIFY((cancel = w->window->findChild<QPushButton *>("audienceCancelButton")) && cancel->isVisible());
+        QVERIFY(sameAsItsCard(cancel));
+        cancel->click();
+        settle();
     }
 
     void aFailedUpdateKeepsTheFormAndCanBeSentAgain()

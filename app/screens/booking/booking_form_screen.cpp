@@ -84,12 +84,12 @@ public:
         keep->setObjectName(QStringLiteral("confirmNoButton"));
         keep->setAccessibleName(no);
         keep->setCursor(Qt::PointingHandCursor);
-        keep->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
+        keep->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
         auto *go = new QPushButton(yes, card);
         go->setObjectName(QStringLiteral("confirmYesButton"));
         go->setAccessibleName(yes);
         go->setCursor(Qt::PointingHandCursor);
-        go->setStyleSheet(danger ? QStringLiteral("QPushButton { border: none; color: #EF4444; padding: 8px 14px; font-weight: 700; }")
+        go->setStyleSheet(danger ? QStringLiteral("QPushButton { background: transparent; border: none; color: #EF4444; padding: 8px 14px; font-weight: 700; }")
                                  : QStringLiteral("QPushButton { background: #111827; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }"));
         connect(keep, &QPushButton::clicked, this, [this] { closeWith(false); });
         connect(go, &QPushButton::clicked, this, [this] { closeWith(true); });
@@ -161,7 +161,7 @@ public:
         row->addStretch(1);
         auto *cancel = new QPushButton(L10n::tr("Cancel"), card);
         cancel->setObjectName(QStringLiteral("audienceCancelButton"));
-        cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 8px 14px; font-weight: 600; }").arg(formMuted(dark).name()));
         auto *ok = new QPushButton(L10n::tr("Confirm"), card);
         ok->setObjectName(QStringLiteral("audienceConfirmButton"));
         ok->setStyleSheet(dark ? QStringLiteral("QPushButton { background: white; color: black; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
