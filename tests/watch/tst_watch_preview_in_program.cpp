@@ -137,6 +137,46 @@ private Q_SLOTS:
         QVERIFY(pages->showsFocusRing());
     }
 
+    // The keys pressed on the window work the watch's picker as they work its faces: Tab
+    // goes round the picker's options and Enter, like Space, chooses the one with the
+    // ring ("Rooms" moves to the Rooms face).
+    void keysChooseInTheWatchsPicker_data()
+    {
+        QTest::addColumn<Qt::Key>("press");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
+    void keysChooseInTheWatchsPicker()
+    {
+        QFETCH(Qt::Key, press);
+        openWatchFromProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        for (int page = 1; page <= 4; ++page) {
+            key(Qt::Key_PageDown);
+            QTRY_COMPARE(app()->pageIndex(), page);
+        }
+        auto *menu = app()->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip"));
+        QVERIFY(menu);
+        for (int i = 0; i < 6 && !menu->hasFocus(); ++i)
+            key(Qt::Key_Tab);
+        QVERIFY2(menu->hasFocus(), qPrintable(testsupport::focusDescription()));
+        key(press);
+        SelectionScreen *shown = nullptr;
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Menu"))));
+        ChipDoPulso *rooms = chipLabelled(shown, JourneyProgram::tr("Rooms"));
+        QVERIFY(rooms);
+        for (int i = 0; i < 12 && !rooms->hasFocus(); ++i) {
+            key(Qt::Key_Tab);
+            QWidget *focused = app()->focusWidget();
+            QVERIFY2(focused && (focused == shown || shown->isAncestorOf(focused)),
+                     qPrintable(testsupport::focusDescription()));
+        }
+        QVERIFY2(rooms->hasFocus(), qPrintable(testsupport::focusDescription()));
+        key(press);
+        QTRY_VERIFY(!picker(JourneyProgram::tr("Menu")));
+        QTRY_COMPARE(app()->pageIndex(), 2);
+    }
+
     // A screen reader finds the watch's screen inside the preview page, once: the device
     // lists it, it leads back to the device, and the program has no second window for it.
     void theWatchScreenIsReadInsideThePage()

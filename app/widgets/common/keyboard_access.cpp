@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGraphicsProxyWidget>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -364,6 +365,20 @@ bool wantsRing(const QWidget *w)
     return pushLike(w);
 }
 
+// Whether `watched` is the widget the keys are meant for. A widget shown through a
+// graphics proxy (the watch inside its painted device) receives them from the proxy,
+// while the application's focus stays on the view that shows it.
+bool holdsKeyboard(QObject *watched)
+{
+    if (watched == QApplication::focusWidget())
+        return true;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return false;
+    QWidget *top = w->window();
+    return top->graphicsProxyWidget() && top->focusWidget() == w;
+}
+
 bool pressesButton(const QKeyEvent *key)
 {
     const int k = key->key();
@@ -411,7 +426,7 @@ protected:
         case QEvent::KeyPress: {
             m_keyboard = true;
             auto *key = static_cast<QKeyEvent *>(event);
-            if (watched != QApplication::focusWidget())
+            if (!holdsKeyboard(watched))
                 return false;
             if (keepsTabInLayer(static_cast<QWidget *>(watched), key))
                 return true;
