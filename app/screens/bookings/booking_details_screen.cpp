@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -170,6 +171,20 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
         m_scroll->installEventFilter(this);
         m_port = m_scroll->viewport();
         m_port->installEventFilter(this);
+        // A booking drawn again grows back in steps (the sign-off and readiness cards
+        // load their own records), so the kept place is followed through every change of
+        // the range until the content reaches it, or the reader scrolls themselves.
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if (m_keptPlace < 0 || !m_scroll)
+                return;
+            m_scroll->verticalScrollBar()->setValue(std::min(m_keptPlace, max));
+        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keptPlace = -1; });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (m_keptPlace >= 0 && now && now != m_keptFocus && isAncestorOf(now))
+                m_keptPlace = -1; // the reader moved on
+        });
         QPointer<QScrollArea> area = m_scroll;
         m_pull = new PullToRefresh(
             m_scroll->viewport(), [area] { return area && area->verticalScrollBar()->value() == 0; },
@@ -288,16 +303,56 @@ bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
     // The area also sends events while it is being torn down, when it is no scroll area
     // any more: only a live one is compared with ours (turning the guarded pointer into a
     // QScrollArea* at that point would be a cast to a type the object no longer has).
+    if (event->type() == QEvent::Wheel && watched == m_port.data())
+        m_keptPlace = -1; // the reader scrolls on their own
     if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
         && ((qobject_cast<QScrollArea *>(watched) && watched == m_scroll.data()) || watched == m_port.data()))
         placeHeader();
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// A control of the drawer as it can be found again in the drawer drawn anew: its name
+// and its place among the controls of that name.
+struct FocusedControl
+{
+    QString name;
+    qsizetype index = -1;
+};
+
+QList<QWidget *> controlsNamed(const QList<QWidget *> &roots, const QString &name)
+{
+    QList<QWidget *> out;
+    for (QWidget *root : roots)
+        if (root)
+            for (QWidget *w : root->findChildren<QWidget *>(name))
+                if (w->focusPolicy() != Qt::NoFocus)
+                    out << w;
+    return out;
+}
+
+} // namespace
+
 void BookingDetailsScreen::rebuild()
 {
     // The body is rebuilt whole: a booking is a few dozen widgets and every change can
-    // move sections in or out.
+    // move sections in or out. A booking drawn again (a live change, a reload, a language
+    // change) keeps the reader's place in the drawer and the control they were on.
+    const bool redraw = m_shownBooking;
+    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    FocusedControl focused;
+    if (QWidget *f = QApplication::focusWidget();
+        redraw && f && !f->objectName().isEmpty()
+        && ((m_body && m_body->isAncestorOf(f)) || (_header && _header->isAncestorOf(f)))) {
+        focused.name = f->objectName();
+        focused.index = controlsNamed({m_body, _header.data()}, focused.name).indexOf(f);
+        // Handed to the screen while the old controls go, so that focus does not wander
+        // to the next control and scroll the drawer to it.
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_shownBooking = false;
     m_buttons.clear();
     delete _header.data();
     if (m_body) {
@@ -374,6 +429,23 @@ void BookingDetailsScreen::rebuild()
     buildView(inner, *m_booking);
     column->addWidget(view);
     column->addStretch(1);
+    m_shownBooking = true;
+    if (!redraw)
+        return;
+    m_keptFocus = nullptr;
+    if (focused.index >= 0) {
+        m_keptFocus = controlsNamed({m_body, _header.data()}, focused.name).value(focused.index);
+        if (m_keptFocus)
+            m_keptFocus->setFocus(Qt::OtherFocusReason);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    if (m_scroll) {
+        // The new body is measured first, so the place fits in the range it gives.
+        layout()->activate();
+        m_keptPlace = place;
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(std::min(place, bar->maximum()));
+    }
 }
 
 QWidget *BookingDetailsScreen::buildHeader()

@@ -1,0 +1,88 @@
+// The booking details drawer while the booking changes under it, in the whole program
+// against the stand-in: a change that another reviewer makes, or a reload, draws the
+// booking anew, and the reader stays where they were in it, on the button they were on.
+#include "app_start.h"
+#include "bookings/review_standin.h"
+#include "screens/bookings/booking_details_screen.h"
+#include "services/realtime_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "support/program_fixture.h"
+#include "support/standin_app.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using BookingDetails::DetailsAction;
+
+class TestDetailsLiveUpdate : public QObject, testsupport::SignedInProgram
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::switchOffDelays(); }
+    void init() { startProgram(); }
+    void cleanup() { stopProgram(); }
+
+    void changeKeepsPlaceAndFocus_data()
+    {
+        QTest::addColumn<bool>("fromAnotherReviewer");
+        QTest::newRow("another reviewer's change arrives") << true;
+        QTest::newRow("the booking is reloaded") << false;
+    }
+    void changeKeepsPlaceAndFocus()
+    {
+        QFETCH(bool, fromAnotherReviewer);
+        signIn(QStringLiteral("marco.manager"));
+        BookingDetailsScreen *details = openBookingDetails(QStringLiteral("b-review"));
+        QVERIFY(details);
+        QPointer<BookingDetailsScreen> alive(details);
+        QScrollArea *area = nullptr;
+        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+
+        // Down at the actions, on the approve button.
+        bar->setValue(bar->maximum());
+        const int place = bar->value();
+        QPushButton *approve = details->actionButton(DetailsAction::approve);
+        QVERIFY(approve);
+        approve->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), approve);
+
+        // A change that moves nothing: the requester's name is spelt out in full.
+        const QString name = QStringLiteral("Ueli Urs User");
+        const auto reply = reviewtest::call(*service, "PATCH", "/api/bookings/b-review",
+                                            {{QStringLiteral("requesterName"), name}},
+                                            reviewtest::signIn(*service, QStringLiteral("ana.admin")));
+        QCOMPARE(reply.status, 200);
+        // The channel brings the service's map of the changed booking; a reload (a pull,
+        // the end of an edit) asks for it.
+        if (fromAnotherReviewer) {
+            const QJsonObject event{{QStringLiteral("type"), QStringLiteral("booking_updated")},
+                                    {QStringLiteral("data"),
+                                     QJsonObject{{QStringLiteral("booking"),
+                                                  QJsonDocument::fromJson(reply.body).object()}}}};
+            RealtimeService::instance()._handleMessage(
+                QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        } else {
+            AppStart::runDetached(details->_loadBookingDetails());
+        }
+        QTRY_COMPARE(details->booking()->requesterName().value_or(QString()), name);
+        settle();
+        QVERIFY(alive);
+
+        QCOMPARE(bar->value(), place);
+        QPushButton *again = details->actionButton(DetailsAction::approve);
+        QVERIFY(again);
+        QTRY_COMPARE(QApplication::focusWidget(), again);
+    }
+};
+
+QTEST_MAIN(TestDetailsLiveUpdate)
+#include "tst_details_live_update.moc"
