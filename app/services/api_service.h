@@ -117,13 +117,18 @@ public:
     QCoro::Task<QJsonObject> createBooking(const QJsonObject &booking,
                                             const QString &requestId = {});
     QCoro::Task<QJsonObject> updateBooking(const QString &id, const QJsonObject &changes);
-    QCoro::Task<QJsonObject> approveBooking(const QString &id);
+    // The review decisions take the id of the reviewer's action too: a decision that was
+    // carried out but whose answer was lost is, when tried again, the same decision.
+    QCoro::Task<QJsonObject> approveBooking(const QString &id, const QString &requestId = {});
     QCoro::Task<QJsonObject> requestReschedule(const QString &id,
-                                               std::optional<QString> message = std::nullopt);
+                                               std::optional<QString> message = std::nullopt,
+                                               const QString &requestId = {});
     QCoro::Task<QJsonObject> requestEdit(const QString &id,
-                                         std::optional<QString> message = std::nullopt);
+                                         std::optional<QString> message = std::nullopt,
+                                         const QString &requestId = {});
     QCoro::Task<QJsonObject> cancelBooking(const QString &id,
-                                           std::optional<QString> cancellationReason = std::nullopt);
+                                           std::optional<QString> cancellationReason = std::nullopt,
+                                           const QString &requestId = {});
     QCoro::Task<QJsonObject> userRescheduleBooking(const QString &id, const QString &date,
                                                    const QString &startTime,
                                                    const QString &duration);

@@ -821,7 +821,9 @@ QCoro::Task<void> BookingDetailsScreen::_handleApprove()
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
-    auto sent = sendAction(trd(ORV_TR_NOOP("Approve")), [id] { return ApiService::instance().approveBooking(id); },
+    const QString requestId = actionRequestId(QStringLiteral("approve"));
+    auto sent = sendAction(trd(ORV_TR_NOOP("Approve")),
+                           [id, requestId] { return ApiService::instance().approveBooking(id, requestId); },
                            trd(ORV_TR_NOOP("Booking approved successfully!")), ToastType::success,
                            QStringLiteral(ORV_TR_NOOP("Error approving booking: %s")));
     co_await std::move(sent);
@@ -851,6 +853,19 @@ QCoro::Task<void> BookingDetailsScreen::sendAction(QString busyLabel, std::funct
                                                         : L10n::trArgs(errorTemplate, {mensagemDeErro(e)}),
                                 ToastType::error);
     }
+}
+
+QString BookingDetailsScreen::actionRequestId(const QString &action)
+{
+    // One id per kind of decision for as long as the drawer is open (a success closes
+    // it): trying a decision again after a failure sends it under the same id, so one
+    // that was carried out but whose answer was lost gets that answer instead of a
+    // refusal. A decision with other words (another reason) is told apart by the
+    // service from the digest of its body.
+    QString &id = m_actionRequestIds[action];
+    if (id.isEmpty())
+        id = ApiService::newRequestId();
+    return id;
 }
 
 QCoro::Task<void> BookingDetailsScreen::_handleRequestReschedule()
@@ -883,11 +898,13 @@ QCoro::Task<void> BookingDetailsScreen::requestChange(bool reschedule)
         co_return;
     const QString message = answer.toString();
     const std::optional<QString> sent = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    const QString requestId =
+        actionRequestId(reschedule ? QStringLiteral("request-reschedule") : QStringLiteral("request-edit"));
     auto asking = sendAction(
         reschedule ? trd(ORV_TR_NOOP("Ask for new date")) : trd(ORV_TR_NOOP("Ask to fix info")),
-        [id, sent, reschedule] {
-            return reschedule ? ApiService::instance().requestReschedule(id, sent)
-                              : ApiService::instance().requestEdit(id, sent);
+        [id, sent, reschedule, requestId] {
+            return reschedule ? ApiService::instance().requestReschedule(id, sent, requestId)
+                              : ApiService::instance().requestEdit(id, sent, requestId);
         },
         reschedule ? trd(ORV_TR_NOOP("Reschedule requested successfully")) : trd(ORV_TR_NOOP("Edit requested successfully")),
         ToastType::warning,
@@ -916,7 +933,9 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
     if (!self || !reason)
         co_return;
     const std::optional<QString> sent = reason->isEmpty() ? std::nullopt : reason;
-    auto cancelling = sendAction(trd(ORV_TR_NOOP("Cancel")), [id, sent] { return ApiService::instance().cancelBooking(id, sent); },
+    const QString requestId = actionRequestId(QStringLiteral("cancel"));
+    auto cancelling = sendAction(trd(ORV_TR_NOOP("Cancel")),
+                                 [id, sent, requestId] { return ApiService::instance().cancelBooking(id, sent, requestId); },
                                  trd(ORV_TR_NOOP("Booking cancelled")), ToastType::error,
                                  QStringLiteral(ORV_TR_NOOP("Error cancelling booking: %s")));
     co_await std::move(cancelling);

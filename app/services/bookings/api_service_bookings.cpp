@@ -68,35 +68,37 @@ QCoro::Task<QJsonObject> ApiService::updateBooking(const QString &id, const QJso
     return send("PATCH", QStringLiteral("/api/bookings/") + seg(id), changes, Mode::HandBuilt);
 }
 
-QCoro::Task<QJsonObject> ApiService::approveBooking(const QString &id)
+QCoro::Task<QJsonObject> ApiService::approveBooking(const QString &id, const QString &requestId)
 {
-    return post(QStringLiteral("/api/bookings/%1/approve").arg(seg(id)), {});
+    return post(QStringLiteral("/api/bookings/%1/approve").arg(seg(id)), {}, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::requestReschedule(const QString &id,
-                                                       std::optional<QString> message)
+                                                       std::optional<QString> message, const QString &requestId)
 {
     QJsonObject body;
     if (message)
         body.insert(QStringLiteral("message"), *message);
-    return post(QStringLiteral("/api/bookings/%1/request-reschedule").arg(seg(id)), body);
+    return post(QStringLiteral("/api/bookings/%1/request-reschedule").arg(seg(id)), body, requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::requestEdit(const QString &id, std::optional<QString> message)
+QCoro::Task<QJsonObject> ApiService::requestEdit(const QString &id, std::optional<QString> message,
+                                                 const QString &requestId)
 {
     QJsonObject body;
     if (message)
         body.insert(QStringLiteral("message"), *message);
-    return post(QStringLiteral("/api/bookings/%1/request-edit").arg(seg(id)), body);
+    return post(QStringLiteral("/api/bookings/%1/request-edit").arg(seg(id)), body, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::cancelBooking(const QString &id,
-                                                   std::optional<QString> cancellationReason)
+                                                   std::optional<QString> cancellationReason,
+                                                   const QString &requestId)
 {
     QJsonObject body;
     if (cancellationReason && !cancellationReason->isEmpty())
         body.insert(QStringLiteral("cancellationReason"), *cancellationReason);
-    return post(QStringLiteral("/api/bookings/%1/cancel").arg(seg(id)), body);
+    return post(QStringLiteral("/api/bookings/%1/cancel").arg(seg(id)), body, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::userRescheduleBooking(const QString &id, const QString &date,
