@@ -100,8 +100,8 @@ private:
     QWidget *m_body = nullptr;
     bool m_shownBooking = false;      // the body shows a booking (not loading, error or none)
     int m_keptPlace = -1;             // the reader's place, followed until they scroll or move on
-    QPointer<QWidget> m_keptFocus;
-    QHash<QString, QString> m_actionRequestIds; // kind of decision -> its request id    // the control they were on, drawn anew
+    QPointer<QWidget> m_keptFocus;    // the control they were on, drawn anew
+    QHash<QString, QString> m_actionRequestIds; // kind of decision -> its request id
     QList<QPair<BookingDetails::DetailsAction, QPushButton *>> m_buttons;
     QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
     QPointer<QWidget> _header;       // lives on the scroll area's viewport, not in the body
