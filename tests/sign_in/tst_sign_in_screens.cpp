@@ -70,6 +70,25 @@ class TestSignInScreens : public QObject
         return screen;
     }
 
+    // The sign-in ("login"), password change ("change", as carla.change) or access
+    // request ("request") screen, in the window made active for the keyboard.
+    QWidget *openActive(const QString &screenName)
+    {
+        QWidget *screen = nullptr;
+        if (screenName == u"login") {
+            screen = openLogin();
+        } else if (screenName == u"change") {
+            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
+            screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
+        } else {
+            screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        }
+        screen->resize(1280, 820);
+        w->window->show();
+        QApplication::setActiveWindow(w->window.get());
+        return QTest::qWaitForWindowActive(w->window.get()) ? screen : nullptr;
+    }
+
 private Q_SLOTS:
     void init() { w = std::make_unique<SignInWorld>(); }
     void cleanup()
@@ -575,17 +594,8 @@ private Q_SLOTS:
         QFETCH(QString, screenName);
         QFETCH(QString, input);
         QFETCH(QString, eye);
-        QWidget *screen = nullptr;
-        if (screenName == u"change") {
-            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
-            screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
-        } else {
-            screen = new RequestAccessScreen(&w->navigator, w->window.get());
-        }
-        screen->resize(1280, 820);
-        w->window->show();
-        QApplication::setActiveWindow(w->window.get());
-        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        QWidget *screen = openActive(screenName);
+        QVERIFY(screen);
         QLineEdit *field = edit(screen, qPrintable(input));
         field->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), field);
@@ -618,19 +628,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, screenName);
         QFETCH(QString, input);
-        QWidget *screen = nullptr;
-        if (screenName == u"login") {
-            screen = openLogin();
-        } else if (screenName == u"change") {
-            runTask(w->auth->login(QStringLiteral("carla.change"), w->passwordOf(QStringLiteral("carla.change"))));
-            screen = new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get());
-        } else {
-            screen = new RequestAccessScreen(&w->navigator, w->window.get());
-        }
-        screen->resize(1280, 820);
-        w->window->show();
-        QApplication::setActiveWindow(w->window.get());
-        QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
+        QWidget *screen = openActive(screenName);
+        QVERIFY(screen);
         QLineEdit *field = edit(screen, qPrintable(input));
         QVERIFY(field);
         QWidget *box = field->parentWidget();
