@@ -104,7 +104,7 @@ void ApprovalsScreen::retranslate()
 {
     retranslateTexts();
     // Dates and reasons on the cards are written in the language of their day.
-    render();
+    render(true);
 }
 
 void ApprovalsScreen::retranslateTexts()
@@ -180,7 +180,23 @@ QCoro::Task<void> ApprovalsScreen::runLoad()
     Q_EMIT loadFinished();
 }
 
-void ApprovalsScreen::render()
+namespace {
+// The cards a section shows, by what they show: "b:" and a booking's id, "r:" and a
+// room booking's id.
+QHash<QString, QWidget *> cardsShown(const BookingSection *section)
+{
+    QHash<QString, QWidget *> shown;
+    for (QWidget *w : section->cards()) {
+        if (auto *b = qobject_cast<BookingCard *>(w))
+            shown.insert(QStringLiteral("b:") + b->booking().id(), w);
+        else if (auto *r = qobject_cast<RoomBookingCard *>(w))
+            shown.insert(QStringLiteral("r:") + r->roomBooking().value(QLatin1String("id")).toString(), w);
+    }
+    return shown;
+}
+} // namespace
+
+void ApprovalsScreen::render(bool redrawCards)
 {
     if (m_loading) {
         showView(View::Loading);
@@ -206,22 +222,41 @@ void ApprovalsScreen::render()
         if (self)
             self->loadAllBookings();
     };
-    auto roomCard = [this, reload](const QJsonObject &r) {
+    // A reload keeps the cards it finds again in the same section, changed in place, so
+    // the keyboard's card, the scroll place and running motion survive; only new cards
+    // come in (with their entrance).
+    QHash<QString, QWidget *> shownOpen, shownDone;
+    if (!redrawCards) {
+        shownOpen = cardsShown(newRequestsSection());
+        shownDone = cardsShown(historySection());
+    }
+    auto roomCard = [this, reload](const QJsonObject &r, QHash<QString, QWidget *> &shown) -> QWidget * {
         const QString id = r.value(QLatin1String("id")).toString();
+        if (auto *kept = qobject_cast<RoomBookingCard *>(shown.take(QStringLiteral("r:") + id))) {
+            kept->setRoomBooking(r);
+            return kept;
+        }
         return new RoomBookingCard(r, [this, id, reload] { openRoomBookingDrawer(id, reload); });
+    };
+    auto bookingCard = [reload](const Booking &b, QHash<QString, QWidget *> &shown) -> QWidget * {
+        if (auto *kept = qobject_cast<PendingApprovalCard *>(shown.take(QStringLiteral("b:") + b.id()))) {
+            kept->setBooking(b);
+            return kept;
+        }
+        return new PendingApprovalCard(b, reload);
     };
     QList<QWidget *> open;
     for (const QJsonObject &r : std::as_const(m_lists.roomsAwaiting))
-        open << roomCard(r);
+        open << roomCard(r, shownOpen);
     for (const Booking &b : std::as_const(m_lists.newRequests))
-        open << new PendingApprovalCard(b, reload);
+        open << bookingCard(b, shownOpen);
     QList<QWidget *> done;
     for (int i = 0; i < std::min<int>(kHistoryShown, int(m_lists.history.size())); ++i) {
         const auto &item = m_lists.history[i].item;
         if (const auto *b = std::get_if<Booking>(&item))
-            done << new PendingApprovalCard(*b, reload);
+            done << bookingCard(*b, shownDone);
         else
-            done << roomCard(std::get<QJsonObject>(item));
+            done << roomCard(std::get<QJsonObject>(item), shownDone);
     }
     newRequestsSection()->setCards(open, int(m_lists.roomsAwaiting.size() + m_lists.newRequests.size()));
     historySection()->setCards(done, int(m_lists.history.size()));

@@ -7,23 +7,40 @@
 
 #include <QPointer>
 
+namespace {
+// The review reason's badge text and colour; no text when the booking has no reason.
+std::pair<QString, QRgb> reasonBadge(const Booking &booking)
+{
+    if (!booking.reviewReason())
+        return {QString(), 0};
+    const auto b = BookingReview::reviewBadge(*booking.reviewReason());
+    return {b.text, b.colour};
+}
+} // namespace
+
 BookingCard::BookingCard(const Booking &booking, std::function<void()> onTap, QWidget *parent)
     : ReviewCard(BookingReview::awaitsReview(booking.status()), std::move(onTap), parent), m_booking(booking)
 {
     setObjectName(QStringLiteral("bookingCard_") + booking.id());
-    QString badge;
-    QRgb colour = 0;
-    if (booking.reviewReason()) {
-        const auto b = BookingReview::reviewBadge(*booking.reviewReason());
-        badge = b.text;
-        colour = b.colour;
-    }
+    const auto [badge, colour] = reasonBadge(booking);
     buildRow(QStringLiteral("info_outline"), booking.companyName(), badge, colour,
              BookingReview::bookingCardWhen(booking));
     auto *stepper = BookingStatusStepper::continuing(booking.id(), booking.status(), dark(), this);
     // Named by the booking, so a card never animates from another booking's status.
     stepper->setObjectName(QStringLiteral("stepper_") + booking.id());
     setStepRow(stepper);
+}
+
+void BookingCard::setBooking(const Booking &booking)
+{
+    if (booking == m_booking)
+        return;
+    m_booking = booking;
+    const auto [badge, colour] = reasonBadge(booking);
+    setRaised(BookingReview::awaitsReview(booking.status()));
+    // A new status moves the steps on from the one shown.
+    stepper()->setStatus(booking.status());
+    setRowTexts(booking.companyName(), badge, colour, BookingReview::bookingCardWhen(booking));
 }
 
 BookingStatusStepper *BookingCard::stepper() const

@@ -13,6 +13,8 @@ class BookingCard : public ReviewCard
 public:
     BookingCard(const Booking &booking, std::function<void()> onTap, QWidget *parent = nullptr);
     const Booking &booking() const { return m_booking; }
+    // Shows the same booking as it is now, in place (a reload of its list).
+    void setBooking(const Booking &booking);
     BookingStatusStepper *stepper() const;
 
 private:

@@ -112,9 +112,12 @@ void BookingSection::applyTheme()
 void BookingSection::setCards(const QList<QWidget *> &cards, int count)
 {
     for (QWidget *old : std::as_const(m_cards))
-        old->deleteLater();
+        if (!cards.contains(old))
+            old->deleteLater();
     m_cards = cards;
     _count = count;
+    for (QWidget *c : cards)
+        m_listLayout->removeWidget(c);
     for (QWidget *c : cards)
         m_listLayout->insertWidget(m_listLayout->count() - 1, c);
     m_keys->setItems(cards);

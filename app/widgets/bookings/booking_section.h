@@ -18,7 +18,9 @@ public:
     BookingSection(const char *titleSource, bool accentBadge, const QString &emptyIcon, const char *emptySource,
                    QWidget *parent = nullptr);
 
-    // Replaces the cards (the section takes them) and the count shown in the badge.
+    // Replaces the cards (the section takes them) and the count shown in the badge. A
+    // card already shown that is given again stays where it stands, only moved to its
+    // new place in the order (its focus and running motion go on); the others go.
     void setCards(const QList<QWidget *> &cards, int count);
     // Whether the cards scroll inside the section or take their whole height (laid out
     // `width` pixels wide, so wrapped text is counted).

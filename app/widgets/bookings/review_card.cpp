@@ -24,6 +24,13 @@ class ReviewCardWhenLabel : public QLabel
 public:
     ReviewCardWhenLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_full(text) {}
 
+    void setFull(const QString &text)
+    {
+        m_full = text;
+        setText(text);
+        updateGeometry();
+    }
+
     QSize sizeHint() const override
     {
         QSize s = QLabel::sizeHint();
@@ -115,19 +122,7 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     m_title->setMinimumWidth(40);
     m_row->addWidget(m_title, 1);
 
-    if (!badgeText.isEmpty()) {
-        const QColor c = QColor::fromRgba(badgeColour);
-        _badge = new QLabel(badgeText, this);
-        _badge->setObjectName(QStringLiteral("reviewReasonBadge"));
-        _badge->setAccessibleName(badgeText);
-        _badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,38); border-radius: 6px;"
-                                             " padding: 2px 7px; font-size: 11px; font-weight: 700;")
-                                  .arg(c.name())
-                                  .arg(c.red())
-                                  .arg(c.green())
-                                  .arg(c.blue()));
-        m_row->addWidget(_badge);
-    }
+    placeBadge(badgeText, badgeColour);
 
     m_fullWhen = when;
     m_when = new ReviewCardWhenLabel(when, this);
@@ -139,25 +134,76 @@ void ReviewCard::buildRow(const QString &icon, const QString &title, const QStri
     m_when->setMinimumWidth(60);
     m_row->addWidget(m_when);
     colourRow();
+    nameForListeners();
+}
+
+void ReviewCard::placeBadge(const QString &text, QRgb colour)
+{
+    if (text.isEmpty()) {
+        delete _badge;
+        _badge = nullptr;
+        return;
+    }
+    if (!_badge) {
+        _badge = new QLabel(this);
+        _badge->setObjectName(QStringLiteral("reviewReasonBadge"));
+        // Before the day and hours, when those are already in the row.
+        const int at = m_when ? m_row->indexOf(m_when) : -1;
+        m_row->insertWidget(at, _badge);
+    }
+    const QColor c = QColor::fromRgba(colour);
+    _badge->setText(text);
+    _badge->setAccessibleName(text);
+    _badge->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,38); border-radius: 6px;"
+                                         " padding: 2px 7px; font-size: 11px; font-weight: 700;")
+                              .arg(c.name())
+                              .arg(c.red())
+                              .arg(c.green())
+                              .arg(c.blue()));
+}
+
+void ReviewCard::setRowTexts(const QString &title, const QString &badgeText, QRgb badgeColour, const QString &when)
+{
+    m_fullTitle = title;
+    placeBadge(badgeText, badgeColour);
+    m_fullWhen = when;
+    if (m_when)
+        static_cast<ReviewCardWhenLabel *>(m_when)->setFull(when);
+    // Laid out now, so the title is cut to the width it gets beside a new badge.
+    m_column->invalidate();
+    m_column->activate();
+    elide();
+    nameForListeners();
+}
+
+void ReviewCard::setRaised(bool raised)
+{
+    if (raised == m_raised)
+        return;
+    m_raised = raised;
+    update();
+}
+
+void ReviewCard::nameForListeners()
+{
     // Said as it is seen: what, its badge, when; the dot between day and time is
     // a pause, not a "bullet".
-    QString spoken = title;
-    if (!badgeText.isEmpty())
-        spoken += QStringLiteral(", ") + badgeText;
-    spoken += QStringLiteral(", ") + QString(when).replace(QStringLiteral(" • "), QStringLiteral(", "));
+    QString spoken = m_fullTitle;
+    if (_badge)
+        spoken += QStringLiteral(", ") + _badge->text();
+    spoken += QStringLiteral(", ") + QString(m_fullWhen).replace(QStringLiteral(" • "), QStringLiteral(", "));
     m_spoken = spoken;
-    setAccessibleName(spoken);
+    // The status is seen on the steps (the current one in colour): a listener hears it
+    // last, as the step's words on one line.
+    const QString step = _steps ? _steps->labelText(_steps->currentStep() - 1).simplified() : QString();
+    setAccessibleName(step.isEmpty() ? spoken : spoken + QStringLiteral(", ") + step);
 }
 
 void ReviewCard::setStepRow(StepRow *row)
 {
     _steps = row;
     m_column->addWidget(row);
-    // The status is seen on the steps (the current one in colour): a listener hears it
-    // last, as the step's words on one line.
-    const QString step = row->labelText(row->currentStep() - 1).simplified();
-    if (!step.isEmpty())
-        setAccessibleName(m_spoken + QStringLiteral(", ") + step);
+    nameForListeners();
 }
 
 void ReviewCard::elide()

@@ -36,6 +36,12 @@ protected:
     void buildRow(const QString &icon, const QString &title, const QString &badgeText, QRgb badgeColour,
                   const QString &when);
     void setStepRow(StepRow *row);
+    // Shows new facts in the row of a card that stays where it is (a reload): its focus,
+    // hover and running motion go on.
+    void setRowTexts(const QString &title, const QString &badgeText, QRgb badgeColour, const QString &when);
+    void setRaised(bool raised);
+    // Names the card for listeners by its row and its current step.
+    void nameForListeners();
     void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
     QHBoxLayout *row() const { return m_row; }
     bool dark() const { return m_dark; }
@@ -47,6 +53,8 @@ protected:
 
 private:
     void elide();
+    // Shows, restyles or removes the review reason's badge before the day and hours.
+    void placeBadge(const QString &text, QRgb colour);
     // Colours the row's icon and texts for the theme the card is drawn in.
     void colourRow();
 

@@ -1,0 +1,170 @@
+// The approvals queue while it loads again, in the whole signed-in window against the
+// stand-in: another reviewer's change, a new request or a plain reload updates the
+// cards where they stand. The cards that were there stay the same cards (so none plays
+// its entrance again), a changed one shows its change, a new one is added, the keyboard
+// stays on the card it was on and the list keeps its place.
+#include "bookings/review_standin.h"
+#include "screens/bookings/approvals_screen.h"
+#include "services/realtime_service.h"
+#include "services/ui/router/root_navigator.h"
+#include "standin_service.h"
+#include "support/program_fixture.h"
+#include "support/standin_app.h"
+#include "widgets/bookings/booking_card.h"
+#include "widgets/bookings/booking_section.h"
+#include "widgets/common/keyboard_access.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+// The demo service with `count` more bookings waiting for review, enough for the new
+// requests to scroll.
+std::shared_ptr<standin::StandinService> serviceWithRequests(int count)
+{
+    QJsonObject seed = standin::StandinService::demoSeed();
+    QJsonArray bookings = seed.value(QStringLiteral("bookings")).toArray();
+    for (int i = 0; i < count; ++i)
+        bookings.append(QJsonObject{{"id", QStringLiteral("b-queue-%1").arg(i)},
+                                    {"dayOffset", 10 + i},
+                                    {"startTime", "10:00"},
+                                    {"endTime", "12:00"},
+                                    {"duration", "TWO_HOURS"},
+                                    {"status", "UNDER_REVIEW"},
+                                    {"reviewReason", "NEW"},
+                                    {"engagementType", "INNOVATION_EXCHANGE"},
+                                    {"createdById", "u-user"},
+                                    {"requesterName", "Ueli User"},
+                                    {"organizationName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"organizationType", "EXISTING_CUSTOMER"},
+                                    {"vertical", "RETAIL_CPG"},
+                                    {"accountName", "Queue"},
+                                    {"companyName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"expectedAttendees", 2},
+                                    {"attendees", QJsonArray{}}});
+    seed.insert(QStringLiteral("bookings"), bookings);
+    return std::make_shared<standin::StandinService>(seed);
+}
+
+BookingCard *cardOf(const QList<QWidget *> &cards, const QString &bookingId)
+{
+    for (QWidget *w : cards)
+        if (auto *card = qobject_cast<BookingCard *>(w); card && card->booking().id() == bookingId)
+            return card;
+    return nullptr;
+}
+
+// Hands the channel's message to the program as the service would send it.
+void deliver(const QString &type, const standin::HttpResponse &reply)
+{
+    const QJsonObject event{{QStringLiteral("type"), type},
+                            {QStringLiteral("data"),
+                             QJsonObject{{QStringLiteral("booking"), QJsonDocument::fromJson(reply.body).object()}}}};
+    RealtimeService::instance()._handleMessage(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+class TestApprovalsReload : public QObject, public testsupport::SignedInProgram
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::switchOffDelays();
+        KeyboardAccess::install();
+    }
+    void cleanup() { stopProgram(); }
+
+    void reloadKeepsCardsFocusAndPlace_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("another reviewer changes a request") << QStringLiteral("change");
+        QTest::newRow("a new request arrives") << QStringLiteral("create");
+        QTest::newRow("the queue is reloaded") << QStringLiteral("reload");
+    }
+    void reloadKeepsCardsFocusAndPlace()
+    {
+        QFETCH(QString, cause);
+        testsupport::ProgramStart start;
+        start.service = serviceWithRequests(12);
+        start.size = QSize(1280, 700);
+        startProgram(start);
+        signIn(QStringLiteral("marco.manager"));
+        nav()->go(QStringLiteral("/app/pending"));
+        QPointer<ApprovalsScreen> screen;
+        QTRY_VERIFY((screen = shown<ApprovalsScreen>()) && !screen->isLoading() && screen->shownView() == u"lists");
+        settle();
+        BookingSection *requests = screen->newRequestsSection();
+        const QList<QWidget *> cards = requests->cards();
+        const QList<QWidget *> history = screen->historySection()->cards();
+        QStringList names;
+        for (QWidget *c : cards)
+            names << c->objectName();
+        QVERIFY(cards.size() > 12);
+        QVERIFY(!history.isEmpty());
+        auto *list = requests->findChild<QScrollArea *>(QStringLiteral("sectionScroll"));
+        QVERIFY(list);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        // The keyboard on a card in view, down the list.
+        QWidget *focused = nullptr;
+        for (QWidget *c : cards)
+            if (c->visibleRegion().boundingRect().height() == c->height()) {
+                focused = c;
+                break;
+            }
+        QVERIFY(focused);
+        QVERIFY(focused != cardOf(cards, QStringLiteral("b-queue-0")));
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+        QSignalSpy loaded(screen.data(), &ApprovalsScreen::loadFinished);
+
+        QString created;
+        if (cause == u"change") {
+            const auto reply = reviewtest::call(*service, "PATCH", "/api/bookings/b-queue-0",
+                                                {{QStringLiteral("companyName"), QStringLiteral("Renamed Client")}},
+                                                reviewtest::signIn(*service, QStringLiteral("ana.admin")));
+            QCOMPARE(reply.status, 200);
+            deliver(QStringLiteral("booking_updated"), reply);
+        } else if (cause == u"create") {
+            const auto reply = reviewtest::call(*service, "POST", "/api/bookings",
+                                                reviewtest::visitRequest(40, QStringLiteral("Arriving Client")),
+                                                reviewtest::signIn(*service, QStringLiteral("ueli.user")));
+            QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
+            created = reviewtest::object(reply).value(QStringLiteral("id")).toString();
+            QVERIFY(!created.isEmpty());
+            deliver(QStringLiteral("booking_created"), reply);
+        } else {
+            screen->loadAllBookings();
+        }
+        QTRY_VERIFY(!loaded.isEmpty());
+        settle();
+        QVERIFY(screen);
+
+        const QList<QWidget *> now = requests->cards();
+        // Every card that was there is still there, the same widget.
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            QVERIFY2(now.contains(cards[i]), qPrintable(names[i]));
+        QCOMPARE(screen->historySection()->cards(), history);
+        QCOMPARE(now.size(), cards.size() + (created.isEmpty() ? 0 : 1));
+        if (!created.isEmpty())
+            QVERIFY(cardOf(now, created));
+        if (cause == u"change")
+            QCOMPARE(cardOf(now, QStringLiteral("b-queue-0"))->titleLabel()->text(), QStringLiteral("Renamed Client"));
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QCOMPARE(bar->value(), place);
+    }
+};
+
+QTEST_MAIN(TestApprovalsReload)
+#include "tst_approvals_reload.moc"
