@@ -180,22 +180,6 @@ QCoro::Task<void> ApprovalsScreen::runLoad()
     Q_EMIT loadFinished();
 }
 
-namespace {
-// The cards a section shows, by what they show: "b:" and a booking's id, "r:" and a
-// room booking's id.
-QHash<QString, QWidget *> cardsShown(const BookingSection *section)
-{
-    QHash<QString, QWidget *> shown;
-    for (QWidget *w : section->cards()) {
-        if (auto *b = qobject_cast<BookingCard *>(w))
-            shown.insert(QStringLiteral("b:") + b->booking().id(), w);
-        else if (auto *r = qobject_cast<RoomBookingCard *>(w))
-            shown.insert(QStringLiteral("r:") + r->roomBooking().value(QLatin1String("id")).toString(), w);
-    }
-    return shown;
-}
-} // namespace
-
 void ApprovalsScreen::render(bool redrawCards)
 {
     if (m_loading) {
@@ -227,8 +211,8 @@ void ApprovalsScreen::render(bool redrawCards)
     // come in (with their entrance).
     QHash<QString, QWidget *> shownOpen, shownDone;
     if (!redrawCards) {
-        shownOpen = cardsShown(newRequestsSection());
-        shownDone = cardsShown(historySection());
+        shownOpen = newRequestsSection()->cardsByRecord();
+        shownDone = historySection()->cardsByRecord();
     }
     auto roomCard = [this, reload](const QJsonObject &r, QHash<QString, QWidget *> &shown) -> QWidget * {
         const QString id = r.value(QLatin1String("id")).toString();

@@ -75,7 +75,7 @@ void MyBookingsScreen::retranslate()
 {
     retranslateTexts();
     // Dates and reasons on the cards are written in the language of their day.
-    render();
+    render(true);
 }
 
 void MyBookingsScreen::retranslateTexts()
@@ -172,7 +172,7 @@ QCoro::Task<void> MyBookingsScreen::runLoad()
     }
 }
 
-void MyBookingsScreen::render()
+void MyBookingsScreen::render(bool redrawCards)
 {
     if (m_loading) {
         showView(View::Loading);
@@ -183,29 +183,45 @@ void MyBookingsScreen::render()
         showView(View::Error);
         return;
     }
+    // A reload keeps the cards it finds again in the same section, changed in place, so
+    // the keyboard's card, the scroll place and running motion survive; only new cards
+    // come in (with their entrance).
+    QHash<QString, QWidget *> shownOpen, shownDone;
+    if (!redrawCards) {
+        shownOpen = newRequestsSection()->cardsByRecord();
+        shownDone = historySection()->cardsByRecord();
+    }
+    auto roomCard = [this](const QJsonObject &r, QHash<QString, QWidget *> &shown) -> QWidget * {
+        const QString id = r.value(QLatin1String("id")).toString();
+        if (auto *kept = qobject_cast<RoomBookingCard *>(shown.take(QStringLiteral("r:") + id))) {
+            kept->setRoomBooking(r);
+            return kept;
+        }
+        return new RoomBookingCard(r, [this, id] { openRoomBookingDrawer(id, [this] { loadBookings(true); }); });
+    };
+    auto bookingCard = [this](const Booking &b, QHash<QString, QWidget *> &shown) -> QWidget * {
+        if (auto *kept = qobject_cast<BookingCard *>(shown.take(QStringLiteral("b:") + b.id()))) {
+            kept->setBooking(b);
+            return kept;
+        }
+        const QString id = b.id();
+        return new BookingCard(b, [this, id] { openBookingDrawer(id); });
+    };
     QList<QWidget *> open, done;
     int openRooms = 0, doneRooms = 0;
     for (const QJsonObject &r : std::as_const(m_roomBookings)) {
-        const QString id = r.value(QLatin1String("id")).toString();
-        auto *card = new RoomBookingCard(r, [this, id] {
-            openRoomBookingDrawer(id, [this] { loadBookings(true); });
-        });
         if (userRoomInNewRequests(r)) {
-            open << card;
+            open << roomCard(r, shownOpen);
             ++openRooms;
         } else {
-            done << card;
+            done << roomCard(r, shownDone);
             ++doneRooms;
         }
     }
-    for (const Booking &b : std::as_const(m_newRequests)) {
-        const QString id = b.id();
-        open << new BookingCard(b, [this, id] { openBookingDrawer(id); });
-    }
-    for (const Booking &b : std::as_const(m_history)) {
-        const QString id = b.id();
-        done << new BookingCard(b, [this, id] { openBookingDrawer(id); });
-    }
+    for (const Booking &b : std::as_const(m_newRequests))
+        open << bookingCard(b, shownOpen);
+    for (const Booking &b : std::as_const(m_history))
+        done << bookingCard(b, shownDone);
     if (open.isEmpty() && done.isEmpty()) {
         newRequestsSection()->setCards({}, 0);
         historySection()->setCards({}, 0);

@@ -45,7 +45,9 @@ protected:
 
 private:
     QCoro::Task<void> runLoad();
-    void render();
+    // Shows the lists. Cards already shown are kept and brought up to date where they
+    // stand unless `redrawCards` (a new language) asks for them all anew.
+    void render(bool redrawCards = false);
     void buildPages();
     void retranslateTexts();
     // Colours the empty page for the theme in force.

@@ -2,6 +2,8 @@
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
+#include "widgets/bookings/booking_card.h"
+#include "widgets/bookings/room_booking_card.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/roving_focus.h"
@@ -107,6 +109,18 @@ void BookingSection::applyTheme()
                                .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#D1D5DB")));
     m_emptyIcon->setPixmap(Icon::pixmap(m_emptyIconName, 30, muted, m_emptyIcon->devicePixelRatioF()));
     m_emptyText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(muted.name()));
+}
+
+QHash<QString, QWidget *> BookingSection::cardsByRecord() const
+{
+    QHash<QString, QWidget *> shown;
+    for (QWidget *w : m_cards) {
+        if (auto *b = qobject_cast<BookingCard *>(w))
+            shown.insert(QStringLiteral("b:") + b->booking().id(), w);
+        else if (auto *r = qobject_cast<RoomBookingCard *>(w))
+            shown.insert(QStringLiteral("r:") + r->roomBooking().value(QLatin1String("id")).toString(), w);
+    }
+    return shown;
 }
 
 void BookingSection::setCards(const QList<QWidget *> &cards, int count)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -30,6 +31,9 @@ public:
     int count() const { return _count; }
     QLabel *badge() const { return _badge; }
     QList<QWidget *> cards() const { return m_cards; }
+    // The booking and room booking cards shown, by the record they show: "b:" and a
+    // booking's id, "r:" and a room booking's id (a reload finds its cards again by it).
+    QHash<QString, QWidget *> cardsByRecord() const;
     bool showsEmptyNote() const;
 
 Q_SIGNALS:

@@ -1,10 +1,11 @@
-// The approvals queue while it loads again, in the whole signed-in window against the
-// stand-in: another reviewer's change, a new request or a plain reload updates the
-// cards where they stand. The cards that were there stay the same cards (so none plays
+// The approvals queue and My Bookings while they load again, in the whole signed-in
+// window against the stand-in: another user's change, a new request or a plain reload
+// updates the cards where they stand. The cards that were there stay the same cards (so none plays
 // its entrance again), a changed one shows its change, a new one is added, the keyboard
 // stays on the card it was on and the list keeps its place.
 #include "bookings/review_standin.h"
 #include "screens/bookings/approvals_screen.h"
+#include "screens/bookings/my_bookings_screen.h"
 #include "services/realtime_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "standin_service.h"
@@ -71,7 +72,7 @@ void deliver(const QString &type, const standin::HttpResponse &reply)
 
 } // namespace
 
-class TestApprovalsReload : public QObject, public testsupport::SignedInProgram
+class TestBookingListsReload : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
 
@@ -85,22 +86,34 @@ private Q_SLOTS:
 
     void reloadKeepsCardsFocusAndPlace_data()
     {
+        // The manager's queue, or the host's own bookings.
+        QTest::addColumn<bool>("mine");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("another reviewer changes a request") << QStringLiteral("change");
-        QTest::newRow("a new request arrives") << QStringLiteral("create");
-        QTest::newRow("the queue is reloaded") << QStringLiteral("reload");
+        for (const bool mine : {false, true}) {
+            const char *page = mine ? "my bookings" : "approvals";
+            QTest::addRow("%s: another user changes a request", page) << mine << QStringLiteral("change");
+            QTest::addRow("%s: a new request arrives", page) << mine << QStringLiteral("create");
+            QTest::addRow("%s: the list is reloaded", page) << mine << QStringLiteral("reload");
+        }
     }
     void reloadKeepsCardsFocusAndPlace()
     {
+        QFETCH(bool, mine);
         QFETCH(QString, cause);
         testsupport::ProgramStart start;
         start.service = serviceWithRequests(12);
         start.size = QSize(1280, 700);
         startProgram(start);
-        signIn(QStringLiteral("marco.manager"));
-        nav()->go(QStringLiteral("/app/pending"));
-        QPointer<ApprovalsScreen> screen;
-        QTRY_VERIFY((screen = shown<ApprovalsScreen>()) && !screen->isLoading() && screen->shownView() == u"lists");
+        signIn(mine ? QStringLiteral("ueli.user") : QStringLiteral("marco.manager"));
+        nav()->go(mine ? QStringLiteral("/app/my-bookings") : QStringLiteral("/app/pending"));
+        QPointer<BookingListScreen> screen;
+        const auto loading = [&screen, mine] {
+            return mine ? qobject_cast<MyBookingsScreen *>(screen.data())->isLoading()
+                        : qobject_cast<ApprovalsScreen *>(screen.data())->isLoading();
+        };
+        QTRY_VERIFY((screen = mine ? static_cast<BookingListScreen *>(shown<MyBookingsScreen>())
+                                   : static_cast<BookingListScreen *>(shown<ApprovalsScreen>()))
+                    && !loading() && screen->shownView() == u"lists");
         settle();
         BookingSection *requests = screen->newRequestsSection();
         const QList<QWidget *> cards = requests->cards();
@@ -127,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(focused != cardOf(cards, QStringLiteral("b-queue-0")));
         focused->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), focused);
-        QSignalSpy loaded(screen.data(), &ApprovalsScreen::loadFinished);
+        QSignalSpy loaded(screen.data(), SIGNAL(loadFinished()));
 
         QString created;
         if (cause == u"change") {
@@ -144,8 +157,10 @@ private Q_SLOTS:
             created = reviewtest::object(reply).value(QStringLiteral("id")).toString();
             QVERIFY(!created.isEmpty());
             deliver(QStringLiteral("booking_created"), reply);
+        } else if (mine) {
+            qobject_cast<MyBookingsScreen *>(screen.data())->loadBookings(true);
         } else {
-            screen->loadAllBookings();
+            qobject_cast<ApprovalsScreen *>(screen.data())->loadAllBookings();
         }
         QTRY_VERIFY(!loaded.isEmpty());
         settle();
@@ -166,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestApprovalsReload)
-#include "tst_approvals_reload.moc"
+QTEST_MAIN(TestBookingListsReload)
+#include "tst_booking_lists_reload.moc"
