@@ -129,6 +129,23 @@ private Q_SLOTS:
         QVERIFY(!CrossFade::em(stack()));
     }
 
+    // A day without events shows its icon centred over its words, as one block.
+    void emptyDayIconStandsOverItsWords()
+    {
+        Motion::setScale(0);
+        show(kEmpty);
+        QLabel *text = events->findChild<QLabel *>(QStringLiteral("eventsEmpty"));
+        QVERIFY(text && text->isVisible());
+        QWidget *page = text->parentWidget();
+        QLabel *icon = nullptr;
+        for (QLabel *l : page->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (l != text)
+                icon = l;
+        QVERIFY(icon && icon->isVisible());
+        QVERIFY2(std::abs(icon->geometry().center().x() - page->rect().center().x()) <= 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(icon->geometry().center().x()).arg(page->width())));
+    }
+
     // The selected day's number grows to 110 % over 180 ms and its underline to the full
     // width over 300 ms; painted at chosen instants, the underline is as wide as it says.
     void selectedDayGrowsAndUnderlines()

@@ -161,7 +161,8 @@ CalendarDayEvents::CalendarDayEvents(QWidget *parent)
     emptyColumn->addStretch();
     auto *icon = Icon::label(QStringLiteral("event_busy"), 32, QColor(0xFF9CA3AFu), m_emptyPage);
     icon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(icon);
+    // The icon has its own small size: centred over the text, as one block with it.
+    emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
     m_emptyText = new QLabel(m_emptyPage);
     m_emptyText->setObjectName(QStringLiteral("eventsEmpty"));
     m_emptyText->setAlignment(Qt::AlignCenter);
