@@ -760,8 +760,8 @@ private Q_SLOTS:
         QVERIFY(toastTexts(window.get()).isEmpty());
     }
 
-    // The keyboard goes back to the control that opened the picker, whether it closes
-    // with Cancel or with a picked file.
+    // The keyboard starts on the picker's first choice, and goes back to the control that
+    // opened the picker, whether it closes with Cancel or with a picked file.
     void pickerGivesTheKeyboardBack()
     {
         QDir().mkpath(dir->path() + QStringLiteral("/in"));
@@ -782,8 +782,7 @@ private Q_SLOTS:
             AttachmentPickerDialog::open(opener, [&picked](const PickedFile &) { ++picked; }, false);
             AttachmentPickerDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = window->findChild<AttachmentPickerDialog *>()) && dialog->isVisible());
-            QTRY_VERIFY(QApplication::focusWidget() && dialog->window() == QApplication::focusWidget()->window()
-                        && QApplication::focusWidget() != opener);
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->optionButton(media::PickKind::image));
             if (pick) {
                 picker->answer = small;
                 qobject_cast<QAbstractButton *>(dialog->optionButton(media::PickKind::image))->click();

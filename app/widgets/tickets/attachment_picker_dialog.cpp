@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/file_picker.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/toast_notification.h"
 
@@ -105,6 +106,8 @@ AttachmentPickerDialog::AttachmentPickerDialog(Callback onSelected, bool dark, Q
         col->addWidget(row);
         m_options << row;
     }
+    // The keyboard starts on the first choice, so the arrows move between them at once.
+    FocusKeeper::markFirstFocus(m_options.first());
     col->addSpacing(6);
     m_cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), this);
     m_cancel->setObjectName(QStringLiteral("attachmentPickerCancel"));
