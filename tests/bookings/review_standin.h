@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+
 namespace reviewtest {
 
 inline QString passwordOf(const standin::StandinService &service, const QString &login)
@@ -69,6 +71,34 @@ inline QJsonObject object(const standin::HttpResponse &r)
 inline QJsonArray listOf(const standin::HttpResponse &r)
 {
     return object(r).value(QStringLiteral("bookings")).toArray();
+}
+
+// The demo service with `count` more bookings waiting for review, enough for the new
+// requests to scroll.
+inline std::shared_ptr<standin::StandinService> serviceWithRequests(int count)
+{
+    QJsonObject seed = standin::StandinService::demoSeed();
+    QJsonArray bookings = seed.value(QStringLiteral("bookings")).toArray();
+    for (int i = 0; i < count; ++i)
+        bookings.append(QJsonObject{{"id", QStringLiteral("b-queue-%1").arg(i)},
+                                    {"dayOffset", 10 + i},
+                                    {"startTime", "10:00"},
+                                    {"endTime", "12:00"},
+                                    {"duration", "TWO_HOURS"},
+                                    {"status", "UNDER_REVIEW"},
+                                    {"reviewReason", "NEW"},
+                                    {"engagementType", "INNOVATION_EXCHANGE"},
+                                    {"createdById", "u-user"},
+                                    {"requesterName", "Ueli User"},
+                                    {"organizationName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"organizationType", "EXISTING_CUSTOMER"},
+                                    {"vertical", "RETAIL_CPG"},
+                                    {"accountName", "Queue"},
+                                    {"companyName", QStringLiteral("Queue Client %1").arg(i)},
+                                    {"expectedAttendees", 2},
+                                    {"attendees", QJsonArray{}}});
+    seed.insert(QStringLiteral("bookings"), bookings);
+    return std::make_shared<standin::StandinService>(seed);
 }
 
 } // namespace reviewtest

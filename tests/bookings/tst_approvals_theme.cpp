@@ -2,6 +2,7 @@
 // against the stand-in: the switch only restyles it. The cards stay the same cards,
 // drawn in the new theme's colours, the new requests keep their place and the keyboard
 // stays on the card it was on; nothing is asked of the service again.
+#include "bookings/review_standin.h"
 #include "providers/theme_provider.h"
 #include "screens/bookings/approvals_screen.h"
 #include "services/ui/router/root_navigator.h"
@@ -20,34 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// The demo service with `count` more bookings waiting for review, enough for the new
-// requests to scroll.
-std::shared_ptr<standin::StandinService> serviceWithRequests(int count)
-{
-    QJsonObject seed = standin::StandinService::demoSeed();
-    QJsonArray bookings = seed.value(QStringLiteral("bookings")).toArray();
-    for (int i = 0; i < count; ++i)
-        bookings.append(QJsonObject{{"id", QStringLiteral("b-queue-%1").arg(i)},
-                                    {"dayOffset", 10 + i},
-                                    {"startTime", "10:00"},
-                                    {"endTime", "12:00"},
-                                    {"duration", "TWO_HOURS"},
-                                    {"status", "UNDER_REVIEW"},
-                                    {"reviewReason", "NEW"},
-                                    {"engagementType", "INNOVATION_EXCHANGE"},
-                                    {"createdById", "u-user"},
-                                    {"requesterName", "Ueli User"},
-                                    {"organizationName", QStringLiteral("Queue Client %1").arg(i)},
-                                    {"organizationType", "EXISTING_CUSTOMER"},
-                                    {"vertical", "RETAIL_CPG"},
-                                    {"accountName", "Queue"},
-                                    {"companyName", QStringLiteral("Queue Client %1").arg(i)},
-                                    {"expectedAttendees", 2},
-                                    {"attendees", QJsonArray{}}});
-    seed.insert(QStringLiteral("bookings"), bookings);
-    return std::make_shared<standin::StandinService>(seed);
-}
 
 // The colour a card is filled with, as drawn: a point inside its border, left of its row.
 QColor fillOf(QWidget *card)
@@ -85,7 +58,7 @@ private Q_SLOTS:
         QFETCH(bool, startDark);
         useTheme(startDark);
         testsupport::ProgramStart start;
-        start.service = serviceWithRequests(12);
+        start.service = reviewtest::serviceWithRequests(12);
         start.themeProvider = &ThemeProvider::instance();
         start.size = QSize(1280, 700);
         startProgram(start);

@@ -25,34 +25,6 @@
 
 namespace {
 
-// The demo service with `count` more bookings waiting for review, enough for the new
-// requests to scroll.
-std::shared_ptr<standin::StandinService> serviceWithRequests(int count)
-{
-    QJsonObject seed = standin::StandinService::demoSeed();
-    QJsonArray bookings = seed.value(QStringLiteral("bookings")).toArray();
-    for (int i = 0; i < count; ++i)
-        bookings.append(QJsonObject{{"id", QStringLiteral("b-queue-%1").arg(i)},
-                                    {"dayOffset", 10 + i},
-                                    {"startTime", "10:00"},
-                                    {"endTime", "12:00"},
-                                    {"duration", "TWO_HOURS"},
-                                    {"status", "UNDER_REVIEW"},
-                                    {"reviewReason", "NEW"},
-                                    {"engagementType", "INNOVATION_EXCHANGE"},
-                                    {"createdById", "u-user"},
-                                    {"requesterName", "Ueli User"},
-                                    {"organizationName", QStringLiteral("Queue Client %1").arg(i)},
-                                    {"organizationType", "EXISTING_CUSTOMER"},
-                                    {"vertical", "RETAIL_CPG"},
-                                    {"accountName", "Queue"},
-                                    {"companyName", QStringLiteral("Queue Client %1").arg(i)},
-                                    {"expectedAttendees", 2},
-                                    {"attendees", QJsonArray{}}});
-    seed.insert(QStringLiteral("bookings"), bookings);
-    return std::make_shared<standin::StandinService>(seed);
-}
-
 BookingCard *cardOf(const QList<QWidget *> &cards, const QString &bookingId)
 {
     for (QWidget *w : cards)
@@ -101,7 +73,7 @@ private Q_SLOTS:
         QFETCH(bool, mine);
         QFETCH(QString, cause);
         testsupport::ProgramStart start;
-        start.service = serviceWithRequests(12);
+        start.service = reviewtest::serviceWithRequests(12);
         start.size = QSize(1280, 700);
         startProgram(start);
         signIn(mine ? QStringLiteral("ueli.user") : QStringLiteral("marco.manager"));
