@@ -3,6 +3,7 @@
 // drawn in the new theme's colours, the new requests keep their place and the keyboard
 // stays on the card it was on; nothing is asked of the service again.
 #include "bookings/review_standin.h"
+#include "bookings/section_place.h"
 #include "providers/theme_provider.h"
 #include "screens/bookings/approvals_screen.h"
 #include "services/ui/router/root_navigator.h"
@@ -73,19 +74,12 @@ private Q_SLOTS:
         const QList<QWidget *> history = screen->historySection()->cards();
         QVERIFY(cards.size() > 12);
         QVERIFY(!history.isEmpty());
-        auto *list = requests->findChild<QScrollArea *>(QStringLiteral("sectionScroll"));
-        QVERIFY(list);
-        QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 200);
-        bar->setValue(bar->maximum() / 2);
-        const int place = bar->value();
         // The keyboard on a card in view, down the list.
-        QWidget *card = nullptr;
-        for (QWidget *c : cards)
-            if (c->visibleRegion().boundingRect().height() == c->height()) {
-                card = c;
-                break;
-            }
+        const reviewtest::SectionPlace at = reviewtest::scrollHalfway(requests);
+        QVERIFY(at.bar);
+        QScrollBar *bar = at.bar;
+        const int place = at.place;
+        QWidget *card = at.card;
         QVERIFY(card);
         card->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), card);

@@ -4,6 +4,7 @@
 // its entrance again), a changed one shows its change, a new one is added, the keyboard
 // stays on the card it was on and the list keeps its place.
 #include "bookings/review_standin.h"
+#include "bookings/section_place.h"
 #include "screens/bookings/approvals_screen.h"
 #include "screens/bookings/my_bookings_screen.h"
 #include "services/realtime_service.h"
@@ -95,19 +96,12 @@ private Q_SLOTS:
             names << c->objectName();
         QVERIFY(cards.size() > 12);
         QVERIFY(!history.isEmpty());
-        auto *list = requests->findChild<QScrollArea *>(QStringLiteral("sectionScroll"));
-        QVERIFY(list);
-        QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 200);
-        bar->setValue(bar->maximum() / 2);
-        const int place = bar->value();
         // The keyboard on a card in view, down the list.
-        QWidget *focused = nullptr;
-        for (QWidget *c : cards)
-            if (c->visibleRegion().boundingRect().height() == c->height()) {
-                focused = c;
-                break;
-            }
+        const reviewtest::SectionPlace at = reviewtest::scrollHalfway(requests);
+        QVERIFY(at.bar);
+        QScrollBar *bar = at.bar;
+        const int place = at.place;
+        QWidget *focused = at.card;
         QVERIFY(focused);
         QVERIFY(focused != cardOf(cards, QStringLiteral("b-queue-0")));
         focused->setFocus(Qt::TabFocusReason);
