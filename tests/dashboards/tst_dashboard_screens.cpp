@@ -503,6 +503,30 @@ private Q_SLOTS:
         QVERIFY(longOne.labelHint().isEmpty());
     }
 
+    void barsOfOneCardLineUp()
+    {
+        // Money with its count is wider than the value column; the rows of one card keep
+        // one track length anyway, so their bars compare at a glance.
+        QWidget body;
+        body.resize(420, 120);
+        QList<ChartKit::HorizontalBar *> rows;
+        for (const char *value : {"R$ 12.345,67 \u00b73", "R$ 9,00 \u00b71", "7"}) {
+            auto *row = new ChartKit::HorizontalBar(QStringLiteral("Event"), 0.5, QString::fromUtf8(value), Qt::red,
+                                                    false, &body);
+            row->resize(420, 20);
+            rows << row;
+        }
+        const QRectF first = rows.first()->trackRect();
+        QVERIFY(first.width() > 100);
+        for (const auto *row : rows) {
+            QCOMPARE(row->trackRect(), first);
+            QVERIFY(row->valueWidth() >= rows.first()->naturalValueWidth());
+        }
+        // A row alone keeps the narrow column.
+        ChartKit::HorizontalBar alone(QStringLiteral("Event"), 0.5, QStringLiteral("7"), Qt::red, false);
+        QCOMPARE(alone.valueWidth(), 30);
+    }
+
     void firstLoadFailureShowsTheFullError_data()
     {
         QTest::addColumn<int>("status");
@@ -817,8 +841,12 @@ private Q_SLOTS:
             QVERIFY(c->accessibleName().contains(u' '));
             QVERIFY(!c->accessibleDescription().isEmpty());
         }
-        for (auto *bar : adv->findChildren<ChartKit::HorizontalBar *>())
+        for (auto *bar : adv->findChildren<ChartKit::HorizontalBar *>()) {
             QVERIFY(bar->accessibleName().contains(QStringLiteral(": ")));
+            const auto *body = bar->parentWidget();
+            for (const auto *beside : body->findChildren<const ChartKit::HorizontalBar *>(Qt::FindDirectChildrenOnly))
+                QCOMPARE(beside->trackRect().width(), bar->trackRect().width());
+        }
         for (auto *tile : adv->findChildren<StatTile *>())
             QVERIFY(!tile->accessibleName().isEmpty());
         // Every control can be found and has a name.

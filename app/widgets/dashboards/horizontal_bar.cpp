@@ -32,6 +32,38 @@ QFont HorizontalBar::labelFont() const
     return f;
 }
 
+QFont HorizontalBar::valueFont() const
+{
+    QFont b = font();
+    b.setPixelSize(12);
+    b.setBold(true);
+    return b;
+}
+
+int HorizontalBar::naturalValueWidth() const
+{
+    constexpr int kValue = 30;
+    return std::max(kValue, qRound(measuredTextWidth(valueFont(), m_value)) + 2);
+}
+
+int HorizontalBar::valueWidth() const
+{
+    int widest = naturalValueWidth();
+    if (const QWidget *body = parentWidget()) {
+        for (const HorizontalBar *row : body->findChildren<const HorizontalBar *>(Qt::FindDirectChildrenOnly))
+            widest = std::max(widest, row->naturalValueWidth());
+    }
+    return widest;
+}
+
+QRectF HorizontalBar::trackRect() const
+{
+    constexpr int kGap = 10, kTrack = 16;
+    const int label = labelWidth(width());
+    const double trackW = std::max(0, width() - label - kGap - valueWidth());
+    return QRectF(label, (height() - kTrack) / 2.0, trackW, kTrack);
+}
+
 int HorizontalBar::labelWidth(int widthPx)
 {
     return std::clamp(int(std::lround(widthPx * 0.38)), 104, 190);
@@ -69,6 +101,9 @@ void HorizontalBar::assign(const QString &rotulo, double share, const QString &v
     m_value = valorTexto;
     m_colour = cor;
     setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    // The rows beside it may now need a wider value column.
+    if (QWidget *body = parentWidget())
+        body->update();
     if (share != m_share) {
         m_share = share;
         if (m_shownOnce)
@@ -122,25 +157,20 @@ void HorizontalBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int kLabel = labelWidth(width());
-    constexpr int kValue = 30, kGap = 10, kTrack = 16;
+    constexpr int kTrack = 16;
     const QFont f = labelFont();
     p.setFont(f);
     p.setPen(m_dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
     const QRect rotulo(0, 0, kLabel - 6, height());
     const QColor surface = cardSurface(m_dark);
     drawTextIn(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_label, rotulo.width(), surface);
-    QFont b = f;
-    b.setPixelSize(12);
-    b.setBold(true);
-    // The value column is 30 wide; a longer value (money with its count) widens it
-    // rather than running over the bar.
-    const int valueW = std::max(kValue, qRound(measuredTextWidth(b, m_value)) + 2);
-    const double trackW = std::max(0, width() - kLabel - kGap - valueW);
-    const QRectF trilho(kLabel, (height() - kTrack) / 2.0, trackW, kTrack);
+    const QFont b = valueFont();
+    const int valueW = valueWidth();
+    const QRectF trilho = trackRect();
     QColor background = m_dark ? QColor(Qt::white) : QColor(Qt::black);
     background.setAlphaF(0.05);
     roundedBox(p, trilho, kTrack / 2.0, kTrack / 2.0, background);
-    const double w = fillWidth(m_shown, trackW);
+    const double w = fillWidth(m_shown, trilho.width());
     const QRectF fillRect(trilho.left(), trilho.top(), w, kTrack);
     if (m_animation && m_animation->state() == QAbstractAnimation::Running) {
         // Every frame has its own width: drawn, not kept.

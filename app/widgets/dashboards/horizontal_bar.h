@@ -40,6 +40,13 @@ public:
     // The label column for a bar this wide: 104, or 38% of a wider bar up to 190. Every
     // bar of a card has the card's width, so their tracks still line up.
     static int labelWidth(int widthPx);
+    // The value column: 30 wide, wider for a longer value (money with its count) rather
+    // than running over the bar. Rows side by side in one body share the widest, so their
+    // tracks keep one length and their values one right edge.
+    int naturalValueWidth() const;
+    int valueWidth() const;
+    // Where the track lies in the row.
+    QRectF trackRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,6 +56,7 @@ protected:
 private:
     void animateTo(double targetValue);
     QFont labelFont() const;
+    QFont valueFont() const;
 
     QString m_label;
     double m_share = 0;
