@@ -216,15 +216,27 @@ private Q_SLOTS:
         QVERIFY(!nextPageDue(45, 45, false, false));
     }
 
-    void auditTimesAreLocal()
+    void auditTimesAreShownAsWritten_data()
     {
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<QString>("shown");
+        // A machine east of UTC must not move a late entry to the next day.
+        QTest::newRow("utc") << "2026-03-01T22:45:09.000Z" << "Mar 1, 2026 22:45:09";
+        QTest::newRow("offset") << "2026-03-01T22:45:09.000-03:00" << "Mar 1, 2026 22:45:09";
+    }
+
+    void auditTimesAreShownAsWritten()
+    {
+        QFETCH(QString, createdAt);
+        QFETCH(QString, shown);
         const QByteArray tz = qgetenv("TZ");
         qputenv("TZ", "Asia/Kolkata");
         tzset();
-        const QDateTime utc = QDateTime::fromString("2026-03-01T22:45:09.000Z", Qt::ISODateWithMs);
-        QCOMPARE(auditTime(utc), QStringLiteral("Mar 2, 2026 04:15:09"));
+        const QDateTime written = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+        const QString text = auditTime(written);
         qputenv("TZ", tz);
         tzset();
+        QCOMPARE(text, shown);
     }
 
     void cards()

@@ -292,7 +292,10 @@ RoleBadge activeRoleBadge(const QString &activeRole, bool dark)
 
 QString auditTime(const QDateTime &createdAt)
 {
-    return DateFormat::format(createdAt.toLocalTime(), QStringLiteral("MMM d, yyyy HH:mm:ss"));
+    // The clock the service wrote the entry on, as written: an audit trail read on machines
+    // in different zones must show every reader the same times.
+    const QDateTime asWritten(createdAt.date(), createdAt.time());
+    return DateFormat::format(asWritten, QStringLiteral("MMM d, yyyy HH:mm:ss"));
 }
 
 QString countLine(int loaded, int total)
