@@ -1121,6 +1121,26 @@ private Q_SLOTS:
     // While a submit runs the button shows its small progress circle before the text;
     // a picked picture opens on a local page that zooms between half and four times,
     // and a video there reads "Preview not available".
+    void aVideoCellKeepsItsIconClearOfThePlaySymbol_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("smallest") << 60;
+        QTest::newRow("dialog") << 110;
+        QTest::newRow("wide") << 200;
+    }
+
+    void aVideoCellKeepsItsIconClearOfThePlaySymbol()
+    {
+        QFETCH(int, side);
+        const QRectF box(2, 2, side - 4, side - 4);
+        const auto at = AttachmentCell::layout(box, true);
+        QVERIFY(box.contains(at.icon) && box.contains(at.extension) && box.contains(at.play));
+        QVERIFY(!at.play.intersects(at.icon));
+        QVERIFY(!at.play.intersects(at.extension));
+        QVERIFY(at.icon.height() >= 14 && at.extension.height() >= 14);
+        QCOMPARE(at.play.center(), box.center());
+    }
+
     void theCreateFormShowsProgressAndPreviews()
     {
         signInApp("ueli.user");

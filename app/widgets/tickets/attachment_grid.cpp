@@ -116,6 +116,26 @@ void AttachmentCell::resizeEvent(QResizeEvent *event)
     m_remove->move(width() - m_remove->width() - 4, 4);
 }
 
+AttachmentCell::Layout AttachmentCell::layout(const QRectF &r, bool playSymbol)
+{
+    Layout at;
+    const double side = std::min(r.width(), r.height());
+    const double playDiameter = std::min(36.0, side * 0.32);
+    at.play = QRectF(r.center() - QPointF(playDiameter / 2, playDiameter / 2), QSizeF(playDiameter, playDiameter));
+    if (!playSymbol) {
+        at.icon = QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.4);
+        at.extension = QRectF(r.left(), r.top() + r.height() * 0.62, r.width(), 20);
+        return at;
+    }
+    // The play symbol takes the middle, so the file's icon goes above it and its
+    // extension below, instead of the symbol covering the icon.
+    const double band = std::max(0.0, (r.height() - playDiameter) / 2 - 4);
+    at.icon = QRectF(r.left(), r.top() + 2, r.width(), std::min(band, 28.0));
+    at.icon.moveBottom(at.play.top() - 4);
+    at.extension = QRectF(r.left(), at.play.bottom() + 4, r.width(), std::min(band, 20.0));
+    return at;
+}
+
 void AttachmentCell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -128,26 +148,26 @@ void AttachmentCell::paintEvent(QPaintEvent *)
     p.setClipPath(clip);
     p.fillRect(r, m_dark ? QColor(0xFF2A2A2A) : QColor(0xFFF0F0F0));
     const QColor fg = m_dark ? QColor(0xFFBDBDBD) : QColor(0xFF616161);
+    const bool playSymbol = TicketForm::isVideoFile(m_file.fileName) && !m_progress && !m_failed;
+    const Layout at = layout(r, playSymbol && m_image.isNull());
     if (!m_image.isNull()) {
         const QSizeF s = QSizeF(m_image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
                     m_image);
     } else {
-        Icon::paint(p, QRectF(r.left(), r.top() + r.height() * 0.2, r.width(), r.height() * 0.4),
-                    TicketForm::_getFileIcon(m_file.fileName), 32, fg);
+        Icon::paint(p, at.icon, TicketForm::_getFileIcon(m_file.fileName), std::min(32.0, at.icon.height()), fg);
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(fg);
-        p.drawText(QRectF(r.left(), r.top() + r.height() * 0.62, r.width(), 20), Qt::AlignCenter, m_extension.toUpper());
+        p.drawText(at.extension, Qt::AlignCenter, m_extension.toUpper());
     }
-    if (TicketForm::isVideoFile(m_file.fileName) && !m_progress && !m_failed) {
+    if (playSymbol) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 120));
-        p.drawEllipse(r.center(), 18, 18);
-        Icon::paint(p, QRectF(r.center() - QPointF(18, 18), QSizeF(36, 36)), QStringLiteral("play_arrow"), 28,
-                    Qt::white);
+        p.drawEllipse(at.play);
+        Icon::paint(p, at.play, QStringLiteral("play_arrow"), at.play.height() * 0.78, Qt::white);
     }
     if (m_failed) {
         p.fillRect(r, QColor(244, 67, 54, 150));

@@ -27,6 +27,15 @@ public:
     QSize sizeHint() const override { return {110, 110}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return w; }
+    // Where a cell of this box draws the file's icon, its extension and, for a video, the
+    // play symbol.
+    struct Layout
+    {
+        QRectF icon;
+        QRectF extension;
+        QRectF play;
+    };
+    static Layout layout(const QRectF &box, bool playSymbol);
 
 Q_SIGNALS:
     void removeRequested();
