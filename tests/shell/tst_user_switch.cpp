@@ -11,6 +11,7 @@
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/toast_notification.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,6 +166,49 @@ private Q_SLOTS:
         QCOMPARE(view->auth()->currentUser()->id(), QStringLiteral("u-admin"));
         QVERIFY(ApiService::instance().sessionCookie().has_value());
         QVERIFY(nav()->currentLocation().startsWith(QLatin1String("/app")));
+    }
+
+    // A reply that lands just before the session ends leaves its toast on screen; the
+    // toast speaks of the user who is gone and must leave with their shell, whether the
+    // user signed out or the service ended the session.
+    void toastOfThePreviousUserLeavesWithTheSession_data()
+    {
+        QTest::addColumn<bool>("endedByService");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("session ended by the service") << true;
+    }
+    void toastOfThePreviousUserLeavesWithTheSession()
+    {
+        QFETCH(bool, endedByService);
+        signIn(QStringLiteral("ueli.user"));
+        settle();
+        const QString said = QStringLiteral("Profile updated successfully!");
+        ToastNotification::show(nav()->currentPage(), said, ToastType::success);
+        auto shown = [this, &said] {
+            int n = 0;
+            for (ToastCard *card : nav()->window()->findChildren<ToastCard *>())
+                n += card->isVisible() && card->message() == said;
+            return n;
+        };
+        QCOMPARE(shown(), 1);
+        if (endedByService) {
+            fx->server().scriptNextReply("GET", QStringLiteral("/api/session-probe"),
+                                         standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}}));
+            const wire::OffContract ownPath("a request of the test's own", {QStringLiteral("/api/session-probe")});
+            bool done = false;
+            AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
+                try {
+                    co_await ApiService::instance().get(QStringLiteral("/api/session-probe"));
+                } catch (...) {
+                }
+                *flag = true;
+            }(&done));
+            QTRY_VERIFY(done);
+        } else {
+            signOut();
+        }
+        QVERIFY(!view->auth()->currentUser());
+        QCOMPARE(shown(), 0);
     }
 
     // The second user's first drawer is built for the second user: their buttons,

@@ -142,6 +142,18 @@ void ToastNotification::show(QWidget *context, const QString &message, ToastType
     });
 }
 
+void ToastNotification::dismissAll(QWidget *window)
+{
+    if (!window)
+        return;
+    const auto cards = window->findChildren<ToastCard *>();
+    for (ToastCard *card : cards) {
+        card->hide();
+        Q_EMIT card->removed();
+        card->deleteLater();
+    }
+}
+
 ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, bool dark)
     : QWidget(overlay)
     , m_message(message)

@@ -39,6 +39,10 @@ public:
     static void show(QWidget *context, const QString &message, ToastType type = ToastType::info,
                      std::chrono::milliseconds duration = kDefaultDuration);
 
+    // Takes every toast of `window` away at once, with no exit animation: what was said
+    // to one user must not stay on screen for the next.
+    static void dismissAll(QWidget *window);
+
     // Runs `fire` once after `delay`, unless `owner` is gone by then. Tests replace it
     // to run time by hand; pass an empty function to restore the real timer.
     using Scheduler = std::function<void(std::chrono::milliseconds delay, QObject *owner,

@@ -15,6 +15,7 @@
 #include "widgets/common/focus_keeper.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/toast_notification.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -325,9 +326,12 @@ KeyedShell *RootNavigator::currentShell() const
 
 void RootNavigator::onSessionChanged()
 {
-    // Signed out or the session ended: the last user's panels go with their shell.
-    if (!redirectInput().user)
+    // Signed out or the session ended: the last user's panels and messages go with
+    // their shell (a reply that landed just before the sign-out may have left a toast).
+    if (!redirectInput().user) {
         closeAllOverlays();
+        ToastNotification::dismissAll(window());
+    }
     const QString current = currentLocation();
     const Target target = resolve(current);
     if (target.tooManyRedirects || target.location.toString() != current) {
