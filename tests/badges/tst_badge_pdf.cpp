@@ -132,6 +132,39 @@ private Q_SLOTS:
         QCOMPARE(decoded.trimmed(), BadgeRules::badgeData(b));
     }
 
+    // The code's size grows with the payload (a larger QR version each step); whatever
+    // the size, the printed code must read back as the exact payload.
+    void codeReadsBackAtEverySize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("version 7") << QStringLiteral("Priya Nair") << QStringLiteral("Head of Digital")
+                                   << QStringLiteral("Granite Consulting");
+        QTest::newRow("version 9") << QStringLiteral("Maria Fernanda Albuquerque") << QStringLiteral("Head of Digital Channels")
+                                   << QStringLiteral("Granite Consulting and Partners");
+        QTest::newRow("version 13") << QStringLiteral("Maria Fernanda de Albuquerque Cavalcanti Souza")
+                                    << QStringLiteral("Vice President of Digital Transformation and Channels")
+                                    << QStringLiteral("Granite Consulting, Advisory and Technology Partners Ltd.");
+    }
+
+    void codeReadsBackAtEverySize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, position);
+        QFETCH(QString, company);
+        BadgeInfo b = badge();
+        b.name = name;
+        b.position = position;
+        b.company = company;
+        const QString file = QStringLiteral("size-%1").arg(QString::fromLatin1(QTest::currentDataTag()).remove(u' '));
+        const QString pdf = write(BadgeDocument::buildPdfBytes(b), file + QStringLiteral(".pdf"));
+        const QString png = m_dir.filePath(file);
+        run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
+        const QByteArray decoded = run("zbarimg", {"--raw", "-q", "-Sbinary", "-Sdisable", "-Sqrcode.enable", png + ".png"});
+        QCOMPARE(decoded.trimmed(), BadgeRules::badgeData(b));
+    }
+
     void frontSitsBelowTheFoldAndBackIsTurned()
     {
         const QString pdf = write(BadgeDocument::buildPdfBytes(badge()), QStringLiteral("layout.pdf"));

@@ -232,9 +232,14 @@ void paintQr(QPainter &painter, const QRectF &rect, const QByteArray &data, cons
     }
     const QrCode &code = *encoded;
     const qreal m = rect.width() / code.size();
-    // Runs of dark modules become one rectangle each, so no hairline seams appear
-    // between neighbours when the page is rasterised.
+    // Every edge is computed from its module index, so neighbouring rows share exactly
+    // the same coordinates. The runs are filled as one path with the winding rule: the
+    // whole code is a single fill, so no hairline seams appear between neighbours when
+    // the page is rasterised. The path is not simplified: merging this many touching
+    // rectangles into outlines loses some of them.
+    const auto edge = [m](qreal origin, int index) { return origin + index * m; };
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     for (int y = 0; y < code.size(); ++y) {
         int x = 0;
         while (x < code.size()) {
@@ -245,13 +250,14 @@ void paintQr(QPainter &painter, const QRectF &rect, const QByteArray &data, cons
             int end = x;
             while (end < code.size() && code.dark(end, y))
                 ++end;
-            path.addRect(QRectF(rect.left() + x * m, rect.top() + y * m, (end - x) * m, m));
+            path.addRect(QRectF(QPointF(edge(rect.left(), x), edge(rect.top(), y)),
+                                QPointF(edge(rect.left(), end), edge(rect.top(), y + 1))));
             x = end;
         }
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(path.simplified(), ink);
+    painter.fillPath(path, ink);
     painter.restore();
 }
 
