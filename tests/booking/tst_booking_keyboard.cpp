@@ -33,6 +33,8 @@
 #include "widgets/booking/step_controls.h"
 #include "widgets/calendar/day_cell.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/cross_fade.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
@@ -41,6 +43,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -503,6 +506,52 @@ private Q_SLOTS:
     // day sheet (in any order, one removed again), free hours set in the time panel,
     // the attendees and the submission. Every panel keeps the keyboard and gives it
     // back to what opened it.
+    void fitAnswerKeepsTheKeyboardWhileTheQuestionsSlide_data()
+    {
+        QTest::addColumn<bool>("openedByClick");
+        QTest::newRow("step opened by a key") << false;
+        QTest::newRow("step opened by a click") << true;
+    }
+
+    // With the animations on, the next question cross-fades in: a key that answers one
+    // question still leaves the keyboard on the next one's first answer, not on the
+    // client's name at the top of the step nor on the answer of the same number.
+    void fitAnswerKeepsTheKeyboardWhileTheQuestionsSlide()
+    {
+        QFETCH(bool, openedByClick);
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        if (openedByClick)
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        else
+            press(Qt::Key_Return);
+        QTRY_VERIFY(step<FitAssessmentDrawer>());
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        if (openedByClick)
+            fit->company()->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
+        type(QStringLiteral("Acme Robotics"));
+        QVERIFY(tabIn(QStringLiteral("fitOption1")));
+        Motion::setScale(1);
+        const auto instant = qScopeGuard([] { Motion::setScale(0); });
+        for (int q = 0; q < 3; ++q) {
+            QCOMPARE(fit->itemIndex(), q);
+            QWidget *question = fit->blockWidget();
+            press(Qt::Key_Down);
+            press(Qt::Key_Space);
+            QTRY_VERIFY_WITH_TIMEOUT(fit->itemIndex() == q + 1 && !fit->advancing(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!CrossFade::em(fit->findChild<QWidget *>(QStringLiteral("fitQuestionArea"))), 3000);
+            settle();
+            QWidget *now = focused();
+            QVERIFY2(now && now->objectName() == QStringLiteral("fitOption1") && fit->blockWidget() != question
+                         && fit->blockWidget()->isAncestorOf(now),
+                     qPrintable(QStringLiteral("after question %1: ").arg(q + 1) + testsupport::focusDescription()));
+        }
+        QCOMPARE(fit->company()->text(), QStringLiteral("Acme Robotics"));
+    }
+
     void booksAnEventByKeysAlone()
     {
         QString where;

@@ -845,6 +845,12 @@ void FitAssessmentDrawer::refreshNow(bool redoQuestion)
     QWidget *focus = QApplication::focusWidget();
     const bool keyboardHere = focus && area->isAncestorOf(focus) && KeyboardAccess::lastInputWasKeyboard();
     const QString focusedName = keyboardHere ? focus->objectName() : QString();
+    // The keyboard waits on the area itself while the old card goes. Left on the card,
+    // Qt would hand it to the next control as the card hides, and the panel's keeper
+    // would send it on from there: to the step's first field, or to the control of the
+    // same name on the new card, which may already be shown for the cross-fade.
+    if (keyboardHere)
+        area->setFocus(Qt::OtherFocusReason);
     if (m_block) {
         m_block->hide();
         m_block->deleteLater();
