@@ -229,6 +229,52 @@ private Q_SLOTS:
         QVERIFY2(edits.contains(QStringLiteral("Edit Keynote")), qPrintable(edits.join(u'|')));
     }
 
+    // A change made from a row (removing a budget item or an agenda block) draws the
+    // list anew: the keyboard stays in the list, on the row's own control when the row
+    // is still there and on the list's first action when it went.
+    void rowActionsKeepTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QString>("landsOn");
+        QTest::newRow("budget item removed") << "budget" << "Remove LED wall" << "budgetDeclare";
+        QTest::newRow("agenda block removed") << "agenda" << "Remove Keynote" << "agendaAdd";
+    }
+
+    void rowActionsKeepTheKeyboard()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, spoken);
+        QFETCH(QString, landsOn);
+        QWidget *view = nullptr;
+        std::function<qsizetype()> count;
+        if (list == u"budget") {
+            auto *budget = new BudgetPanel(QStringLiteral("b-approved"), QStringLiteral("TECH_DESIGN"), nav->currentPage());
+            QTRY_VERIFY(!budget->isLoading());
+            view = budget;
+            count = [budget] { return budget->items().size(); };
+        } else {
+            auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+            QTRY_VERIFY(!agenda->isLoading());
+            agenda->saveBlock(std::nullopt, QStringLiteral("Keynote"), QStringLiteral("2026-12-21"), QStringLiteral("10:00"),
+                              QStringLiteral("11:00"), std::nullopt);
+            QTRY_COMPARE(agenda->blocks().size(), 1);
+            QTRY_VERIFY(!agenda->isBusy());
+            view = agenda;
+            count = [agenda] { return agenda->blocks().size(); };
+        }
+        view->resize(560, 700);
+        view->show();
+        const qsizetype before = count();
+        QVERIFY(tabTo(list == u"budget" ? QStringLiteral("budgetRemove") : QStringLiteral("agendaRemove"), nullptr, spoken));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(count(), before - 1);
+        QWidget *target = visibleChild<QWidget>(view, landsOn);
+        QVERIFY(target);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        delete view;
+    }
+
     // Dialogs opened with the mouse take what is typed at once, and Enter in a one-line
     // field presses their main button: a budget item and an agenda block go in by
     // typing alone, and the time picker's "OK" answers Enter.

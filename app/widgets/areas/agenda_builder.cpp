@@ -159,6 +159,7 @@ void AgendaBuilder::changeEvent(QEvent *event)
 
 void AgendaBuilder::rebuild()
 {
+    m_focus.take(this);
     AreaUi::clear(m_column);
     const AreaUi::Tones t = AreaUi::tones(this);
     if (_carregando) {
@@ -209,6 +210,7 @@ void AgendaBuilder::rebuild()
     }
     if (_canEdit)
         m_column->addWidget(pulsoActions());
+    m_focus.putBack(this, {QStringLiteral("agendaAdd")});
 }
 
 QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
@@ -219,6 +221,7 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("agendaBlock"));
     frame->setProperty("problems", !problems.isEmpty());
+    frame->setProperty("recordId", agendaText(block.value(QStringLiteral("id"))));
     frame->setStyleSheet(QStringLiteral("QFrame#agendaBlock{border:1px solid %1;border-radius:10px;background:%2;}")
                              .arg(problems.isEmpty() ? t.borderColour.name() : AreaUi::cssRgba(red, 0.6),
                                   problems.isEmpty() ? QStringLiteral("transparent") : AreaUi::cssRgba(red, 0.08)));

@@ -80,4 +80,5 @@ private:
                                    [this](const QJsonObject &reply) { answerQuestion(reply); }};
     std::optional<QString> _erro;
     QVBoxLayout *m_column = nullptr;
+    AreaUi::FocusPlace m_focus;
 };

@@ -11,6 +11,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -39,6 +40,73 @@ void clear(QBoxLayout *layout)
             clear(box); // the item is the layout itself: deleted once, below
         }
         delete item;
+    }
+}
+
+namespace {
+
+QString recordOf(const QWidget *w, const QWidget *view)
+{
+    for (; w && w != view; w = w->parentWidget())
+        if (w->property("recordId").isValid())
+            return w->property("recordId").toString();
+    return {};
+}
+
+bool takesFocus(const QWidget *w, const QWidget *view)
+{
+    return w->isEnabled() && w->isVisibleTo(view) && (w->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+void FocusPlace::take(QWidget *view)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == view && m_place)
+        return;
+    if (!focus || !view->isAncestorOf(focus)) {
+        m_place.reset();
+        return;
+    }
+    m_place = qMakePair(focus->objectName(), recordOf(focus, view));
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusPlace::putBack(QWidget *view, const QStringList &fallbacks)
+{
+    // The new controls show once the event loop has laid them out; only then can one of
+    // them take the keyboard.
+    QMetaObject::invokeMethod(view, [this, view, fallbacks] { place(view, fallbacks); }, Qt::QueuedConnection);
+}
+
+void FocusPlace::place(QWidget *view, const QStringList &fallbacks)
+{
+    if (!m_place || QApplication::focusWidget() != view)
+        return;
+    const auto &[name, record] = *m_place;
+    QList<QWidget *> candidates;
+    if (!record.isEmpty()) {
+        for (QWidget *row : view->findChildren<QWidget *>()) {
+            if (row->property("recordId").toString() != record)
+                continue;
+            for (QWidget *w : row->findChildren<QWidget *>(name))
+                candidates << w;
+            for (QWidget *w : row->findChildren<QWidget *>())
+                candidates << w;
+            break;
+        }
+    } else {
+        candidates << view->findChildren<QWidget *>(name);
+    }
+    for (const QString &fallback : fallbacks)
+        candidates << view->findChildren<QWidget *>(fallback);
+    for (QWidget *w : std::as_const(candidates)) {
+        if (takesFocus(w, view)) {
+            w->setFocus(Qt::OtherFocusReason);
+            m_place.reset();
+            return;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,27 @@ struct AreaForm
     QPushButton *confirm = nullptr;
 };
 AreaForm makeForm(const QString &title, const QString &confirmText, const QString &objectName);
+
+// Where the keyboard stands in a view that is drawn anew from its document after every
+// change (the budget list, the day agenda). `take`, before the old controls go: when a
+// control of the view has the keyboard, its name and the record its row shows (the
+// row's "recordId") are kept, and the view itself holds the keyboard meanwhile, so
+// it is not handed to whatever follows the rows. `putBack`, once the new controls are
+// there: the control of that name in the same record's row, else the row's first
+// control that takes input, else the first of `fallbacks` that does. Nothing moves when
+// the keyboard went elsewhere meanwhile; while every control is disabled (a change on
+// its way) the place is kept for the next drawing.
+class FocusPlace
+{
+public:
+    void take(QWidget *view);
+    void putBack(QWidget *view, const QStringList &fallbacks);
+
+private:
+    void place(QWidget *view, const QStringList &fallbacks);
+
+    std::optional<QPair<QString, QString>> m_place;
+};
 
 // One change request of a view that shows the whole updated document: its reply, or
 // nothing after a failure (already shown in an error toast on `view`) or when `view`

@@ -233,6 +233,7 @@ void BudgetPanel::changeEvent(QEvent *event)
 
 void BudgetPanel::rebuild()
 {
+    m_focus.take(this);
     AreaUi::clear(m_column);
     const AreaUi::Tones t = AreaUi::tones(this);
     if (m_loading) {
@@ -285,6 +286,7 @@ void BudgetPanel::rebuild()
         m_column->addWidget(newOne);
     }
     m_column->addWidget(footer());
+    m_focus.putBack(this, {QStringLiteral("budgetDeclare"), QStringLiteral("budgetSend"), QStringLiteral("budgetReopen")});
 }
 
 QWidget *BudgetPanel::rowLine(const QJsonObject &item)
@@ -299,6 +301,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("budgetItem"));
     frame->setProperty("itemId", id);
+    frame->setProperty("recordId", id);
     QString border = t.borderColour.name();
     QString fill = QStringLiteral("transparent");
     if (status == u"APPROVED")

@@ -76,4 +76,5 @@ private:
                                    [this](const QJsonObject &reply) { answerQuestion(reply); }};
     std::optional<QString> m_error;
     QVBoxLayout *m_column = nullptr;
+    AreaUi::FocusPlace m_focus;
 };
