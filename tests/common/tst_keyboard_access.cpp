@@ -317,6 +317,67 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), opener);
     }
 
+    // A screen reader moving the focus (its "set focus" action) onto a control a modal
+    // layer covers does not hand the keyboard to the page behind: the layer takes it
+    // back, and Tab and Enter then act inside the layer; a press on a card of the page
+    // does nothing.
+    void aCoveredControlCannotKeepTheFocus_data()
+    {
+        QTest::addColumn<bool>("dialogOnTop");
+        QTest::addColumn<QString>("covered");
+        QTest::newRow("the window behind a panel") << false << QStringLiteral("behind");
+        QTest::newRow("the window behind a dialog over a panel") << true << QStringLiteral("behind");
+    }
+
+    void aCoveredControlCannotKeepTheFocus()
+    {
+        QFETCH(bool, dialogOnTop);
+        QFETCH(QString, covered);
+        int pressedBehind = 0;
+        connect(behind, &QPushButton::clicked, this, [&pressedBehind] { ++pressedBehind; });
+        auto *card = new QWidget(window);
+        card->setObjectName(QStringLiteral("behindCard"));
+        card->setAccessibleName(QStringLiteral("Conference room"));
+        card->setMinimumHeight(40);
+        KeyboardAccess::makeActivatable(card, [&pressedBehind] { ++pressedBehind; });
+        window->layout()->addWidget(card);
+        settle();
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        QVERIFY(panel);
+        QWidget *top = panel;
+        if (dialogOnTop) {
+            auto *nested = panel->findChild<QPushButton *>(QStringLiteral("panelNested"));
+            nested->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(nested, Qt::Key_Return);
+            settle();
+            top = window->findChild<Confirmation *>();
+            QVERIFY(top);
+        }
+        QVERIFY(top->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == top);
+        // Nor does its press reach a card of the page.
+        QAccessible::queryAccessibleInterface(card)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        settle();
+        QCOMPARE(pressedBehind, 0);
+        QWidget *target = inWindow(covered);
+        QVERIFY(target);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        settle();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == top || top->isAncestorOf(focus)),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        for (int i = 0; i < 6; ++i) {
+            tab();
+            focus = QApplication::focusWidget();
+            QVERIFY2(focus && top->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QString()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QCOMPARE(pressedBehind, 0);
+    }
+
     // A dialog opened from a panel that closes while the dialog stays (a result shown
     // once its form has gone) gives the keyboard back to the panel's opener.
     void aDialogOutlivingItsPanelReturnsToThePanelsOpener()

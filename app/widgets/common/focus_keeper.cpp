@@ -225,6 +225,8 @@ private:
         const bool beforeOnly = m_focusedOnly;
         m_focused = now;
         m_focusedOnly = now && onlyOfItsName(now, layerOf(now));
+        if (!m_restoring && now && keepInTopLayer(old, now))
+            return;
         if (m_restoring || !old)
             return;
         // A layer on its way out takes its focus with it; its opener gets it back.
@@ -247,6 +249,29 @@ private:
         was.onlyOfItsName = old == before.data() && beforeOnly;
         QPointer<QWidget> substitute(now);
         QTimer::singleShot(0, this, [this, was, substitute] { judge(was, substitute); });
+    }
+
+    // A screen reader can put the focus on any control it lists (its "set focus"
+    // action), and a page can refocus one of its controls after a reload, while a modal
+    // layer covers that page: the keyboard would then act on the page behind the panel
+    // (Tab walks it, Enter presses its buttons). The layers take the focus back: the
+    // control of the layer that had it, else the top layer itself. Returns whether the
+    // focus is being taken back.
+    bool keepInTopLayer(QWidget *old, QWidget *now)
+    {
+        if (!coveredByLayer(now))
+            return false;
+        QWidget *back = old && isOpenLayer(layerOf(old)) && canTake(old) ? old : topLayer(now->window());
+        QPointer<QWidget> target(back);
+        QPointer<QWidget> stray(now);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, stray] {
+                if (target && target->isVisible() && stray && QApplication::focusWidget() == stray)
+                    restoreNow(target);
+            },
+            Qt::QueuedConnection);
+        return true;
     }
 
     // The focus moved off `was`: by the user (nothing to do) or because the control
@@ -513,6 +538,13 @@ QWidget *layerOf(QWidget *widget)
 QWidget *topLayer(QWidget *window)
 {
     return window ? topLayerBelow(window) : nullptr;
+}
+
+bool coveredByLayer(QWidget *widget)
+{
+    if (!widget || isOpenLayer(layerOf(widget)))
+        return false;
+    return topLayer(widget->window()) != nullptr;
 }
 
 Place placeOf(QWidget *widget)

@@ -74,6 +74,9 @@ void startIn(QWidget *inside);
 QWidget *layerOf(QWidget *widget);
 // The topmost open modal layer of `window`, if any.
 QWidget *topLayer(QWidget *window);
+// Whether `widget` belongs to the page under an open modal layer of its window: it is
+// inside no open layer while one is open.
+bool coveredByLayer(QWidget *widget);
 
 // The place of `widget` (the focus widget when none is given).
 Place placeOf(QWidget *widget = nullptr);

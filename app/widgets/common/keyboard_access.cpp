@@ -39,6 +39,14 @@ const char *const kFrameName = "accessibleFrameName";
 const char *const kRingInset = "focusRingInset";
 const char *const kRingRadius = "focusRingRadius";
 
+// A control of the page behind an open modal layer (a panel, a dialog) answers no
+// screen reader's press: the mouse and the keyboard cannot reach it either, and acting
+// on it would change the page under the panel.
+bool coveredByLayer(QWidget *w)
+{
+    return FocusKeeper::coveredByLayer(w);
+}
+
 // Holds a card's activation; a child of the card, so it goes with it.
 class Activator : public QObject
 {
@@ -124,10 +132,12 @@ public:
     }
     void doAction(const QString &name) override
     {
-        if (name == pressAction())
-            KeyboardAccess::activate(widget());
-        else
+        if (name == pressAction()) {
+            if (!coveredByLayer(widget()))
+                KeyboardAccess::activate(widget());
+        } else {
             QAccessibleWidget::doAction(name);
+        }
     }
 };
 
@@ -168,7 +178,7 @@ public:
     void doAction(const QString &name) override
     {
         if (name == pressAction() || name == toggleAction()) {
-            if (button()->isEnabled())
+            if (button()->isEnabled() && !coveredByLayer(button()))
                 button()->click();
         } else {
             QAccessibleWidget::doAction(name);
@@ -276,7 +286,7 @@ public:
     }
     void doAction(const QString &name) override
     {
-        if ((name == showMenuAction() || name == pressAction()) && combo()->isEnabled())
+        if ((name == showMenuAction() || name == pressAction()) && combo()->isEnabled() && !coveredByLayer(combo()))
             combo()->showPopup();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
@@ -310,7 +320,7 @@ public:
     void doAction(const QString &name) override
     {
         if (name == pressAction()) {
-            if (widget()->isEnabled())
+            if (widget()->isEnabled() && !coveredByLayer(widget()))
                 static_cast<QAbstractButton *>(widget())->click();
         } else {
             QAccessibleWidget::doAction(name);
