@@ -405,14 +405,27 @@ void RoomBookingDetailsScreen::render()
     setBusy(m_busy);
 }
 
+QString RoomBookingDetailsScreen::actionRequestId(const QString &action)
+{
+    // One id per kind of action for as long as the drawer is open: trying an action
+    // again after a failure sends it under the same id, so one that was carried out but
+    // whose answer was lost gets that answer instead of a refusal ("only a pending room
+    // booking can be approved"). The service tells other words (another reason, another
+    // time) apart by the digest of the body.
+    QString &id = m_actionRequestIds[action];
+    if (id.isEmpty())
+        id = ApiService::newRequestId();
+    return id;
+}
+
 QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body, bool patch, QString success,
-                                                 quint32 colour, bool reload)
+                                                 quint32 colour, bool reload, QString requestId)
 {
     QPointer<RoomBookingDetailsScreen> self(this);
     setBusy(true);
     std::exception_ptr failure;
     try {
-        auto call = patch ? ApiService::instance().patch(path, body) : ApiService::instance().post(path, body);
+        auto call = patch ? ApiService::instance().patch(path, body) : ApiService::instance().post(path, body, requestId);
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -430,6 +443,9 @@ QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body,
         Q_EMIT actionFinished(false);
         co_return;
     }
+    // Done: the next action, even one with the same words (a move back to an earlier
+    // time), is a new request.
+    m_actionRequestIds.clear();
     SnackBar::Options o;
     o.background = QColor::fromRgba(colour);
     SnackBar::show(this, success, o);
@@ -443,7 +459,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body,
 QCoro::Task<void> RoomBookingDetailsScreen::approveBooking()
 {
     auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/approve"), {}, false,
-                     L10n::tr("Room booking approved"), Rooms::kGreen, false);
+                     L10n::tr("Room booking approved"), Rooms::kGreen, false, actionRequestId(QStringLiteral("approve")));
     co_await std::move(sent);
 }
 
@@ -466,7 +482,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleRequestEdit()
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
     auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/request-edit"), body, false,
-                     L10n::tr("Edit requested"), Rooms::kOrange, false);
+                     L10n::tr("Edit requested"), Rooms::kOrange, false, actionRequestId(QStringLiteral("request-edit")));
     co_await std::move(sent);
 }
 
@@ -487,7 +503,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleRequestReschedule()
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
     auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/request-reschedule"), body, false,
-                     L10n::tr("Reschedule requested"), Rooms::kOrange, false);
+                     L10n::tr("Reschedule requested"), Rooms::kOrange, false,
+                     actionRequestId(QStringLiteral("request-reschedule")));
     co_await std::move(sent);
 }
 
@@ -502,7 +519,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::handleReschedule()
     if (!self || !answer.isValid())
         co_return;
     auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/reschedule"), answer.toJsonObject(),
-                     false, L10n::tr("Room booking rescheduled"), Rooms::kGreen, true);
+                     false, L10n::tr("Room booking rescheduled"), Rooms::kGreen, true,
+                     actionRequestId(QStringLiteral("reschedule")));
     co_await std::move(sent);
 }
 
@@ -529,7 +547,7 @@ QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
     if (!reason->isEmpty())
         body.insert(QStringLiteral("cancellationReason"), *reason);
     auto sent = send(QStringLiteral("/api/rooms/") + encoded(m_id) + QStringLiteral("/cancel"), body, false,
-                     L10n::tr("Room booking cancelled"), Rooms::kOrange, false);
+                     L10n::tr("Room booking cancelled"), Rooms::kOrange, false, actionRequestId(QStringLiteral("cancel")));
     co_await std::move(sent);
 }
 

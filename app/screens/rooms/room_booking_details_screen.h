@@ -3,6 +3,7 @@
 #include "services/rooms/room_rules.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -45,8 +46,10 @@ public:
     QCoro::Task<void> handleEdit();
     void shareBooking();
 
-    // The request step of each action, once the dialog has answered.
-    QCoro::Task<void> send(QString path, QJsonObject body, bool patch, QString success, quint32 colour, bool reload);
+    // The request step of each action, once the dialog has answered. `requestId` is the
+    // action's own (actionRequestId); empty, the request goes out under a new one.
+    QCoro::Task<void> send(QString path, QJsonObject body, bool patch, QString success, quint32 colour, bool reload,
+                           QString requestId = {});
 
 Q_SIGNALS:
     void loadFinished();
@@ -62,6 +65,7 @@ private:
     QString userId() const;
     QString role() const;
     void setBusy(bool busy);
+    QString actionRequestId(const QString &action);
 
     QString m_id;
     AuthProvider *m_auth;
@@ -75,6 +79,7 @@ private:
     QVBoxLayout *m_content = nullptr;
     QPointer<QWidget> _page;
     StepRow *_steps = nullptr;
+    QHash<QString, QString> m_actionRequestIds; // kind of action -> its request id
 };
 
 // A small form panel: title, explanation, fields and two buttons; closes with the
