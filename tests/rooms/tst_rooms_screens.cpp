@@ -420,6 +420,43 @@ private Q_SLOTS:
         }
     }
 
+    // The slot pop-up's labels stand in a narrow column: in every language each one is
+    // shown whole, on a second line when it needs one, never cut off at the column's edge.
+    void slotDetailLabelsShowWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *code : {"en", "pt", "fr", "ta", "ml"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void slotDetailLabelsShowWhole()
+    {
+        QFETCH(QString, language);
+        auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        L10n::setLanguage(language);
+        const BookedSlot slot{QStringLiteral("09:00"), QStringLiteral("10:30"), QStringLiteral("APPROVED"),
+                              QStringLiteral("Morning stand-up"), QStringLiteral("Ueli User")};
+        auto *panel = show(new RoomDayPanel(RoomType::CONFERENCE_ROOM, {slot}, QDate::fromString(day, Qt::ISODate),
+                                            false, [] {}));
+        panel->showSlotDetail(slot);
+        SlotDetail *detail = nullptr;
+        QTRY_VERIFY((detail = shown<SlotDetail>()) && detail->isVisible());
+        const auto labels = detail->findChildren<QLabel *>(QStringLiteral("slotLabel"));
+        QCOMPARE(labels.size(), 4);
+        for (QLabel *label : labels) {
+            QTRY_VERIFY(label->isVisible());
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10'000),
+                                                                   Qt::TextWordWrap, label->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                                    .arg(label->text())
+                                    .arg(needed.width())
+                                    .arg(needed.height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+        }
+    }
+
     void quickFillOnlyForTheDeveloper()
     {
         signInAs("ueli.user", "USER");

@@ -323,7 +323,11 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
         auto *icon = Icon::label(iconName, 18, mutedColour(dark), this);
         line->addWidget(icon);
         auto *label = new QLabel(r.label, this);
+        label->setObjectName(QStringLiteral("slotLabel"));
         label->setFixedWidth(80);
+        // The column is narrow: a longer label ("Booked by" in Tamil) goes on to a second
+        // line instead of being cut off at its edge.
+        label->setWordWrap(true);
         line->addWidget(label);
         auto *value = new QLabel(r.value, this);
         value->setObjectName(QStringLiteral("slotValue"));
