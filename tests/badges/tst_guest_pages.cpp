@@ -171,6 +171,41 @@ private Q_SLOTS:
         QVERIFY(gate->findChild<QWidget *>("imageRightsError")->isVisibleTo(gate));
     }
 
+    // A guest on the keyboard alone: after a consent that was not saved, Enter again
+    // tries again instead of declining; declining and going back keep the keyboard on the
+    // card's button that switches back.
+    void keyboardStaysOnTheGateCard()
+    {
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        standin::HttpResponse refused = standin::HttpResponse::json(409, QJsonObject{{"error", "Not now"}});
+        fx->server().scriptNextReply("POST", "/api/bookings/attendee/P3M9/image-rights", refused);
+        ImageRightsGate *gate = screen->gate();
+        auto *accept = gate->findChild<QPushButton *>("imageRightsAccept");
+        auto *decline = gate->findChild<QPushButton *>("imageRightsDecline");
+        auto *back = gate->findChild<QPushButton *>("imageRightsBack");
+
+        accept->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(accept->hasFocus());
+        QTest::keyClick(accept, Qt::Key_Space);
+        QVERIFY(gate->isSaving());
+        QTRY_VERIFY(!gate->isSaving());
+        QVERIFY(!gate->errorMessage().isEmpty());
+        QVERIFY2(accept->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                             : QStringLiteral("no widget")));
+
+        decline->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(decline, Qt::Key_Space);
+        QVERIFY(gate->declined());
+        QVERIFY(back->hasFocus());
+        QTest::keyClick(back, Qt::Key_Space);
+        QVERIFY(!gate->declined());
+        QVERIFY(decline->hasFocus());
+        QCOMPARE(count("POST", "/api/bookings/attendee/P3M9/image-rights"), 1);
+    }
+
     // The accept button keeps its check icon and its whole text in every language: a
     // long translation wraps inside the button, which grows in height.
     void acceptButtonFitsItsText_data()

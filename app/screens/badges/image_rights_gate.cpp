@@ -7,7 +7,9 @@
 #include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -263,13 +265,21 @@ ImageRightsGate::ImageRightsGate(QString guestName, std::function<QCoro::Task<vo
     why->hide();
 
     connect(m_accept, &QPushButton::clicked, this, [this] { acceptRights(); });
+    // Switching between the request and the explanation hides the button just pressed;
+    // the keyboard goes on with the button that switches back, not out of the card.
     connect(m_decline, &QPushButton::clicked, this, [this] {
+        const bool keyboardHere = m_decline->hasFocus();
         m_declined = true;
         refresh();
+        if (keyboardHere)
+            m_back->setFocus(Qt::OtherFocusReason);
     });
     connect(m_back, &QPushButton::clicked, this, [this] {
+        const bool keyboardHere = m_back->hasFocus();
         m_declined = false;
         refresh();
+        if (keyboardHere)
+            m_decline->setFocus(Qt::OtherFocusReason);
     });
     retranslate();
 }
@@ -279,9 +289,12 @@ QCoro::Task<void> ImageRightsGate::acceptRights()
     if (m_saving)
         co_return;
     QPointer<ImageRightsGate> self(this);
+    const bool keyboardHere = m_accept->hasFocus();
     m_saving = true;
     m_error.clear();
     refresh();
+    // Disabling the buttons while saving moved the keyboard on to some other control.
+    const QPointer<QWidget> movedTo = QApplication::focusWidget();
     try {
         auto task = m_onAccept();
         co_await std::move(task);
@@ -291,6 +304,10 @@ QCoro::Task<void> ImageRightsGate::acceptRights()
         m_saving = false;
         m_error = L10n::tr("Could not save it. Check your connection and try again.");
         refresh();
+        // Enter again tries again, unless the user has gone elsewhere meanwhile: the
+        // keyboard left where Qt put it would land on "I would rather not".
+        if (keyboardHere && QApplication::focusWidget() == movedTo.data())
+            m_accept->setFocus(Qt::OtherFocusReason);
     }
 }
 
