@@ -1,4 +1,5 @@
 #include "app_start.h"
+#include "l10n/l10n.h"
 #include "screens/rooms/rooms_screen.h"
 #include "sign_in/sign_in_test_support.h"
 #include "support/test_support.h"
@@ -23,6 +24,7 @@
 #include "widgets/booking/flow_primary_button.h"
 #include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QJsonArray>
@@ -30,6 +32,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -906,6 +910,57 @@ private Q_SLOTS:
         QCOMPARE(BookingFlowService::tipoDoProximoFluxo, TipoAgendamento::event);
         QVERIFY(step<BaseInfoDrawer>());
         QCOMPARE(labelOf(step<BaseInfoDrawer>()), QStringLiteral("Step 1 of 2"));
+    }
+
+    // The notice under the page title keeps two lines before it is cut, in every
+    // script: Tamil and Malayalam come from fallback fonts with taller lines.
+    void entryNoticeKeepsTwoLines_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::newRow("English, narrow") << QStringLiteral("en") << 360;
+        QTest::newRow("Tamil") << QStringLiteral("ta") << 700;
+        QTest::newRow("Malayalam") << QStringLiteral("ml") << 700;
+        QTest::newRow("Malayalam, narrow") << QStringLiteral("ml") << 360;
+    }
+    void entryNoticeKeepsTwoLines()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        // The app's own families, as the program maps them onto the machine's fonts.
+        AppTheme::installFonts();
+        L10n::setLanguage(language);
+        auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        settle();
+        page->resize(width, 800);
+        settle();
+        auto *notice = page->findChild<QLabel *>("bookNotice");
+        QVERIFY(notice);
+        const QString full =
+            L10n::trArgs("Pick one to continue. Bookings need at least %s business days of notice.", {QStringLiteral("2")});
+        const auto linesOf = [&](const QString &text) {
+            int lines = 0;
+            for (const QString &part : text.split(QLatin1Char('\n'))) {
+                QTextLayout layout(part, notice->font());
+                layout.beginLayout();
+                while (true) {
+                    QTextLine line = layout.createLine();
+                    if (!line.isValid())
+                        break;
+                    line.setLineWidth(notice->width());
+                    ++lines;
+                }
+                layout.endLayout();
+            }
+            return lines;
+        };
+        // Long enough to need two lines at this width: the point is how many it keeps.
+        QVERIFY2(linesOf(full) >= 2, qPrintable(language));
+        QCOMPARE(linesOf(notice->text()), 2);
+        // Both lines are inside the label, none cut off below.
+        QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+        if (notice->text() != full)
+            QVERIFY(notice->text().endsWith(QString::fromUtf8("\u2026")));
     }
 
     void roomsEntryPanel()

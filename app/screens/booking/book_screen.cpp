@@ -7,6 +7,7 @@
 #include "screens/booking/booking_entry_panel.h"
 #include "services/booking/book_layout.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/capped_label.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
@@ -328,23 +329,14 @@ void BookScreen::relayout()
 
     const double innerW = W - L.padLeft - L.padRight;
     const int titleH = m_title->heightForWidth(int(innerW));
-    // The notice keeps to two lines, cut with an ellipsis.
+    // The notice keeps to two lines, cut with an ellipsis. Lines are counted as laid
+    // out: a script drawn from a fallback font (Tamil, Malayalam) has taller lines than
+    // the label's own font, so a height of two of its lines would leave room for one.
     const QString notice =
         L10n::trArgs("Pick one to continue. Bookings need at least %s business days of notice.", {kNoticeDays});
-    const QFontMetrics nm(m_notice->font());
-    const int twoLines = 2 * nm.lineSpacing();
-    QString shown = notice;
-    QString cut = notice;
-    while (nm.boundingRect(QRect(0, 0, int(innerW), 10000), Qt::TextWordWrap, shown).height() > twoLines) {
-        const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
-        if (space <= 0)
-            break;
-        cut = cut.left(space).trimmed();
-        shown = cut + QString::fromUtf8("\u2026");
-    }
-    m_notice->setText(shown);
+    m_notice->setText(CappedLabel::capped(notice, m_notice->font(), int(innerW), 2));
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int noticeH = std::min(m_notice->heightForWidth(int(innerW)), twoLines);
+    const int noticeH = m_notice->heightForWidth(int(innerW));
     m_title->setGeometry(int(L.padLeft), int(L.padTop), int(innerW), titleH);
     m_notice->setGeometry(int(L.padLeft), int(L.padTop) + titleH + 5, int(innerW), noticeH);
     const double headerBottom = L.padTop + titleH + 5 + noticeH;
