@@ -357,6 +357,11 @@ private Q_SLOTS:
         QCOMPARE(screen->findChildren<QLabel *>("eventInviteBlockArea").size(), 4); // the fifth has no area
         QVERIFY(screen->findChild<QPushButton *>("eventInviteGoogle"));
         QVERIFY(screen->findChild<QPushButton *>("eventInviteOutlook"));
+        // The wordmark closes the page with the brand's orange dot after it.
+        auto *dot = screen->findChild<QWidget *>("eventInviteWordmarkDot");
+        QVERIFY(dot && dot->isVisible());
+        const QImage drawn = dot->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(0xF0, 0x5E, 0x1B));
         // The event page asks through the API client: its headers and the held cookie.
         int asked = 0;
         for (const auto &r : fx->server().receivedRequests())

@@ -13,6 +13,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFrame>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QImage>
@@ -389,11 +390,26 @@ void EventInviteScreen::buildEvent()
     }
 
     col->addSpacing(20);
-    const QString wordmark = QStringLiteral("ORVELA SCHEDULER  ●");
+    // The wordmark in white at 40 % and, after it, the brand's orange dot.
+    auto *signature = new QWidget(inner);
+    signature->setObjectName(QStringLiteral("eventInviteWordmark"));
+    auto *signatureRow = new QHBoxLayout(signature);
+    signatureRow->setContentsMargins(0, 0, 0, 0);
+    signatureRow->setSpacing(8);
+    signatureRow->addStretch();
+    const QString wordmark = QStringLiteral("ORVELA SCHEDULER");
     auto *word = label(wordmark,
                        QStringLiteral("color:rgba(255,255,255,102);font-size:11px;") + LetterSpacing::css(wordmark, 3),
-                       inner);
-    col->addWidget(word);
+                       signature);
+    word->setWordWrap(false);
+    signatureRow->addWidget(word);
+    auto *brandDot = new QFrame(signature);
+    brandDot->setObjectName(QStringLiteral("eventInviteWordmarkDot"));
+    brandDot->setFixedSize(6, 6);
+    brandDot->setStyleSheet(QStringLiteral("QFrame{background:#F05E1B;border:none;border-radius:3px;}"));
+    signatureRow->addWidget(brandDot, 0, Qt::AlignVCenter);
+    signatureRow->addStretch();
+    col->addWidget(signature);
     col->addStretch();
     scroll->setWidget(content);
     m_eventPage = scroll;
