@@ -1,7 +1,9 @@
-// A manager's decision on a room booking whose answer was lost, in the whole program
-// against the stand-in: the service carried it out, the drawer told of a failure and
-// stayed open, and trying the same decision again is the same request, answered as done
-// instead of refused ("only a pending room booking can be approved").
+// Actions on a room booking that fail, in the whole program against the stand-in. A
+// manager's decision whose answer was lost: the service carried it out, the drawer told
+// of a failure and stayed open, and trying the same decision again is the same request,
+// answered as done instead of refused ("only a pending room booking can be approved").
+// And a failed or finished action leaves the reader where they were in the drawer, on
+// the button they pressed.
 #include "app_start.h"
 #include "bookings/review_standin.h"
 #include "screens/rooms/room_booking_details_screen.h"
@@ -12,8 +14,11 @@
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/snack_bar.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestRoomReviewRetry : public QObject, testsupport::SignedInProgram
@@ -46,6 +51,12 @@ class TestRoomReviewRetry : public QObject, testsupport::SignedInProgram
         QVERIFY(button);
         QVERIFY(button->isEnabled());
         button->click();
+        answer(action, words);
+    }
+
+    // Answers the dialog the action opens (approving opens none) with `words`.
+    void answer(Rooms::Action action, const QString &words)
+    {
         if (action == Rooms::Action::Cancel) {
             ReasonDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = shown<ReasonDialog>()));
@@ -56,12 +67,26 @@ class TestRoomReviewRetry : public QObject, testsupport::SignedInProgram
         }
         if (action == Rooms::Action::Approve)
             return;
+        if (action == Rooms::Action::Reschedule) {
+            RoomReschedulePicker *picker = nullptr;
+            QTRY_VERIFY((picker = shown<RoomReschedulePicker>()));
+            picker->confirmButton()->click();
+            return;
+        }
         RoomMessageDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shown<RoomMessageDialog>()));
         auto *message = qobject_cast<QPlainTextEdit *>(dialog->fieldWidgets().value(0));
         QVERIFY(message);
         message->setPlainText(words);
         dialog->confirmButton()->click();
+    }
+
+    static QScrollBar *drawerBar(QWidget *details)
+    {
+        for (QWidget *w = details->parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                return area->verticalScrollBar();
+        return nullptr;
     }
 
     QString barText(QWidget *context) const
@@ -128,6 +153,67 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 2);
         QVERIFY(!asked.at(0).header("Idempotency-Key").isEmpty());
         QCOMPARE(asked.at(1).header("Idempotency-Key"), asked.at(0).header("Idempotency-Key"));
+    }
+
+    void anActionKeepsPlaceAndFocus_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("approve fails") << QStringLiteral("marco.manager") << int(Rooms::Action::Approve)
+                                       << QStringLiteral("approve") << true;
+        QTest::newRow("cancel fails") << QStringLiteral("marco.manager") << int(Rooms::Action::Cancel)
+                                      << QStringLiteral("cancel") << true;
+        QTest::newRow("ask to fix information fails") << QStringLiteral("marco.manager") << int(Rooms::Action::AskFix)
+                                                      << QStringLiteral("request-edit") << true;
+        QTest::newRow("ask for a new time fails") << QStringLiteral("marco.manager") << int(Rooms::Action::AskNewTime)
+                                                  << QStringLiteral("request-reschedule") << true;
+        QTest::newRow("reschedule fails") << QStringLiteral("ueli.user") << int(Rooms::Action::Reschedule)
+                                          << QStringLiteral("reschedule") << true;
+        // Done, the drawer loads the booking again and draws it anew.
+        QTest::newRow("reschedule is done") << QStringLiteral("ueli.user") << int(Rooms::Action::Reschedule)
+                                            << QStringLiteral("reschedule") << false;
+    }
+    void anActionKeepsPlaceAndFocus()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, action);
+        QFETCH(QString, route);
+        QFETCH(bool, fails);
+        signIn(login);
+        QPointer<RoomBookingDetailsScreen> details = openRoomBookingDetails();
+        QVERIFY(details);
+        QScrollBar *bar = drawerBar(details);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->maximum() > 100);
+
+        // Down at the actions, on the button, pressed by keys.
+        bar->setValue(bar->maximum());
+        const int place = bar->value();
+        QPushButton *button = details->actionButton(Rooms::Action(action));
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        if (fails)
+            fx->server().scriptNextReply("POST", QStringLiteral("/api/rooms/") + kRoomBooking + u'/' + route,
+                                         standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}}));
+        QSignalSpy finished(details.data(), &RoomBookingDetailsScreen::actionFinished);
+        QSignalSpy loaded(details.data(), &RoomBookingDetailsScreen::loadFinished);
+        QTest::keyClick(button, Qt::Key_Space);
+        answer(Rooms::Action(action), QStringLiteral("The room is needed for an audit"));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.constFirst().constFirst().toBool(), !fails);
+        if (!fails)
+            QTRY_COMPARE(loaded.size(), 1);
+        settle();
+        QVERIFY(details && !details->isBusy());
+
+        QCOMPARE(bar->value(), place);
+        QPushButton *again = details->actionButton(Rooms::Action(action));
+        QVERIFY(again);
+        QTRY_COMPARE(QApplication::focusWidget(), again);
+        QCOMPARE(bar->value(), place);
     }
 };
 

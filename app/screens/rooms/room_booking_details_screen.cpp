@@ -17,6 +17,7 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/rooms/rooms_ui.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -88,9 +91,9 @@ QString panelStyle(const QString &name, bool dark)
 
 } // namespace
 
-RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthProvider *auth, QScrollArea *,
+RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthProvider *auth, QScrollArea *scroll,
                                                    std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_id(std::move(roomBookingId)), m_auth(auth), m_onClose(std::move(onClose))
+    : QWidget(parent), m_id(std::move(roomBookingId)), m_auth(auth), m_scroll(scroll), m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("roomBookingDetails"));
     setAccessibleName(L10n::tr("Room booking"));
@@ -99,6 +102,25 @@ RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthPr
     m_content->setSpacing(0);
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &RoomBookingDetailsScreen::render);
+    if (m_scroll) {
+        // The record drawn anew reaches its full height only once the drawer has laid it
+        // out: the kept place is followed through the changes of the range until the
+        // content reaches it, or the reader scrolls or moves on themselves.
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if (m_keptPlace < 0 || !m_shownRecord || !m_scroll)
+                return;
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            bar->setValue(std::min(m_keptPlace, max));
+            if (bar->value() == m_keptPlace)
+                m_keptPlace = -1;
+        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keptPlace = -1; });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (m_keptPlace >= 0 && now && now != this && now != m_givenBack && isAncestorOf(now))
+                m_keptPlace = -1; // the reader moved on
+        });
+    }
     loadRoomBooking();
 }
 
@@ -158,9 +180,62 @@ QPushButton *RoomBookingDetailsScreen::actionButton(Action action) const
 
 void RoomBookingDetailsScreen::setBusy(bool busy)
 {
+    if (busy) {
+        if (auto *focused = qobject_cast<QPushButton *>(window()->focusWidget()); m_actionButtons.contains(focused))
+            keepFocus();
+    }
     m_busy = busy;
     for (QPushButton *b : std::as_const(m_actionButtons))
         b->setEnabled(!busy);
+    if (!busy)
+        giveFocusBack();
+}
+
+void RoomBookingDetailsScreen::keepFocus()
+{
+    QWidget *focused = window()->focusWidget();
+    if (focused && focused != this && isAncestorOf(focused))
+        keepFocus(FocusKeeper::placeOf(focused));
+}
+
+void RoomBookingDetailsScreen::keepFocus(const FocusKeeper::Place &control)
+{
+    m_keptFocus = control;
+    m_givenBack = nullptr;
+    // Held by the screen itself while its control is disabled or drawn anew: Qt would
+    // hand it on to the next control (the header's Close) and scroll the drawer up to it.
+    // The drawer brings what the keyboard reaches into view, which for the whole screen
+    // means its middle: the reader's place is put back.
+    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
+    if (m_scroll)
+        m_scroll->verticalScrollBar()->setValue(place);
+}
+
+void RoomBookingDetailsScreen::giveFocusBack()
+{
+    if (!m_keptFocus.widget && m_keptFocus.objectName.isEmpty())
+        return;
+    if (window()->focusWidget() != this) {
+        // The reader moved on meanwhile.
+        m_keptFocus = {};
+        setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    QWidget *back = FocusKeeper::find(m_keptFocus);
+    if (!back)
+        return; // still busy, or not drawn yet
+    m_keptFocus = {};
+    m_givenBack = back;
+    // A control shown whole stays where it is; one the reader scrolled away from
+    // meanwhile is brought into view with the keyboard.
+    const bool shownWhole = back->visibleRegion().boundingRect().size() == back->size();
+    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    back->setFocus(Qt::OtherFocusReason);
+    setFocusPolicy(Qt::NoFocus);
+    if (m_scroll && shownWhole)
+        m_scroll->verticalScrollBar()->setValue(place);
 }
 
 QWidget *RoomBookingDetailsScreen::section(const QString &title, const QList<std::tuple<QString, QString, QString>> &rows)
@@ -206,6 +281,13 @@ void RoomBookingDetailsScreen::render()
 {
     // Everything of the last render lives on one page widget, which goes as a whole:
     // no old section, button or animated step row stays behind, shown or clickable.
+    // The record drawn anew (a reload, another viewer, another language) keeps the
+    // reader's place in the drawer and the control they were on.
+    if (m_shownRecord && m_scroll && m_keptPlace < 0)
+        m_keptPlace = m_scroll->verticalScrollBar()->value();
+    if (QWidget *focused = window()->focusWidget(); _page && focused && _page->isAncestorOf(focused))
+        keepFocus();
+    m_shownRecord = false;
     if (_page) {
         _page->hide();
         _page->setParent(nullptr);
@@ -231,6 +313,7 @@ void RoomBookingDetailsScreen::render()
         return;
     }
     if (m_error || !m_roomBooking) {
+        m_keptPlace = -1;
         page->addSpacing(60);
         page->addWidget(Icon::label(QStringLiteral("error_outline"), 48, QColor(0xF4, 0x43, 0x36), this), 0, Qt::AlignHCenter);
         auto *l = new QLabel(m_error ? *m_error : L10n::tr("Room booking not found"), this);
@@ -382,9 +465,11 @@ void RoomBookingDetailsScreen::render()
             const bool lone = i == m_actions.size() - 1 && i % 2 == 0;
             grid->addWidget(b, i / 2, i % 2, 1, lone ? 2 : 1);
             QPointer<RoomBookingDetailsScreen> self(this);
-            connect(b, &QPushButton::clicked, this, [self, a] {
+            connect(b, &QPushButton::clicked, this, [self, a, b] {
                 if (!self || self->m_busy)
                     return;
+                // Where the keyboard goes back to once the action's dialog has closed.
+                self->m_pressed = b->hasFocus() ? FocusKeeper::placeOf(b) : FocusKeeper::Place{};
                 switch (a) {
                 case Action::Approve: AppStart::runDetached(self->approveBooking()); break;
                 case Action::AskFix: AppStart::runDetached(self->handleRequestEdit()); break;
@@ -402,6 +487,18 @@ void RoomBookingDetailsScreen::render()
     }
     body->addStretch(1);
     page->addLayout(body, 1);
+    m_shownRecord = true;
+    // Shown at once rather than on the next turn of the event loop, so that the kept
+    // control can take the keyboard back now.
+    _page->show();
+    if (m_scroll && m_keptPlace >= 0) {
+        // Measured first, so that the place fits in the range the new page gives.
+        layout()->activate();
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(std::min(m_keptPlace, bar->maximum()));
+        if (bar->value() == m_keptPlace)
+            m_keptPlace = -1;
+    }
     setBusy(m_busy);
 }
 
@@ -422,6 +519,12 @@ QCoro::Task<void> RoomBookingDetailsScreen::send(QString path, QJsonObject body,
                                                  quint32 colour, bool reload, QString requestId)
 {
     QPointer<RoomBookingDetailsScreen> self(this);
+    // An action asked through a dialog starts as the dialog closes, with the keyboard on
+    // its way back to the action's button, which is about to be disabled: the screen
+    // holds it until the button can take it again.
+    if (QWidget *focused = window()->focusWidget(); m_pressed.widget && !(focused && isAncestorOf(focused)))
+        keepFocus(m_pressed);
+    m_pressed = {};
     setBusy(true);
     std::exception_ptr failure;
     try {

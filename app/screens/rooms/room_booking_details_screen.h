@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/rooms/room_rules.h"
+#include "widgets/common/focus_keeper.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -65,10 +66,14 @@ private:
     QString userId() const;
     QString role() const;
     void setBusy(bool busy);
+    void keepFocus();
+    void keepFocus(const FocusKeeper::Place &place);
+    void giveFocusBack();
     QString actionRequestId(const QString &action);
 
     QString m_id;
     AuthProvider *m_auth;
+    QPointer<QScrollArea> m_scroll;
     std::function<void()> m_onClose;
     std::optional<RoomBookingRecord> m_roomBooking;
     bool m_loading = true;
@@ -80,6 +85,14 @@ private:
     QPointer<QWidget> _page;
     StepRow *_steps = nullptr;
     QHash<QString, QString> m_actionRequestIds; // kind of action -> its request id
+    bool m_shownRecord = false; // the last render drew the record (not loading, no error)
+    // Where the reader was before the record was drawn anew: the drawer's scroll place
+    // (-1: none to come back to) and the control that had the keyboard, parked on the
+    // screen itself meanwhile.
+    int m_keptPlace = -1;
+    FocusKeeper::Place m_keptFocus;
+    QPointer<QWidget> m_givenBack; // the control that got the keyboard back
+    FocusKeeper::Place m_pressed;  // the action button last pressed, when it had the keyboard
 };
 
 // A small form panel: title, explanation, fields and two buttons; closes with the
