@@ -253,6 +253,39 @@ private Q_SLOTS:
         QCOMPARE(list->currentIndex(), newest);
     }
 
+    // A message that failed is sent again from its Retry by keys; the bubble is drawn
+    // anew without the button, and the keyboard stays in the conversation instead of
+    // falling to the next control of the window.
+    void aRetryByKeysKeepsTheConversationFocused()
+    {
+        nav()->go(QStringLiteral("/app/support"));
+        TicketInbox *inbox = nullptr;
+        QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && !inbox->tickets().isEmpty());
+        const QString id = inbox->tickets().first().id();
+        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
+        settle();
+
+        const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
+        fx->server().scriptNextReply("POST", messages,
+                                     standin::HttpResponse::json(503, QJsonObject{{"error", "Busy"}}));
+        QVERIFY(reach(QStringLiteral("ticketChatInput")));
+        testsupport::type(QStringLiteral("Sent twice"));
+        press(Qt::Key_Return);
+        auto *list = qobject_cast<TicketChatList *>(reach(QStringLiteral("chat-") + id));
+        QVERIFY(list);
+        QTRY_VERIFY(list->findChild<QWidget *>(QStringLiteral("pendingRetry")));
+        press(Qt::Key_End);
+        press(Qt::Key_Return);
+        QTRY_VERIFY2(testsupport::focusIsOn(QStringLiteral("pendingRetry")), qPrintable(focusDescription()));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(sent("POST", messages).size(), 2);
+        QTRY_VERIFY(!list->findChild<QWidget *>(QStringLiteral("pendingRetry")));
+        settle();
+        QVERIFY2(QApplication::focusWidget() == list, qPrintable(focusDescription()));
+    }
+
     // The GIF picker opens on its search: words typed at once find the GIF, Tab reaches
     // it and Enter sends it.
     void sendsAGifByKeys()

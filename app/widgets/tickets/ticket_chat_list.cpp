@@ -559,13 +559,32 @@ void TicketChatList::setRowWidget(int row, QWidget *widget)
     QWidget *old = indexWidget(index);
     if (old == widget)
         return;
-    if (old)
+    if (old) {
+        keepFocusOutOf(old);
         old->hide();
+    }
     if (widget)
         adoptControls(widget);
     setIndexWidget(index, widget);
     if (old)
         old->deleteLater();
+}
+
+void TicketChatList::keepFocusOutOf(QWidget *rowWidget)
+{
+    // A row drawn anew or taken away (a failed message sent again from its Retry) must
+    // not hand the keyboard to whatever control comes next in the window: the
+    // conversation keeps it.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && rowWidget && rowWidget->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TicketChatList::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    for (int row = start; row <= end; ++row)
+        keepFocusOutOf(indexWidget(m_model->index(row, 0, parent)));
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void TicketChatList::forEachWidgetRow(const std::function<void(QWidget *)> &fn) const

@@ -149,6 +149,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     void schedulePrepare();
@@ -159,6 +160,8 @@ private:
     int rowOf(const QWidget *inside) const;
     // Back to the list, on `row`.
     void returnToRow(int row, Qt::FocusReason reason);
+    // Gives the keyboard to the list when it is inside a row widget about to go.
+    void keepFocusOutOf(QWidget *rowWidget);
 
     TicketChatState *m_state;
     Hooks m_hooks;
