@@ -165,7 +165,11 @@ private Q_SLOTS:
         QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && inbox->tickets().size() > 2);
         QVERIFY(inbox->isNarrow());
         const QString id = inbox->tickets().at(2).id();
-        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
+        // The list is one Tab stop; the arrows go down to the third conversation.
+        QVERIFY(reach(QStringLiteral("ticketRow_") + inbox->tickets().first().id()));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QTRY_VERIFY2(testsupport::focusIsOn(QStringLiteral("ticketRow_") + id), qPrintable(focusDescription()));
         press(Qt::Key_Space);
         QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
         settle();
@@ -203,7 +207,18 @@ private Q_SLOTS:
         QVERIFY(round.size() > 3);
         const QStringList back = testsupport::backwardSteps(round);
         QVERIFY2(back.size() <= 1, qPrintable(back.join(QStringLiteral("; "))));
+        // The inbox is one Tab stop, on the open conversation; the arrows walk the rows.
+        QVERIFY(inbox->tickets().size() > 1);
+        const auto rowStops = std::count_if(round.cbegin(), round.cend(), [](const QWidget *w) {
+            return w->objectName().startsWith(QStringLiteral("ticketRow_"));
+        });
+        QCOMPARE(rowStops, 1);
         QVERIFY(reach(QStringLiteral("ticketRow_") + id));
+        press(Qt::Key_Down);
+        const QString second = QStringLiteral("ticketRow_") + inbox->tickets().at(1).id();
+        QTRY_VERIFY2(testsupport::focusIsOn(second), qPrintable(focusDescription()));
+        press(Qt::Key_Up);
+        QTRY_VERIFY2(testsupport::focusIsOn(QStringLiteral("ticketRow_") + id), qPrintable(focusDescription()));
 
         const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
         auto *input = qobject_cast<QPlainTextEdit *>(reach(QStringLiteral("ticketChatInput")));

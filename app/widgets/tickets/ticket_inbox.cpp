@@ -12,6 +12,7 @@
 #include "utils/error_message.h"
 #include "utils/responsive_helper.h"
 #include "widgets/common/focus_keeper.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -644,12 +645,27 @@ void TicketInbox::renderRows()
         m_rowsLayout->insertWidget(position++, w);
         m_rowWidgets << w;
     }
+    // A long inbox is one Tab stop: Tab enters on the open conversation (or the row last
+    // left) and leaves the list at once; the arrows walk the rows.
+    QList<QWidget *> keyed;
+    QWidget *stop = nullptr;
+    QWidget *refocus = nullptr;
     for (QWidget *w : std::as_const(m_rowWidgets)) {
         auto *row = qobject_cast<TicketRow *>(w);
-        if ((row && !focused.isEmpty() && row->ticketId() == focused)
-            || (headerFocused && w->objectName() == u"archivedHeader"))
-            w->setFocus();
+        const bool header = w->objectName() == u"archivedHeader";
+        if (row || header)
+            keyed << w;
+        if ((row && !focused.isEmpty() && row->ticketId() == focused) || (headerFocused && header))
+            refocus = w;
+        if (row && m_selected && row->ticketId() == m_selected->id())
+            stop = w;
     }
+    if (!m_rowKeys)
+        m_rowKeys = new RovingFocus(m_rowsHost);
+    m_rowKeys->setItems(keyed);
+    m_rowKeys->setStop(refocus ? refocus : stop);
+    if (refocus)
+        refocus->setFocus();
 }
 
 QWidget *TicketInbox::buildChat(const Ticket &ticket)

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class RovingFocus;
 #include <optional>
 
 class AuthProvider;
@@ -125,6 +127,8 @@ private:
     QWidget *m_rowsHost = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<QWidget *> m_rowWidgets;
+    // The rows are one Tab stop, walked by the arrows.
+    RovingFocus *m_rowKeys = nullptr;
 
     QStackedWidget *m_detail = nullptr;
     QWidget *m_emptyPanel = nullptr;
