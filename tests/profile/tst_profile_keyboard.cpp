@@ -20,6 +20,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using testsupport::focusDescription;
@@ -32,6 +33,25 @@ using testsupport::focusIsOn;
 class TestProfileKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
+
+    // How wide the drawing of a control is: the columns that hold anything but its
+    // background, as a glyph cut by the control's edges would show fewer.
+    static int inkWidth(QWidget *control)
+    {
+        const QImage image = control->grab().toImage();
+        const QColor ground = image.pixelColor(1, image.height() / 2);
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                        + std::abs(c.blue() - ground.blue()) > 90) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return right - left + 1;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -102,6 +122,59 @@ private Q_SLOTS:
         press(Qt::Key_Escape);
         QTRY_VERIFY(!shown<ProfileDrawer>());
         QTRY_VERIFY2(focusIsOn(QStringLiteral("profileButton")), qPrintable(focusDescription()));
+    }
+
+    void revealsAPasswordByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    // Each password field's eye is the Tab stop after its input: the key shows the typed
+    // text and hides it again, with the keyboard staying on the eye, whose glyph shows whole.
+    void revealsAPasswordByKeys()
+    {
+        QFETCH(int, key);
+        QVERIFY(reach(QStringLiteral("profileButton")));
+        press(Qt::Key_Return);
+        AdaptivePanel *panel = nullptr;
+        QTRY_VERIFY((panel = testsupport::topPanel(nav())));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
+        QWidget *security = reach(QStringLiteral("profileSecurityHeader"), panel);
+        QVERIFY(security);
+        press(Qt::Key_Return);
+        auto *edit = qobject_cast<QLineEdit *>(reach(QStringLiteral("profileNewPasswordEdit"), panel));
+        QVERIFY(edit);
+        testsupport::type(QStringLiteral("Ab1!secret"));
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        // Drawn under the application's own style sheet, the eye shows its whole glyph.
+        auto *eye = panel->findChild<QPushButton *>(QStringLiteral("profileNewPasswordEye"));
+        QVERIFY(eye);
+        const QString styleBefore = qApp->styleSheet();
+        const auto restoreStyle = qScopeGuard([styleBefore] { qApp->setStyleSheet(styleBefore); });
+        ThemeProvider::instance().applyTo(*qApp);
+        settle();
+        const int glyphWidth = QFontMetrics(eye->font()).boundingRect(eye->text()).width();
+        QVERIFY2(inkWidth(eye) >= glyphWidth - 2,
+                 qPrintable(QStringLiteral("%1 of %2 px drawn").arg(inkWidth(eye)).arg(glyphWidth)));
+
+        press(Qt::Key_Tab);
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("profileNewPasswordEye")), qPrintable(focusDescription()));
+        QCOMPARE(QApplication::focusWidget(), eye);
+        QVERIFY(KeyboardAccess::focusRingShown(eye));
+
+        press(key);
+        QTRY_COMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(edit->text(), QStringLiteral("Ab1!secret"));
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Hide password"));
+        QVERIFY2(focusIsOn(QStringLiteral("profileNewPasswordEye")), qPrintable(focusDescription()));
+        press(key);
+        QTRY_COMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+        // Tab goes on to the next field.
+        press(Qt::Key_Tab);
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("profileConfirmPasswordEdit")), qPrintable(focusDescription()));
     }
 
     void switchesTheThemeByKeys_data()

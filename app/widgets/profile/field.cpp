@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
 #include <QHBoxLayout>
@@ -67,10 +68,16 @@ void Field::makePassword(const QString &eyeObjectName)
     m_eye->setObjectName(eyeObjectName);
     m_eye->setProperty("role", QStringLiteral("eye"));
     m_eye->setCursor(Qt::PointingHandCursor);
-    m_eye->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop after its input, so the keyboard can check what it typed: Space and
+    // Enter flip the masking.
+    m_eye->setFocusPolicy(Qt::StrongFocus);
     m_eye->setFixedSize(36, 36);
     m_eye->setFont(Icon::font(18));
     static_cast<QHBoxLayout *>(m_box->layout())->addWidget(m_eye);
+    // The field with its eye is a group named as the field, so a reader tells the eyes
+    // of the three password fields apart.
+    KeyboardAccess::setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(m_edit->accessibleName());
     connect(m_eye, &QPushButton::clicked, this, [this] { setMasked(!m_masked); });
     // Passwords are not names or sentences: no completion, no smart input.
     m_edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
