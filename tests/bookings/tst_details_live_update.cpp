@@ -82,6 +82,62 @@ private Q_SLOTS:
         QVERIFY(again);
         QTRY_COMPARE(QApplication::focusWidget(), again);
     }
+
+    // The requester is on "Reschedule" when a reviewer's decision takes that button
+    // away: the keyboard stays in the drawer, on the first action the booking now
+    // offers, or on the drawer's Close when it offers none, instead of being dropped
+    // where neither a ring nor the next Tab shows it.
+    void focusedActionGoneKeepsKeyboardInDrawer_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expectedFocus");
+        QTest::newRow("asked to fix the information")
+            << QStringLiteral("request-edit") << QStringLiteral("message") << QStringLiteral("editInformation");
+        QTest::newRow("cancelled by the reviewer")
+            << QStringLiteral("cancel") << QStringLiteral("cancellationReason") << QStringLiteral("closeButton");
+    }
+    void focusedActionGoneKeepsKeyboardInDrawer()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, field);
+        QFETCH(QString, expectedFocus);
+        signIn(QStringLiteral("ueli.user"));
+        BookingDetailsScreen *details = openBookingDetails(QStringLiteral("b-review"));
+        QVERIFY(details);
+        QPointer<BookingDetailsScreen> alive(details);
+        QPushButton *reschedule = details->actionButton(DetailsAction::reschedule);
+        QVERIFY(reschedule);
+        reschedule->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), reschedule);
+
+        const auto reply = reviewtest::call(
+            *service, "POST", "/api/bookings/b-review/" + action.toLatin1(),
+            {{field, QStringLiteral("The client moved the visit, please look again")}},
+            reviewtest::signIn(*service, QStringLiteral("marco.manager")));
+        QCOMPARE(reply.status, 200);
+        QJsonObject booking = QJsonDocument::fromJson(reply.body).object();
+        if (booking.contains(QStringLiteral("booking")))
+            booking = booking.value(QStringLiteral("booking")).toObject();
+        const QJsonObject event{{QStringLiteral("type"), QStringLiteral("booking_updated")},
+                                {QStringLiteral("data"), QJsonObject{{QStringLiteral("booking"), booking}}}};
+        RealtimeService::instance()._handleMessage(
+            QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        QTRY_VERIFY(!details->actionButton(DetailsAction::reschedule));
+        settle();
+        QVERIFY(alive);
+
+        // The drawer's header lies over its scroll area, beside the content.
+        QScrollArea *area = nullptr;
+        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QWidget *expected = expectedFocus == u"closeButton"
+            ? area->findChild<QPushButton *>(QStringLiteral("closeButton"))
+            : details->actionButton(DetailsAction::editInformation);
+        QVERIFY(expected);
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+    }
 };
 
 QTEST_MAIN(TestDetailsLiveUpdate)

@@ -319,6 +319,7 @@ struct FocusedControl
 {
     QString name;
     qsizetype index = -1;
+    bool inActions = false;
 };
 
 QList<QWidget *> controlsNamed(const QList<QWidget *> &roots, const QString &name)
@@ -347,6 +348,8 @@ void BookingDetailsScreen::rebuild()
         && ((m_body && m_body->isAncestorOf(f)) || (_header && _header->isAncestorOf(f)))) {
         focused.name = f->objectName();
         focused.index = controlsNamed({m_body, _header.data()}, focused.name).indexOf(f);
+        for (QWidget *w = f->parentWidget(); w && w != m_body; w = w->parentWidget())
+            focused.inActions = focused.inActions || w->objectName() == u"actionArea";
         // Handed to the screen while the old controls go, so that focus does not wander
         // to the next control and scroll the drawer to it.
         setFocusPolicy(Qt::ClickFocus);
@@ -435,6 +438,14 @@ void BookingDetailsScreen::rebuild()
     m_keptFocus = nullptr;
     if (focused.index >= 0) {
         m_keptFocus = controlsNamed({m_body, _header.data()}, focused.name).value(focused.index);
+        // The control is gone with the change (a reviewer's decision takes the
+        // requester's buttons away): the keyboard goes to the first action the booking
+        // offers now, else to the drawer's Close, rather than staying on the screen
+        // itself, where no ring shows it and the next Tab starts over at the top.
+        if (!m_keptFocus && focused.inActions && !m_buttons.isEmpty())
+            m_keptFocus = m_buttons.first().second;
+        if (!m_keptFocus && _header)
+            m_keptFocus = _header->findChild<QPushButton *>(QStringLiteral("closeButton"));
         if (m_keptFocus)
             m_keptFocus->setFocus(Qt::OtherFocusReason);
         setFocusPolicy(Qt::NoFocus);
