@@ -17,6 +17,7 @@
 
 #include <libical/ical.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -383,6 +384,41 @@ private Q_SLOTS:
         for (auto *card : nav.findChildren<ToastCard *>())
             toasts << card->message();
         QCOMPARE(toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+        FileOpener::setInstance(nullptr);
+        qunsetenv("ORVELA_API_BASE_URL");
+    }
+
+    // Opened from the keyboard, the sheet starts on its first choice: Enter picks it and
+    // the arrows or Tab move on, with no blind Tab first.
+    void sheetStartsOnFirstChoice()
+    {
+        qputenv("ORVELA_API_BASE_URL", "http://127.0.0.2:1");
+        auto opener = std::make_shared<RecordingOpener>();
+        FileOpener::setInstance(opener);
+        FakeSession session;
+        session.signIn(QStringLiteral("USER"));
+        RootNavigator nav(&session);
+        nav.resize(1280, 820);
+        nav.show();
+        nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        nav.go(QStringLiteral("/app/book"));
+
+        bool done = false;
+        auto run = [](QWidget *ctx, bool *flag) -> QCoro::Task<void> {
+            auto sheet = mostrarAdicionarAoCalendario(ctx, QString::fromLatin1("b/1"), timed(QString::fromLatin1("09:30")));
+            co_await std::move(sheet);
+            *flag = true;
+        };
+        auto task = run(nav.currentPage(), &done);
+        detail::Sheet *sheetWidget = nullptr;
+        QTRY_VERIFY((sheetWidget = nav.findChild<detail::Sheet *>()));
+        QTRY_COMPARE(QApplication::focusWidget(), sheetWidget->optionButton(detail::Sheet::Google));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(done);
+        QCOMPARE(opener->urls.size(), 1);
+        QVERIFY2(opener->urls[0].startsWith(QStringLiteral("https://calendar.google.com/calendar/render?")),
+                 qPrintable(opener->urls[0]));
         FileOpener::setInstance(nullptr);
         qunsetenv("ORVELA_API_BASE_URL");
     }

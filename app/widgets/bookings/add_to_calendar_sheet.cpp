@@ -8,6 +8,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "utils/download_file.h"
 #include "utils/error_message.h"
@@ -87,6 +88,8 @@ Sheet::Sheet(QWidget *parent) : QWidget(parent)
         column->addWidget(button);
         m_options << button;
     }
+    // The keyboard starts on the first choice, so Enter picks it and Tab moves on at once.
+    FocusKeeper::markFirstFocus(m_options.first());
 }
 
 QPushButton *Sheet::optionButton(Option option) const
