@@ -4,6 +4,7 @@
 #include "platform/ui/image_picker.h"
 #include "services/navigation_service.h"
 #include "support/fakes/fake_image_picker.h"
+#include "widgets/profile/entry_card.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -180,6 +181,8 @@ private Q_SLOTS:
     void roleSwitchLanding_data();
     void roleSwitchLanding();
     void myWatchClosesAndPushes();
+    void watchEntriesShowTheirWholeSubtitle_data();
+    void watchEntriesShowTheirWholeSubtitle();
     void sectionsAreWiredIn();
     void nothingResultsAfterClosing();
     void glyphsExist();
@@ -606,6 +609,35 @@ void TestProfileDrawer::myWatchClosesAndPushes()
     QCOMPARE(w->navigator.visited, QStringList{"/watch"});
     auto *panel = w->window->findChild<AdaptivePanel *>();
     QVERIFY(!panel || panel->isClosing());
+}
+
+void TestProfileDrawer::watchEntriesShowTheirWholeSubtitle_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ta") << "ta";
+    QTest::newRow("ml") << "ml";
+}
+
+// A subtitle longer than the card's line (the pairing hint in Tamil and Malayalam)
+// goes on to a second line and the card grows for it, rather than losing its end.
+void TestProfileDrawer::watchEntriesShowTheirWholeSubtitle()
+{
+    QFETCH(QString, language);
+    L10n::setLanguage(language);
+    signIn();
+    ProfileDrawer *d = open();
+    settle();
+    int tallest = 0;
+    for (const char *name : {"profileMyWatch", "profileConnectWatch"}) {
+        auto *card = find<profile::EntryCard>(d, name);
+        QVERIFY(card);
+        QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        QVERIFY(card->rect().contains(card->subtitleRect(card->width())));
+        tallest = std::max(tallest, card->height());
+    }
+    // The pairing hint is longer than one line of the side sheet in each of them.
+    QVERIFY(tallest > 68);
 }
 
 void TestProfileDrawer::sectionsAreWiredIn()

@@ -9,6 +9,8 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace profile {
 
 EntryCard::EntryCard(const QString &objectName, const QString &icon, const QString &title,
@@ -21,12 +23,45 @@ EntryCard::EntryCard(const QString &objectName, const QString &icon, const QStri
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
+
+namespace {
+
+constexpr int kMinHeight = 68;
+constexpr int kTextLeft = 14 + 36 + 12; // after the icon tile
+constexpr int kTextRightGap = 40;       // the chevron's room
+constexpr int kTitleGap = 4;
+
+} // namespace
 
 QSize EntryCard::sizeHint() const
 {
-    return {260, 68};
+    return {260, heightForWidth(260)};
+}
+
+int EntryCard::titleHeight() const
+{
+    return QFontMetrics(bodyFont(15, QFont::DemiBold)).height();
+}
+
+QRect EntryCard::subtitleRect(int width) const
+{
+    const int textWidth = std::max(1, width - kTextLeft - kTextRightGap);
+    const QRect needed = QFontMetrics(bodyFont(12)).boundingRect(QRect(0, 0, textWidth, 10000),
+                                                                  Qt::AlignLeft | Qt::TextWordWrap, m_subtitle);
+    const int block = titleHeight() + kTitleGap + needed.height();
+    const int height = std::max(kMinHeight, block + 2 * 12);
+    const int top = (height - block) / 2 + titleHeight() + kTitleGap;
+    return QRect(kTextLeft, top, textWidth, needed.height());
+}
+
+int EntryCard::heightForWidth(int width) const
+{
+    const QRect sub = subtitleRect(width);
+    return std::max(kMinHeight, sub.bottom() + 1 + (sub.top() - titleHeight() - kTitleGap));
 }
 
 void EntryCard::enterEvent(QEnterEvent *event)
@@ -58,18 +93,18 @@ void EntryCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(tile, 10, 10);
     Icon::paint(p, tile, m_icon, 20, ink.text);
 
-    const int left = int(tile.right()) + 12;
-    const int right = width() - 40;
+    const QRect sub = subtitleRect(width());
+    const int left = sub.left();
+    const int right = width() - kTextRightGap;
     p.setPen(ink.text);
     p.setFont(bodyFont(15, QFont::DemiBold));
     QFontMetrics fm(p.font());
-    p.drawText(QRect(left, height() / 2 - fm.height() - 1, right - left, fm.height()),
-               Qt::AlignLeft | Qt::AlignBottom, fm.elidedText(text(), Qt::ElideRight, right - left));
+    const int titleTop = sub.top() - kTitleGap - titleHeight();
+    p.drawText(QRect(left, titleTop, right - left, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(text(), Qt::ElideRight, right - left));
     p.setPen(ink.muted);
     p.setFont(bodyFont(12));
-    fm = QFontMetrics(p.font());
-    p.drawText(QRect(left, height() / 2 + 2, right - left, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-               fm.elidedText(m_subtitle, Qt::ElideRight, right - left));
+    p.drawText(sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_subtitle);
     Icon::paint(p, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24), QStringLiteral("chevron_right"),
                 22, ink.muted);
 }

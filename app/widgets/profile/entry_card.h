@@ -13,7 +13,13 @@ public:
     EntryCard(const QString &objectName, const QString &icon, const QString &title,
               const QString &subtitle, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // 68 high, taller when the subtitle needs more than one line at this width: it
+    // wraps rather than losing its end (long in some languages).
+    int heightForWidth(int width) const override;
     QString subtitle() const { return m_subtitle; }
+    // Where the subtitle is drawn in a card of this width.
+    QRect subtitleRect(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,6 +27,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    int titleHeight() const;
+
     QString m_icon;
     QString m_subtitle;
     bool m_hover = false;
