@@ -29,6 +29,7 @@
 #include "support/standin_app.h"
 #include "support/test_support.h"
 #include "widgets/booking/booking_created_celebration.h"
+#include "widgets/booking/fit_result_reveal.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/calendar/day_cell.h"
@@ -502,10 +503,6 @@ private Q_SLOTS:
             QTRY_VERIFY(focused() && (focused() == open || open->isAncestorOf(focused())));
     }
 
-    // The event flow by keys: the base information with several days picked in the
-    // day sheet (in any order, one removed again), free hours set in the time panel,
-    // the attendees and the submission. Every panel keeps the keyboard and gives it
-    // back to what opened it.
     void fitAnswerKeepsTheKeyboardWhileTheQuestionsSlide_data()
     {
         QTest::addColumn<bool>("openedByClick");
@@ -552,6 +549,62 @@ private Q_SLOTS:
         QCOMPARE(fit->company()->text(), QStringLiteral("Acme Robotics"));
     }
 
+    void fitResultTakesTheKeyboardAfterTheReveal_data()
+    {
+        QTest::addColumn<bool>("openedByClick");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("step opened by a key, animated") << false << true;
+        QTest::newRow("step opened by a click, animated") << true << true;
+        QTest::newRow("step opened by a click, instant") << true << false;
+    }
+
+    // With the animations on, the fifth answer by keys brings the result in with a
+    // cross-fade under the reveal: once the reveal has played, the keyboard is on
+    // "Continue", not on the client's name at the top of the step.
+    void fitResultTakesTheKeyboardAfterTheReveal()
+    {
+        QFETCH(bool, openedByClick);
+        QFETCH(bool, animated);
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        if (openedByClick)
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        else
+            press(Qt::Key_Return);
+        QTRY_VERIFY(step<FitAssessmentDrawer>());
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        if (openedByClick)
+            fit->company()->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
+        type(QStringLiteral("Acme Robotics"));
+        QVERIFY(tabIn(QStringLiteral("fitVerticalChip_BFSI")));
+        press(Qt::Key_Space);
+        QCOMPARE(fit->vertical().value_or(QString()), QStringLiteral("BFSI"));
+        QVERIFY(tabIn(QStringLiteral("fitOption1")));
+        Motion::setScale(animated ? 1 : 0);
+        const auto instant = qScopeGuard([] { Motion::setScale(0); });
+        for (int q = 0; q < 5; ++q) {
+            QTRY_VERIFY_WITH_TIMEOUT(fit->itemIndex() == q && !fit->advancing() && focused()
+                                         && focused()->objectName() == QStringLiteral("fitOption1"),
+                                     3000);
+            for (int i = 0; i < 3; ++i)
+                press(Qt::Key_Down);
+            press(Qt::Key_Space);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fit->fitPanel() && fit->fitPanel()->onContinue(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!nav()->window()->findChild<FitRevealOverlay *>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CrossFade::em(fit->findChild<QWidget *>(QStringLiteral("fitQuestionArea"))), 3000);
+        settle();
+        QVERIFY2(focused() == fit->fitPanel()->onContinue(), qPrintable(testsupport::focusDescription()));
+        QCOMPARE(fit->company()->text(), QStringLiteral("Acme Robotics"));
+    }
+
+    // The event flow by keys: the base information with several days picked in the
+    // day sheet (in any order, one removed again), free hours set in the time panel,
+    // the attendees and the submission. Every panel keeps the keyboard and gives it
+    // back to what opened it.
     void booksAnEventByKeysAlone()
     {
         QString where;

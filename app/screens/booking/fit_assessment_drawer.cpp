@@ -904,6 +904,16 @@ void FitAssessmentDrawer::refreshNow(bool redoQuestion)
         e.altura = true;
         CrossFade::play(area, portrait, newOne, e, kSwapMs);
     }
+    // The result takes the keyboard now, not on the next turn: the reveal opens over the
+    // step at once and, when it closes, gives the keyboard back to what had it as it
+    // opened. The area cannot take it back; the panel would get it and hand it on to
+    // the step's first field, the client's name.
+    if (keyboardHere && m_panel) {
+        m_panel->show(); // what its layout would do on the next turn
+        QAbstractButton *on = m_panel->onContinue() ? m_panel->onContinue() : m_panel->onRestart();
+        if (on && on->isVisible())
+            on->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 double FitAssessmentDrawer::optionMark(int score) const
