@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -545,6 +546,51 @@ private Q_SLOTS:
         const qsizetype handed = partials.size();
         delete step.data();
         QCOMPARE(partials.size(), handed);
+    }
+
+    // "Continue" leads on with a forward arrow after its label; while the assessment is
+    // being saved a spinner takes the arrow's place and the label stays.
+    void continueShowsAnArrowThenASpinner()
+    {
+        open();
+        step->company()->setText(QStringLiteral("Acme Robotics"));
+        for (int i = 0; i < 5; ++i)
+            answer(4);
+        QTRY_VERIFY(step->fitPanel() && step->fitPanel()->onContinue());
+        QAbstractButton *go = step->fitPanel()->onContinue();
+        QTRY_VERIFY(go->isVisible() && go->width() > 200);
+        QCOMPARE(go->height(), 48);
+        // The white columns of the band across the middle, clear of the focus ring.
+        const auto whiteColumns = [](const QImage &img, int from, int to) {
+            int first = -1, last = -1;
+            for (int x = from; x < to; ++x) {
+                for (int y = img.height() / 2 - 8; y <= img.height() / 2 + 8; ++y) {
+                    if (QColor(img.pixel(x, y)).red() > 200) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            return std::pair{first, last};
+        };
+        const int labelWidth = QFontMetrics(go->font()).horizontalAdvance(go->text());
+        const int centredEnd = (go->width() + labelWidth) / 2;
+        const QImage idle = go->grab().toImage();
+        const auto [labelStart, idleEnd] = whiteColumns(idle, 8, idle.width() - 8);
+        QVERIFY(labelStart > 0);
+        // Something stands after the label: it does not end where a label alone would.
+        QVERIFY2(idleEnd > centredEnd + 6, qPrintable(QStringLiteral("%1 / %2").arg(idleEnd).arg(centredEnd)));
+
+        go->click();
+        QVERIFY(step->saving());
+        QVERIFY(!go->isEnabled());
+        const QImage busy = go->grab().toImage();
+        const QRect label(labelStart, busy.height() / 2 - 8, labelWidth - 2, 17);
+        QVERIFY(busy.copy(label) == idle.copy(label));
+        QVERIFY(whiteColumns(busy, labelStart + labelWidth + 2, busy.width() - 8).first > 0);
+        QTRY_COMPARE(completed.size(), 1);
     }
 
     // ---- the stand-in's rules

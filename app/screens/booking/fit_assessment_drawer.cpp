@@ -535,6 +535,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
         go->setObjectName(QStringLiteral("fitContinueButton"));
         go->setText(L10n::tr("Continue"));
         go->setAccessibleName(go->text());
+        go->setLeadsOn(true);
         go->setFixedHeight(48);
         connect(go, &QPushButton::clicked, this, [onContinue] {
             if (onContinue)

@@ -15,12 +15,16 @@ public:
     explicit FlowPrimaryButton(QWidget *parent = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // A pill that leads on to the next step: a forward arrow after the label. While busy
+    // the spinner takes the arrow's place and the label stays.
+    void setLeadsOn(bool leadsOn);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_busy = false;
+    bool m_leadsOn = false;
     double m_angle = 0;
     QPointer<class QVariantAnimation> m_spin;
 };
