@@ -409,6 +409,11 @@ private Q_SLOTS:
         QCOMPARE(last->texto(), QStringLiteral("07:59 \u2013 18:00"));
         QVERIFY(outside->isVisibleTo(&picker));
         QCOMPARE(outside->text(), QStringLiteral("Outside 08:00-19:00. It still works, the team just needs to know."));
+        // The note comes with its information mark.
+        auto *line = picker.findChild<QWidget *>("hourOutsideLine");
+        QVERIFY(line && line->isAncestorOf(outside));
+        auto *mark = line->findChild<QLabel *>("icon_info_outline");
+        QVERIFY(mark && mark->isVisibleTo(&picker));
         answer = QTime(6, 0);   // an end before the start keeps the length
         runTask(picker._editarHora(false));
         QCOMPARE(last->texto(), QStringLiteral("19:59 \u2013 06:00"));

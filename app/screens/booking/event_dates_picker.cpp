@@ -409,11 +409,20 @@ EventDatesPicker::EventDatesPicker(Args args, QWidget *parent)
     connect(m_start, &QPushButton::clicked, this, [this] { AppStart::runDetached(_editarHora(true)); });
     connect(m_end, &QPushButton::clicked, this, [this] { AppStart::runDetached(_editarHora(false)); });
     free->addLayout(times);
-    m_outside = new QLabel(m_free);
+    // The note on hours outside the venue's day: an information mark and the words.
+    m_outsideLine = new QWidget(m_free);
+    m_outsideLine->setObjectName(QStringLiteral("hourOutsideLine"));
+    auto *outsideRow = new QHBoxLayout(m_outsideLine);
+    outsideRow->setContentsMargins(0, 0, 0, 0);
+    outsideRow->setSpacing(6);
+    outsideRow->addWidget(Icon::label(QStringLiteral("info_outline"), 14, QColor(0xF0, 0x5E, 0x1B), m_outsideLine), 0,
+                          Qt::AlignTop);
+    m_outside = new QLabel(m_outsideLine);
     m_outside->setObjectName(QStringLiteral("hourOutsideNote"));
     m_outside->setWordWrap(true);
     m_outside->setStyleSheet(QStringLiteral("color: #F05E1B; font-size: 12px;"));
-    free->addWidget(m_outside);
+    outsideRow->addWidget(m_outside, 1);
+    free->addWidget(m_outsideLine);
     // Free hours open and close by growing (8 px below the cards come with them).
     m_freeBox = new AnimatedHeight(m_free, kFreeSlotMs, 8, m_hours);
     m_freeBox->setObjectName(QStringLiteral("freeHoursBox"));
@@ -663,7 +672,7 @@ void EventDatesPicker::rebuild()
         m_end->setText(L10n::tr("Ends") + QStringLiteral("  ") + _janela->fimTexto() + QStringLiteral("  ✎"));
         m_end->setAccessibleName(L10n::tr("Ends") + QStringLiteral(" ") + _janela->fimTexto());
         const bool outside = _janela->foraDoExpediente();
-        m_outside->setVisible(outside);
+        m_outsideLine->setVisible(outside);
         m_outside->setText(L10n::trArgs("Outside %s-%s. It still works, the team just needs to know.",
                                         {QStringLiteral("08:00"), QStringLiteral("19:00")}));
         m_outside->setAccessibleName(m_outside->text());

@@ -103,6 +103,7 @@ private:
     AnimatedHeight *m_freeBox = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
+    QWidget *m_outsideLine = nullptr;
     QLabel *m_outside = nullptr;
     QWidget *m_preview = nullptr;
     AnimatedHeight *m_previewBox = nullptr;
