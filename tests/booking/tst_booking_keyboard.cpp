@@ -355,7 +355,12 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(topPanel() != basePanel);
         panelIsNamed("audience dialog");
-        QWidget *option = tabIn(QStringLiteral("audienceOption"), QStringLiteral("C-Level"));
+        // The keyboard starts on the first choice, with the ring round it.
+        QTRY_VERIFY2(focused() && focused()->objectName() == QStringLiteral("audienceOption"),
+                     qPrintable(testsupport::focusDescription()));
+        QWidget *option = focused();
+        QCOMPARE(option->accessibleName(), QStringLiteral("C-Level"));
+        QVERIFY(KeyboardAccess::focusRingShown(option));
         QCOMPARE(testsupport::accessibleRole(option), QAccessible::CheckBox);
         press(Qt::Key_Space);
         QVERIFY(static_cast<QCheckBox *>(option)->isChecked());

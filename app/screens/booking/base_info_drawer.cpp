@@ -9,6 +9,7 @@
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
@@ -31,6 +32,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace StepRules;
 using namespace std::chrono_literals;
@@ -429,10 +432,18 @@ QCoro::Task<void> BaseInfoDrawer::_showTargetAudienceDialog()
         l->setContentsMargins(24, 20, 24, 20);
         l->setSpacing(10);
         l->addWidget(stepHeading(L10n::tr("Select Target Audience"), w));
+        bool first = true;
         for (const AudienceChoice &p : targetAudiences()) {
             const QString label = QString::fromLatin1(p.label);
             auto *c = new QCheckBox(L10n::tr(p.label), w);
             c->setObjectName(QStringLiteral("audienceOption"));
+            // The keyboard's ring goes round the whole choice with room to spare; the
+            // style's own faint dotted mark is left out.
+            c->setStyleSheet(QStringLiteral("QCheckBox { padding: 5px 8px; outline: none; }"));
+            KeyboardAccess::setFocusRingShape(c, QMarginsF(), 8);
+            // The dialog's keyboard starts on the first choice, so Space ticks it at once.
+            if (std::exchange(first, false))
+                FocusKeeper::markFirstFocus(c);
             c->setAccessibleName(c->text());
             c->setChecked(copy->contains(label));
             QObject::connect(c, &QCheckBox::toggled, w, [copy, label](bool on) {

@@ -372,6 +372,10 @@ bool wantsRing(const QWidget *w)
         return false;
     if (w->property(kActivatable).toBool())
         return true;
+    // A control given a ring shape asks for the ring (a check box, whose style marks the
+    // focus only with a faint dotted line).
+    if (w->property(kRingRadius).isValid())
+        return true;
     return pushLike(w);
 }
 

@@ -62,7 +62,8 @@ void setOwnFocusMark(QWidget *widget);
 // edges, its corners of `radius`. A card that keeps a free margin round its border gets
 // the ring outside that border with a gap, clear of what the card draws on itself (a
 // selection border, a mark of its own); a card drawn with a margin of its own (room for
-// a shadow) gets the ring on its edge.
+// a shadow) gets the ring on its edge. A control that would get no ring of its own (a
+// check box) gets it once given a shape.
 void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius);
 
 // Whether the focus ring shows on `widget` now (the keyboard put the focus there).
