@@ -368,6 +368,38 @@ protected:
         return nullptr;
     }
 
+    // Opens the conversation titled `title` from the support inbox: a click on its row,
+    // or the keyboard brought to the list (one Tab stop) and walked by the arrows to it.
+    void openTicket(const QString &title)
+    {
+        QWidget *row = nullptr;
+        [&] { QTRY_VERIFY2((row = ticketRow(title)), qPrintable(title)); }();
+        if (!row)
+            return;
+        const QString name = row->objectName();
+        if (!byKeys()) {
+            use(name);
+            return;
+        }
+        const auto onARow = [] {
+            const QWidget *f = QApplication::focusWidget();
+            return f && f->objectName().startsWith(QLatin1String("ticketRow_"));
+        };
+        for (int i = 0; i < 80 && !onARow(); ++i)
+            testsupport::press(Qt::Key_Tab);
+        for (int key : {Qt::Key_Down, Qt::Key_Up})
+            for (int i = 0; i < 40 && onARow() && !testsupport::focusIsOn(name); ++i)
+                testsupport::press(key);
+        if (!testsupport::focusIsOn(name)) {
+            [&] {
+                QFAIL(qPrintable(QStringLiteral("the keyboard does not reach ") + name + QStringLiteral("; focus on ")
+                                 + testsupport::focusDescription()));
+            }();
+            return;
+        }
+        testsupport::press(Qt::Key_Space);
+    }
+
     // The panel on top of the open ones (one that is closing does not count).
     AdaptivePanel *topPanel() const
     {

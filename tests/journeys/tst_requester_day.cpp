@@ -303,7 +303,7 @@ private Q_SLOTS:
         QWidget *ticket = nullptr;
         QTRY_VERIFY((ticket = ticketRow(title)));
         const QString ticketId = ticket->objectName().section(u'_', 1);
-        use(ticket->objectName());
+        openTicket(title);
         JOURNEY_STOP_ON_FAILURE();
         QTRY_VERIFY(named(QStringLiteral("ticketChatInput")));
         settle();

@@ -122,9 +122,7 @@ private Q_SLOTS:
             openFromMenu("Support", QStringLiteral("/app/support"));
             JOURNEY_STOP_ON_FAILURE();
         }
-        QWidget *row = nullptr;
-        QTRY_VERIFY((row = ticketRow(title)));
-        use(row->objectName());
+        openTicket(title);
         JOURNEY_STOP_ON_FAILURE();
         QTRY_VERIFY(named(QStringLiteral("ticketChatInput")));
         settle();
@@ -166,8 +164,7 @@ private Q_SLOTS:
         JOURNEY_STOP_ON_FAILURE();
         openFromMenu("Support", QStringLiteral("/app/support"));
         JOURNEY_STOP_ON_FAILURE();
-        QTRY_VERIFY((row = ticketRow(title)));
-        use(row->objectName());
+        openTicket(title);
         JOURNEY_STOP_ON_FAILURE();
         QTRY_VERIFY(heard(QStringLiteral("On my way with a new cable")));
         QTRY_VERIFY(heard(QStringLiteral("Cable replaced")));
