@@ -236,6 +236,11 @@ private Q_SLOTS:
             return day.body.contains(purpose.toUtf8());
         };
         QTRY_VERIFY2(roomBooked(), qPrintable(toasts().join(u'\n')));
+        // The new room booking opens in its drawer over My Bookings once it has loaded: on
+        // a slow machine that comes after the booking is stored, so it is waited for before
+        // the panels are closed.
+        QTRY_VERIFY(nav()->currentLocation().contains(QStringLiteral("roomBookingId=")));
+        QTRY_VERIFY(named(QStringLiteral("detailsShare"), {}, topPanel()));
         settle();
         while (AdaptivePanel *open = topPanel()) {
             if (QWidget *close = named(QStringLiteral("closeButton"), {}, open))
