@@ -4,6 +4,7 @@
 // every open panel and comes back to where the user was after each action.
 #include "l10n/l10n.h"
 #include "screens/areas/area_approval_panel.h"
+#include "screens/areas/area_queue_screen.h"
 #include "services/areas/approval_areas.h"
 #include "support/accessibility_tree.h"
 #include "support/key_walk.h"
@@ -136,6 +137,48 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_COMPARE(saved, 1);
         QVERIFY(toasts().contains(QStringLiteral("Your sign-off was recorded")));
+    }
+
+    // Signing off from "My area" by keys: the booking leaves the queue with the row that
+    // opened its panel, and the keyboard goes on to the row that takes its place instead
+    // of being dropped, so the next Enter opens the next engagement.
+    void signingOffFromTheQueueKeepsTheKeyboardInIt()
+    {
+        nav->go(QStringLiteral("/app/my-area"));
+        AreaQueueScreen *queue = nullptr;
+        QTRY_VERIFY((queue = nav->findChild<AreaQueueScreen *>()) && !queue->loadingNow());
+        queue->selectArea(QStringLiteral("TECH_DESIGN"));
+        const auto rowOf = [queue](const QString &bookingId) -> QPushButton * {
+            for (QWidget *card : queue->findChildren<QWidget *>(QStringLiteral("areaQueueCard")))
+                if (card->isVisible() && card->property("bookingId").toString() == bookingId)
+                    return card->findChild<QPushButton *>(QStringLiteral("areaQueueRow_TECH_DESIGN"));
+            return nullptr;
+        };
+        QTRY_VERIFY(rowOf(QStringLiteral("b-area-1")));
+        const int cards = queue->cardTitles().size();
+        QVERIFY2(cards > 1, "the queue holds another engagement to go on to");
+        rowOf(QStringLiteral("b-area-1"))->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        AreaApprovalPanel *area = nullptr;
+        QTRY_VERIFY((area = nav->findChild<AreaApprovalPanel *>()) && !area->session().loading());
+        AdaptivePanel *panel = AdaptivePanel::of(area);
+        QVERIFY(panel);
+        for (const char *key : {"owner_assigned", "hardware_checked", "content_loaded", "fallback_ready"}) {
+            QVERIFY(tabIn(panel, QStringLiteral("areaItem_") + QLatin1String(key)));
+            press(Qt::Key_Space);
+        }
+        QVERIFY(tabIn(panel, area->signButton()->objectName()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Your sign-off was recorded")));
+        QTRY_VERIFY(!nav->findChild<AreaApprovalPanel *>());
+        QTRY_COMPARE(queue->cardTitles().size(), cards - 1);
+        QVERIFY(!rowOf(QStringLiteral("b-area-1")));
+        // The keyboard is on a row of the queue, shown, and Enter opens that row's panel.
+        QTRY_VERIFY(QApplication::focusWidget()
+                    && QApplication::focusWidget()->objectName() == u"areaQueueRow_TECH_DESIGN"
+                    && QApplication::focusWidget()->isVisible());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(nav->findChild<AreaApprovalPanel *>());
     }
 
     // A budget item and an agenda block by keys: each dialog keeps the focus, the

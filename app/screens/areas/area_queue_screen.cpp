@@ -13,11 +13,13 @@
 #include "widgets/areas/area_style.h"
 #include "widgets/areas/process_explainer.h"
 #include "widgets/common/fitted_text.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "utils/venue_clock.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +29,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace AreaStyle;
 
@@ -98,6 +102,10 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A sign-off takes the booking out of the queue with the row that opened its panel:
+    // the keyboard then stays in the queue (and goes on to a row) instead of being lost.
+    FocusKeeper::markHolder(m_scroll);
+    m_scroll->installEventFilter(this);
     m_stack->addWidget(m_scroll);
 
     if (m_config.session)
@@ -309,15 +317,24 @@ void AreaQueueScreen::render()
     // booking's card, as every card holds a row of the same area.
     const QString focused = KeyboardAccess::focusedNameWithin(m_scroll->widget());
     const QString focusedBooking = focused.isEmpty() ? QString() : bookingOfCard(QApplication::focusWidget());
+    const bool onRow = focused.startsWith(QLatin1String("areaQueueRow_"));
+    if (onRow)
+        m_rowIndex = std::max<qsizetype>(0, this->rows().indexOf(QApplication::focusWidget()));
+    bool rowGone = onRow;
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     delete old;
     QWidget *twinRoot = content;
     if (!focusedBooking.isEmpty())
         for (QFrame *card : content->findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
-            if (card->property("bookingId").toString() == focusedBooking)
+            if (card->property("bookingId").toString() == focusedBooking) {
                 twinRoot = card;
-    KeyboardAccess::focusTwin(twinRoot, focused);
+                rowGone = false;
+            }
+    if (rowGone)
+        focusRowInPlace();
+    else
+        KeyboardAccess::focusTwin(twinRoot, focused);
     m_scroll->verticalScrollBar()->setValue(scrollY);
     m_stack->setCurrentWidget(m_scroll);
 }
@@ -552,8 +569,43 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     return card;
 }
 
+QList<QWidget *> AreaQueueScreen::rows() const
+{
+    QList<QWidget *> out;
+    if (QWidget *content = m_scroll->widget())
+        for (QPushButton *b : content->findChildren<QPushButton *>())
+            if (b->objectName().startsWith(QLatin1String("areaQueueRow_")))
+                out << b;
+    return out;
+}
+
+void AreaQueueScreen::focusRowInPlace()
+{
+    const QList<QWidget *> shown = rows();
+    QWidget *target = shown.isEmpty() ? FocusKeeper::firstControlIn(m_scroll->widget())
+                                      : shown.at(std::clamp<qsizetype>(m_rowIndex, 0, shown.size() - 1));
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+bool AreaQueueScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The queue's list holds the keyboard only while the row it was on is gone; it
+    // hands it on once the new rows are laid out.
+    if (watched == m_scroll && event->type() == QEvent::FocusIn) {
+        QPointer<AreaQueueScreen> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self && QApplication::focusWidget() == self->m_scroll)
+                self->focusRowInPlace();
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AreaQueueScreen::openRow(AreaAprovacao area, const QString &bookingId, const QString &title)
 {
+    if (const int at = rows().indexOf(QApplication::focusWidget()); at >= 0)
+        m_rowIndex = at;
     if (m_config.openPanel) {
         m_config.openPanel(area, bookingId, title);
         return;

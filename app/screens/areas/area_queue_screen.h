@@ -59,6 +59,7 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void apply(const QJsonObject &reply);
@@ -70,6 +71,12 @@ private:
     QWidget *buildTabs();
     QWidget *buildCard(const QJsonObject &booking, const QStringList &visible);
     void openRow(AreaAprovacao area, const QString &bookingId, const QString &title);
+    // The area rows on screen, in the order the arrows walk them.
+    QList<QWidget *> rows() const;
+    // The keyboard goes to the row now at the place of the one it was on (the next one
+    // when that one left the queue, the last when it was the last), else to the page's
+    // first control.
+    void focusRowInPlace();
     QString userId() const;
 
     Config m_config;
@@ -90,4 +97,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     ProcessExplainer *m_explainer = nullptr;
     QPushButton *m_refresh = nullptr;
+    // The place in the queue of the row that last had the keyboard.
+    int m_rowIndex = 0;
 };
