@@ -4,6 +4,7 @@
 // keeps the keyboard while open and gives it back to the button of the same user that
 // opened it.
 #include "app_start.h"
+#include "screens/admin/activity_logs_screen.h"
 #include "screens/admin/users_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
@@ -20,9 +21,12 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using testsupport::focusDescription;
+using testsupport::focusIsOn;
 using testsupport::press;
 using testsupport::reach;
 using testsupport::tabStaysIn;
@@ -227,6 +231,89 @@ private Q_SLOTS:
 
     // Escape backs out of the confirmation with the keyboard on its opener; the second
     // time the confirmation deletes the user and the keyboard stays on the page.
+    // The audit log by keys: its cards are one Tab stop after the filters, walked by the
+    // arrows, each heard by what it says, shown with the ring and brought into view;
+    // "Load More" follows them. A next page and a reload keep the keyboard's card.
+    void readsTheAuditLogByKeys()
+    {
+        const auto records = [](int from, int count) {
+            QJsonArray out;
+            for (int i = from; i < from + count; ++i)
+                out.append(QJsonObject{{"id", QString::number(i)}, {"action", "UPDATE"}, {"resource", "BOOKING"},
+                                       {"description", QStringLiteral("Record %1").arg(i)},
+                                       {"createdAt", "2026-03-01T10:00:00.000Z"}});
+            return out;
+        };
+        const auto page = [](const QJsonArray &logs) {
+            return standin::HttpResponse::json(200, QJsonObject{{"logs", logs}, {"total", 45}});
+        };
+        fx->server().scriptNextReply("GET", "/api/audit", page(records(0, 20)));
+        fx->server().scriptNextReply("GET", "/api/audit", page(records(20, 20)));
+        fx->server().scriptNextReply("GET", "/api/audit", page(records(0, 40)));
+        QVERIFY(reach(QStringLiteral("sideMenuItem"), nullptr, QStringLiteral("Audit")));
+        press(Qt::Key_Return);
+        ActivityLogsScreen *screen = nullptr;
+        QTRY_VERIFY((screen = shown<ActivityLogsScreen>()) && screen->logs().size() == 20);
+        settle();
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("auditList"));
+        const auto description = [](const QWidget *card) {
+            const QLabel *l = card ? card->findChild<QLabel *>(QStringLiteral("logDescription")) : nullptr;
+            return l ? l->text() : QString();
+        };
+        const auto inView = [list](QWidget *card) {
+            const QRect r(card->mapTo(list->viewport(), QPoint(0, 0)), card->size());
+            return list->viewport()->rect().contains(r);
+        };
+
+        // Tab goes from the filters to the first card, not past the list.
+        QVERIFY(reach(QStringLiteral("auditResourceFilter")));
+        press(Qt::Key_Tab);
+        QWidget *card = QApplication::focusWidget();
+        QVERIFY2(card && card->objectName() == u"logCard", qPrintable(focusDescription()));
+        QCOMPARE(description(card), QStringLiteral("Record 0"));
+        QVERIFY(card->accessibleName().contains(QStringLiteral("Record 0")));
+        QVERIFY(card->accessibleName().contains(QStringLiteral("UPDATE")));
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        // Down walks the cards, each brought into view with the ring on it.
+        for (int i = 0; i < 15; ++i)
+            press(Qt::Key_Down);
+        card = QApplication::focusWidget();
+        QCOMPARE(description(card), QStringLiteral("Record 15"));
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        QTRY_VERIFY(inView(card));
+        press(Qt::Key_End);
+        QCOMPARE(description(QApplication::focusWidget()), QStringLiteral("Record 19"));
+        // One Tab leaves the cards for "Load More"; Shift+Tab comes back to the same card.
+        press(Qt::Key_Tab);
+        QVERIFY2(focusIsOn(QStringLiteral("auditLoadMore")), qPrintable(focusDescription()));
+        press(Qt::Key_Backtab);
+        QCOMPARE(description(QApplication::focusWidget()), QStringLiteral("Record 19"));
+        shot(QStringLiteral("audit-card"));
+
+        // The next page comes below: the keyboard stays on its card, and Down reaches the new ones.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(screen->logs().size(), 40);
+        settle();
+        QVERIFY2(focusIsOn(QStringLiteral("auditLoadMore")), qPrintable(focusDescription()));
+        press(Qt::Key_Backtab);
+        QCOMPARE(description(QApplication::focusWidget()), QStringLiteral("Record 19"));
+        press(Qt::Key_Down);
+        QCOMPARE(description(QApplication::focusWidget()), QStringLiteral("Record 20"));
+        press(Qt::Key_Down);
+
+        // A reload draws the list anew: the keyboard is on the same record's card, in view.
+        press(Qt::Key_F5);
+        QTRY_COMPARE(sent("GET", QStringLiteral("/api/audit")).size(), 3);
+        QTRY_VERIFY(!screen->isLoading());
+        settle();
+        card = QApplication::focusWidget();
+        QVERIFY2(card && card->objectName() == u"logCard", qPrintable(focusDescription()));
+        QCOMPARE(description(card), QStringLiteral("Record 21"));
+        QVERIFY(KeyboardAccess::focusRingShown(card));
+        QTRY_VERIFY(inView(card));
+    }
+
     void deletesAUserThroughTheConfirmation()
     {
         UsersScreen *screen = openUsers();

@@ -11,6 +11,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/keyboard_access.h"
 
@@ -336,6 +337,18 @@ void ActivityLogsScreen::render()
     const QString focusedName = KeyboardAccess::focusedNameWithin(m_listPage);
     const bool focusInList = QApplication::focusWidget() && m_listPage->isAncestorOf(QApplication::focusWidget());
     const int scroll = m_listPage->verticalScrollBar()->value();
+    // The record whose card the keyboard is on: a list drawn anew puts it back on that
+    // record's card, wherever the record now stands.
+    std::optional<ActivityLog> keyboardRecord;
+    qsizetype keyboardPlace = -1;
+    if (focusInList) {
+        for (qsizetype i = 0; i < m_cards.size() && i < m_cardLogs.size(); ++i) {
+            if (m_cards.at(i) && m_cards.at(i)->hasFocus()) {
+                keyboardRecord = m_cardLogs.at(i);
+                keyboardPlace = i;
+            }
+        }
+    }
     if (fresh) {
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("auditListBody"));
@@ -364,6 +377,9 @@ void ActivityLogsScreen::render()
         frow->addStretch();
         m_listColumn->addWidget(m_footer);
         m_listColumn->addStretch();
+        m_cardKeys = new RovingFocus(content);
+        m_cards.clear();
+        m_cardLogs.clear();
         m_shownCards = 0;
         m_listSide = side;
         m_listDark = d;
@@ -376,14 +392,25 @@ void ActivityLogsScreen::render()
         m_loadMoreButton = more;
     }
     // The cards come before the footer and its closing stretch.
-    for (qsizetype i = m_shownCards; i < m_logs.size(); ++i)
-        m_listColumn->insertWidget(int(i), _buildLogCard(m_logs.at(i), d));
+    for (qsizetype i = m_shownCards; i < m_logs.size(); ++i) {
+        QWidget *card = _buildLogCard(m_logs.at(i), d);
+        m_listColumn->insertWidget(int(i), card);
+        // Shown now rather than on the next pass, so the walk below can hold it.
+        card->show();
+        m_cards << QPointer<QWidget>(card);
+        m_cardLogs << m_logs.at(i);
+    }
     m_shownCards = m_logs.size();
+    // A next page adds its cards to the walk; the stop stays on the card it was on.
+    QList<QWidget *> cards;
+    for (const QPointer<QWidget> &card : std::as_const(m_cards))
+        cards << card.data();
+    m_cardKeys->setItems(cards);
     // A next-page load keeps the button (a click meanwhile is ignored); only a new first
     // page under way puts the spinner in its place.
     const bool more = m_logs.size() < m_total;
-    // The button goes: the keyboard steps back to the control before it rather than
-    // falling out of the page (the cards are read, not acted on, so none takes it).
+    // The button goes: the keyboard steps back to the control before it (the cards)
+    // rather than falling out of the page.
     if (m_loadMoreButton->hasFocus() && (!more || m_loading))
         KeyboardAccess::cycleFocus(this, false);
     m_footer->setVisible(more);
@@ -392,13 +419,29 @@ void ActivityLogsScreen::render()
     m_body->setCurrentWidget(m_listPage);
     if (!fresh)
         return;
-    if (focusInList) {
+    QWidget *keptCard = nullptr;
+    if (keyboardRecord) {
+        // The same record nearest to where it stood, else the card now in its place.
+        qsizetype best = -1;
+        for (qsizetype i = 0; i < m_cardLogs.size(); ++i)
+            if (m_cardLogs.at(i) == *keyboardRecord
+                && (best < 0 || std::abs(i - keyboardPlace) < std::abs(best - keyboardPlace)))
+                best = i;
+        if (best < 0)
+            best = std::min(keyboardPlace, m_cards.size() - 1);
+        keptCard = best >= 0 ? m_cards.at(best).data() : nullptr;
+    }
+    if (keptCard) {
+        m_cardKeys->focusItem(keptCard);
+    } else if (focusInList) {
         KeyboardAccess::focusTwin(m_listPage, focusedName);
         if (!m_listPage->isAncestorOf(QApplication::focusWidget()))
             KeyboardAccess::cycleFocus(this, true);
     }
     // The new list is laid out in later passes; the reader's place comes back with it.
-    FormState::scrollBackTo(m_listPage->verticalScrollBar(), m_scrollToTop ? 0 : scroll);
+    // A new first page starts at the top, unless the keyboard's card is kept: the
+    // reader stays where that card is.
+    FormState::scrollBackTo(m_listPage->verticalScrollBar(), m_scrollToTop && !keptCard ? 0 : scroll);
     m_scrollToTop = false;
 }
 
@@ -410,6 +453,10 @@ QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
                                        "#logCard QLabel { background: transparent; }")
                             .arg(d ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF"),
                                  d ? QStringLiteral("#27272A") : QStringLiteral("#E5E7EB")));
+    // Read, not acted on: the keyboard stops on a card to bring it into view and to
+    // hear what it says, with the shared ring round its border.
+    KeyboardAccess::setAccessibleRole(card, QAccessible::ListItem);
+    KeyboardAccess::setFocusRingShape(card, QMarginsF(), 12);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
@@ -485,6 +532,12 @@ QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
         row->addStretch();
         col->addLayout(row);
     }
+    // The card is heard by what it shows, in the order it shows it.
+    QStringList spoken;
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            spoken << label->text();
+    card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class PullToRefresh;
+class RovingFocus;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -103,6 +104,11 @@ private:
     QWidget *m_footer = nullptr;
     Spinner *m_footerSpinner = nullptr;
     QPushButton *m_loadMoreButton = nullptr;
+    // The cards are one Tab stop, walked by the arrows.
+    RovingFocus *m_cardKeys = nullptr;
+    // The cards on screen and the records they show, in the same order.
+    QList<QPointer<QWidget>> m_cards;
+    QList<ActivityLog> m_cardLogs;
     qsizetype m_shownCards = 0;
     int m_listSide = 0;
     bool m_listDark = false;
