@@ -171,6 +171,15 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
         m_scroll->installEventFilter(this);
         m_port = m_scroll->viewport();
         m_port->installEventFilter(this);
+        // The header lies on the viewport beside the content and is raised over it, which
+        // puts it after the content among the viewport's children. Held by a layout of
+        // its own there (the content is the scroll area's, placed by hand), it reads
+        // first, so Tab comes to Close and Share before the booking, however often the
+        // header is made anew.
+        m_headerRow = new QVBoxLayout(m_port);
+        m_headerRow->setContentsMargins(0, 0, 0, 0);
+        m_headerRow->setSpacing(0);
+        m_headerRow->addStretch(1);
         // A booking drawn again grows back in steps (the sign-off and readiness cards
         // load their own records), so the kept place is followed through every change of
         // the range until the content reaches it, or the reader scrolls themselves.
@@ -203,6 +212,7 @@ BookingDetailsScreen::~BookingDetailsScreen()
     rt.removeBookingDeletedListener(this, tag);
     delete m_pull.data();
     delete _header.data();
+    delete m_headerRow.data(); // the viewport is the drawer's: it is left as it was found
 }
 
 Viewer BookingDetailsScreen::viewer() const
@@ -291,13 +301,6 @@ QList<QList<QString>> BookingDetailsScreen::actionRowTexts() const
     return out;
 }
 
-void BookingDetailsScreen::placeHeader()
-{
-    if (!m_port || !_header)
-        return;
-    _header->setGeometry(0, 0, m_port->width(), _header->sizeHint().height());
-}
-
 bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // The area also sends events while it is being torn down, when it is no scroll area
@@ -305,9 +308,6 @@ bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
     // QScrollArea* at that point would be a cast to a type the object no longer has).
     if (event->type() == QEvent::Wheel && watched == m_port.data())
         m_keptPlace = -1; // the reader scrolls on their own
-    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        && ((qobject_cast<QScrollArea *>(watched) && watched == m_scroll.data()) || watched == m_port.data()))
-        placeHeader();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -409,7 +409,7 @@ void BookingDetailsScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QWidget *header = buildHeader();
-    if (m_port) {
+    if (m_port && m_headerRow) {
         // Close and share stay in reach: the header sits over the top of the drawer's
         // scroll area, and the content starts below it and scrolls under it. It lies on
         // the viewport, beside the content, because a scroll area tells assistive
@@ -419,7 +419,7 @@ void BookingDetailsScreen::rebuild()
         header->setAttribute(Qt::WA_StyledBackground);
         _header = header;
         column->addSpacing(header->sizeHint().height());
-        placeHeader();
+        m_headerRow->insertWidget(0, header);
         header->show();
         header->raise();
     } else {

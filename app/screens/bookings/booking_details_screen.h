@@ -78,7 +78,6 @@ private:
     QString actionRequestId(const QString &action);
     void setBusy(bool busy, const QString &label);
     void rebuild();
-    void placeHeader();
     void buildView(QVBoxLayout *column, const Booking &b);
     QWidget *buildHeader();
     QWidget *buildActionArea(const Booking &b);
@@ -106,4 +105,5 @@ private:
     QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
     QPointer<QWidget> _header;       // lives on the scroll area's viewport, not in the body
     QPointer<QWidget> m_port;        // that viewport
+    QPointer<QVBoxLayout> m_headerRow; // on that viewport: places the header at its top
 };
