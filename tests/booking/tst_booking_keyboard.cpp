@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
+#include "screens/booking/area_brief_drawer.h"
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
 #include "screens/booking/book_screen.h"
@@ -369,11 +370,30 @@ private Q_SLOTS:
         QTRY_COMPARE(topPanel(), basePanel);
         QTRY_COMPARE(focused(), audience); // back where the dialog was opened
         QCOMPARE(audience->accessibleDescription(), QStringLiteral("C-Level"));
-        QWidget *domain = tabIn(QStringLiteral("domainChip_computer_vision"));
-        QVERIFY(domain);
+        // The fronts are one Tab stop, entered on the first; the arrows walk them without
+        // ticking, Space or Enter ticks the one the keyboard is on.
+        QVERIFY(tabIn(QStringLiteral("domainChip_physical_ai")));
+        press(Qt::Key_Right);
+        QWidget *domain = focused();
+        QCOMPARE(domain->objectName(), QStringLiteral("domainChip_computer_vision"));
+        QVERIFY(KeyboardAccess::focusRingShown(domain));
         QCOMPARE(testsupport::accessibleRole(domain), QAccessible::CheckBox);
+        QVERIFY(!testsupport::accessiblyChecked(domain));
         press(Qt::Key_Space);
         QVERIFY(testsupport::accessiblyChecked(domain));
+        press(Qt::Key_Right);
+        QCOMPARE(focused()->objectName(), QStringLiteral("domainChip_data_ai"));
+        press(Qt::Key_Return);
+        QCOMPARE(base->currentState().techDomains, (QStringList{"computer_vision", "data_ai"}));
+        press(Qt::Key_Return);
+        QCOMPARE(base->currentState().techDomains, QStringList{"computer_vision"});
+        press(Qt::Key_Left);
+        QCOMPARE(focused(), domain);
+        // Tab leaves the fronts at once; Shift+Tab comes back to the chip it left.
+        press(Qt::Key_Tab);
+        QVERIFY2(!focused()->objectName().startsWith(QStringLiteral("domainChip_")), qPrintable(testsupport::focusDescription()));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), domain);
 
         // The day: "Pick a day" opens the day sheet by Enter; the keyboard picks the day
         // in its month grid and comes back to the picker's add button (made again).
@@ -395,6 +415,35 @@ private Q_SLOTS:
         QCOMPARE(testsupport::accessibleRole(hours), QAccessible::RadioButton);
         QVERIFY(testsupport::accessiblyChecked(hours));
         QCOMPARE(base->datesPicker()->markedCard(), 2);
+        // The proposal to each team: each team's signals are one Tab stop, then its note.
+        QStringList walked;
+        QStringList expected;
+        for (const StepRules::AreaCard &c : StepRules::areaCards())
+            expected << QStringLiteral("briefChip_") + QString::fromLatin1(c.proposalSignals.first().key)
+                     << QStringLiteral("briefNote_") + AreaAprovacaoX::codigo(c.area);
+        for (int i = 0; i < 60 && focused()->objectName() != QStringLiteral("flowFooterButton"); ++i) {
+            press(Qt::Key_Tab);
+            focusInPanel("proposal walk");
+            const QString name = focused()->objectName();
+            if (name.startsWith(QStringLiteral("brief")))
+                walked << name;
+            if (walked.size() == 1 && name.startsWith(QStringLiteral("briefChip_"))) {
+                // The arrow moves on without ticking; Space ticks. A fill that marks the
+                // chips anew leaves the keyboard's chip the stop.
+                press(Qt::Key_Right);
+                QWidget *signal = focused();
+                QCOMPARE(signal->objectName(), QStringLiteral("briefChip_")
+                                                   + QString::fromLatin1(StepRules::areaCards().first().proposalSignals[1].key));
+                QVERIFY(!testsupport::accessiblyChecked(signal));
+                press(Qt::Key_Space);
+                QVERIFY(testsupport::accessiblyChecked(signal));
+                base->areaBrief()->replace(base->areaBrief()->map());
+                press(Qt::Key_Tab);
+                press(Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(focused(), signal);
+            }
+        }
+        QCOMPARE(walked, expected);
         panelIsNamed("base information, filled");
         shot(QStringLiteral("base-filled"));
         QVERIFY(tabIn(QStringLiteral("flowFooterButton"), QStringLiteral("Next")));
@@ -683,7 +732,10 @@ private Q_SLOTS:
         QTRY_COMPARE(focused(), start); // back where the panel was opened
         QCOMPARE(start->accessibleName(), QStringLiteral("Starts 10:30"));
         // The proposal to each team: a signal ticked by Space, a note that Tab leaves.
-        QWidget *food = tabIn(QStringLiteral("briefChip_needs_food"));
+        QVERIFY(tabIn(QStringLiteral("briefChip_needs_space")));
+        press(Qt::Key_Right);
+        QWidget *food = focused();
+        QCOMPARE(food->objectName(), QStringLiteral("briefChip_needs_food"));
         QCOMPARE(testsupport::accessibleRole(food), QAccessible::CheckBox);
         press(Qt::Key_Space);
         QVERIFY(testsupport::accessiblyChecked(food));

@@ -4,6 +4,7 @@
 #include "widgets/booking/step_controls.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +57,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         cl->addLayout(title);
         auto *chipBox = new QWidget(card);
         auto *chips = new StepFlowLayout(chipBox);
+        QList<QWidget *> order;
         for (const StepRules::SinalDeProposta &s : c.proposalSignals) {
             const QString key = QString::fromLatin1(s.key);
             auto *chip = new StepChip(L10n::tr(s.label), QString::fromLatin1(s.icon), card);
@@ -64,7 +66,12 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
             connect(chip, &StepChip::clicked, this, [this, code, key] { toggleKey(code, key); });
             chips->addWidget(chip);
             m_chips[code].insert(key, chip);
+            order << chip;
         }
+        // Each team's signals are one Tab stop: the arrows walk them, Space or Enter
+        // ticks the one the keyboard is on. A tick (or a fill) only marks the chips, so
+        // Tab comes back to the chip the keyboard left.
+        (new RovingFocus(chipBox))->setItems(order);
         cl->addWidget(chipBox);
         auto *note = new QPlainTextEdit(card);
         note->setObjectName(QStringLiteral("briefNote_") + code);

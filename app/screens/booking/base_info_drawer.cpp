@@ -13,6 +13,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/roving_focus.h"
 #include "widgets/common/toast_notification.h"
 #include "utils/venue_clock.h"
 
@@ -300,6 +301,12 @@ void BaseInfoDrawer::build(QWidget *body)
         m_domainChips.insert(key, chip);
         domains->addWidget(chip);
     }
+    // The fronts are one Tab stop: the arrows walk them, Space or Enter ticks the one
+    // the keyboard is on. Ticking only marks a chip, so Tab comes back to that chip.
+    QList<QWidget *> domainOrder;
+    for (const OpcaoCatalogo &d : domainsCatalogue())
+        domainOrder << m_domainChips.value(d.key);
+    (new RovingFocus(domainBox))->setItems(domainOrder);
     column->addWidget(domainBox);
 
     // Days and hours.
