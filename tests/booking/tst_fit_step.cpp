@@ -593,6 +593,37 @@ private Q_SLOTS:
         QTRY_COMPARE(completed.size(), 1);
     }
 
+    // The full-width "Answer again" shows its icon and words in the middle of its row.
+    void answerAgainStandsInTheMiddle()
+    {
+        open();
+        step->company()->setText(QStringLiteral("Acme Robotics"));
+        for (int i = 0; i < 5; ++i)
+            answer(4);
+        QAbstractButton *again = nullptr;
+        QTRY_VERIFY((again = step->findChild<QAbstractButton *>(QStringLiteral("fitAnswerAgainButton")))
+                    && again->isVisible() && again->width() > 200);
+        const QImage drawn = again->grab().toImage();
+        const int middle = drawn.height() / 2;
+        const QColor ground = drawn.pixelColor(2, middle);
+        int first = -1, last = -1;
+        for (int x = 4; x < drawn.width() - 4; ++x) {
+            for (int y = middle - 8; y <= middle + 8; ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.lightness() - ground.lightness()) > 40) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first > 0);
+        const int centre = (first + last) / 2;
+        QVERIFY2(std::abs(centre - drawn.width() / 2) <= 6,
+                 qPrintable(QStringLiteral("%1..%2 in %3").arg(first).arg(last).arg(drawn.width())));
+    }
+
     // ---- the stand-in's rules
 
     void theServiceHoldsTheRules_data()

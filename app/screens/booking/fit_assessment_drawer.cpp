@@ -558,12 +558,13 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
     }
     QAbstractButton *restart = nullptr;
     if (d.canProceed) {
-        auto *again = new QToolButton(body);
-        again->setText(L10n::tr("Answer again"));
-        again->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        again->setIcon(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, secondary(parent), devicePixelRatioF())));
+        // A full-width text button: its icon and words stand in the middle of the row.
+        auto *again = new QPushButton(QIcon(Icon::pixmap(QStringLiteral("replay"), 18, secondary(parent), devicePixelRatioF())),
+                                      L10n::tr("Answer again"), body);
         again->setObjectName(QStringLiteral("fitAnswerAgainButton"));
-        again->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: 600; }").arg(secondary(parent).name()));
+        again->setFlat(true);
+        again->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-weight: 600; }")
+                                 .arg(secondary(parent).name()));
         again->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         restart = again;
     } else {
