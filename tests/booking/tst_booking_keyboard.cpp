@@ -191,6 +191,26 @@ class TestBookingKeyboard : public QObject, public testsupport::SignedInProgram
         QTRY_VERIFY(step<BaseInfoDrawer>());
     }
 
+    // Opens the fit step from the Book page's engagement card, by a key or a click, with
+    // the keyboard in the company field and a company typed there.
+    void openFitStepWithCompany(bool openedByClick, FitAssessmentDrawer *&fit)
+    {
+        QString where;
+        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
+        QVERIFY2(card, qPrintable(where));
+        if (openedByClick)
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        else
+            press(Qt::Key_Return);
+        QTRY_VERIFY(step<FitAssessmentDrawer>());
+        settle();
+        fit = step<FitAssessmentDrawer>();
+        if (openedByClick)
+            fit->company()->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
+        type(QStringLiteral("Acme Robotics"));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -570,20 +590,9 @@ private Q_SLOTS:
     void fitAnswerKeepsTheKeyboardWhileTheQuestionsSlide()
     {
         QFETCH(bool, openedByClick);
-        QString where;
-        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
-        QVERIFY2(card, qPrintable(where));
-        if (openedByClick)
-            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-        else
-            press(Qt::Key_Return);
-        QTRY_VERIFY(step<FitAssessmentDrawer>());
-        settle();
-        auto *fit = step<FitAssessmentDrawer>();
-        if (openedByClick)
-            fit->company()->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
-        type(QStringLiteral("Acme Robotics"));
+        FitAssessmentDrawer *fit = nullptr;
+        openFitStepWithCompany(openedByClick, fit);
+        QVERIFY(fit);
         QVERIFY(tabIn(QStringLiteral("fitOption1")));
         Motion::setScale(1);
         const auto instant = qScopeGuard([] { Motion::setScale(0); });
@@ -619,20 +628,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, openedByClick);
         QFETCH(bool, animated);
-        QString where;
-        QWidget *card = tabTo(QStringLiteral("bookCardEngagement"), nullptr, QString(), false, 120, &where);
-        QVERIFY2(card, qPrintable(where));
-        if (openedByClick)
-            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-        else
-            press(Qt::Key_Return);
-        QTRY_VERIFY(step<FitAssessmentDrawer>());
-        settle();
-        auto *fit = step<FitAssessmentDrawer>();
-        if (openedByClick)
-            fit->company()->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(focused(), static_cast<QWidget *>(fit->company()));
-        type(QStringLiteral("Acme Robotics"));
+        FitAssessmentDrawer *fit = nullptr;
+        openFitStepWithCompany(openedByClick, fit);
+        QVERIFY(fit);
         QVERIFY(tabIn(QStringLiteral("fitVerticalChip_BFSI")));
         press(Qt::Key_Space);
         QCOMPARE(fit->vertical().value_or(QString()), QStringLiteral("BFSI"));
