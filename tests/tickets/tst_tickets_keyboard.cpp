@@ -55,6 +55,22 @@ class TestTicketsKeyboard : public QObject, public testsupport::SignedInProgram
         return path;
     }
 
+    // Opens Support and, by keys, the inbox's first conversation; its ticket id (empty
+    // when it did not open).
+    QString openFirstTicketByKeys()
+    {
+        nav()->go(QStringLiteral("/app/support"));
+        TicketInbox *inbox = nullptr;
+        [&] { QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && !inbox->tickets().isEmpty()); }();
+        if (!inbox || inbox->tickets().isEmpty() || !reach(QStringLiteral("ticketRow_") + inbox->tickets().first().id()))
+            return {};
+        const QString id = inbox->tickets().first().id();
+        press(Qt::Key_Return);
+        [&] { QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id); }();
+        settle();
+        return inbox->selectedTicket() && inbox->selectedTicket()->id() == id ? id : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -273,14 +289,8 @@ private Q_SLOTS:
     // falling to the next control of the window.
     void aRetryByKeysKeepsTheConversationFocused()
     {
-        nav()->go(QStringLiteral("/app/support"));
-        TicketInbox *inbox = nullptr;
-        QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && !inbox->tickets().isEmpty());
-        const QString id = inbox->tickets().first().id();
-        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
-        press(Qt::Key_Return);
-        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
-        settle();
+        const QString id = openFirstTicketByKeys();
+        QVERIFY(!id.isEmpty());
 
         const QString messages = QStringLiteral("/api/tickets/") + id + QStringLiteral("/messages");
         fx->server().scriptNextReply("POST", messages,
@@ -309,14 +319,8 @@ private Q_SLOTS:
         const wire::OffContract gifService("the GIF search service, not the scheduling service",
                                            {QStringLiteral("/api/gifs/search"), QStringLiteral("/api/gifs/trending")});
         qputenv("ORVELA_GIF_BASE_URL", (fx->baseUrl() + QStringLiteral("/api/gifs")).toUtf8());
-        nav()->go(QStringLiteral("/app/support"));
-        TicketInbox *inbox = nullptr;
-        QTRY_VERIFY((inbox = shown<TicketInbox>()) && !inbox->isLoading() && !inbox->tickets().isEmpty());
-        const QString id = inbox->tickets().first().id();
-        QVERIFY(reach(QStringLiteral("ticketRow_") + id));
-        press(Qt::Key_Return);
-        QTRY_VERIFY(inbox->selectedTicket() && inbox->selectedTicket()->id() == id);
-        settle();
+        const QString id = openFirstTicketByKeys();
+        QVERIFY(!id.isEmpty());
 
         QWidget *gifButton = reach(QStringLiteral("ticketChatGifButton"));
         QVERIFY(gifButton);
