@@ -3,6 +3,7 @@
 // control that goes busy or is rebuilt gets the focus back, and global shortcuts wait
 // while a modal layer is open.
 #include "l10n/l10n.h"
+#include "services/api_service.h"
 #include "support/accessibility_tree.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/focus_keeper.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        FocusKeeper::setClockForTesting({});
         delete window;
         window = nullptr;
         settle();
@@ -540,6 +542,57 @@ private Q_SLOTS:
         save->setEnabled(true);
         settle();
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A control stays away as long as its request runs, up to the request's time-out:
+    // an answer that comes late still gives it the keyboard back, the control itself
+    // (busy) or the row drawn anew from the answer. Once the wait is over, a control
+    // that comes back takes nothing. Time runs on the keeper's clock, not for real.
+    void aSlowAnswerStillGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("back");
+        const qint64 timeout = ApiService::kRequestTimeout.count();
+        const qint64 wait = FocusKeeper::waitForLostPlace().count();
+        QTest::newRow("busy, answered just before the time-out") << false << timeout - 1000 << true;
+        QTest::newRow("busy, failed at the time-out") << false << timeout << true;
+        QTest::newRow("busy, back after the wait") << false << wait << false;
+        QTest::newRow("rebuilt, answered just before the time-out") << true << timeout - 1000 << true;
+        QTest::newRow("rebuilt, failed at the time-out") << true << timeout << true;
+        QTest::newRow("rebuilt, back after the wait") << true << wait << false;
+    }
+
+    void aSlowAnswerStillGivesTheKeyboardBack()
+    {
+        QFETCH(bool, rebuilt);
+        QFETCH(qint64, laterMs);
+        QFETCH(bool, back);
+        qint64 nowMs = 1'000'000;
+        FocusKeeper::setClockForTesting([&nowMs] { return std::chrono::milliseconds(nowMs); });
+
+        AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+        auto *content = panel->findChild<QWidget *>(QStringLiteral("panelContent"));
+        auto *save = panel->findChild<QPushButton *>(QStringLiteral("panelSave"));
+        save->setFocus(Qt::TabFocusReason);
+        if (rebuilt)
+            delete save;
+        else
+            save->setEnabled(false);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), panel);
+
+        nowMs += laterMs;
+        QPushButton *ready = save;
+        if (rebuilt) {
+            ready = new QPushButton(QStringLiteral("Save"), content);
+            ready->setObjectName(QStringLiteral("panelSave"));
+            content->layout()->addWidget(ready);
+        } else {
+            save->setEnabled(true);
+        }
+        settle();
+        QCOMPARE(QApplication::focusWidget(), back ? static_cast<QWidget *>(ready) : panel);
     }
 
     // Tab in a confirmation on the window never reaches the window's own controls.

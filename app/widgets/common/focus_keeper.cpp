@@ -1,5 +1,6 @@
 #include "widgets/common/focus_keeper.h"
 
+#include "services/api_service.h"
 #include "widgets/common/keyboard_access.h"
 
 #include <QAbstractSpinBox>
@@ -12,14 +13,32 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <utility>
+
 namespace FocusKeeper {
 namespace {
 
 const char *const kLayer = "focusLayer";
 const char *const kClosing = "focusLayerClosing";
 const char *const kHolder = "keyboardHolder";
-// How long a lost place waits for its control to come back (a reply, a reload).
-constexpr int kWaitMs = 20000;
+// A control is mostly away while its request runs, which may last until the request's
+// time-out; the answer (a failure too) then still has to be drawn before it is back.
+constexpr std::chrono::milliseconds kWait = ApiService::kRequestTimeout + std::chrono::seconds(5);
+
+std::function<std::chrono::milliseconds()> &testClock()
+{
+    static std::function<std::chrono::milliseconds()> clock;
+    return clock;
+}
+
+// The wait is measured on a steady clock: a change of the machine's wall clock
+// neither ends it early nor stretches it.
+std::chrono::milliseconds clockNow()
+{
+    if (const auto &clock = testClock())
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 bool isOpenLayer(const QWidget *w)
 {
@@ -146,8 +165,6 @@ public:
     explicit Keeper(QObject *parent) : QObject(parent)
     {
         connect(qApp, &QApplication::focusChanged, this, &Keeper::focusChanged);
-        m_expiry.setSingleShot(true);
-        connect(&m_expiry, &QTimer::timeout, this, [this] { m_lost = {}; });
     }
 
     QHash<QObject *, Place> openers;
@@ -159,7 +176,7 @@ public:
         m_lost = place;
         m_substitute = nullptr;
         m_parkedOn = parkedOn;
-        m_expiry.start(kWaitMs);
+        m_deadline = clockNow() + kWait;
     }
 
     void restoreNow(QWidget *w)
@@ -286,7 +303,7 @@ private:
             return; // someone placed the focus since
         m_lost = was;
         m_substitute = substitute;
-        m_expiry.start(kWaitMs);
+        m_deadline = clockNow() + kWait;
         // In a panel the focus is parked on the panel itself, where Space and Enter
         // press nothing and Tab stays inside; on a page Qt's choice stands until the
         // control is back, and when Qt chose nothing (the control was deleted) the
@@ -312,6 +329,12 @@ private:
     {
         if (!m_lost.layer)
             return;
+        if (clockNow() >= m_deadline) {
+            // Back after the wait: the keyboard has been where it is for long, and a
+            // jump now would surprise the user.
+            m_lost = {};
+            return;
+        }
         QWidget *focus = QApplication::focusWidget();
         const bool untouched = !focus || focus == m_parkedOn || focus == m_substitute;
         if (!untouched) {
@@ -320,7 +343,6 @@ private:
         }
         if (QWidget *twin = find(m_lost)) {
             m_lost = {};
-            m_expiry.stop();
             restoreNow(twin);
         } else if (!focus && !m_parkedOn) {
             // The holder was hidden too (a list reloading): it keeps the keyboard once
@@ -337,7 +359,8 @@ private:
     bool m_focusedOnly = false;
     QPointer<QWidget> m_parkedOn;
     QPointer<QWidget> m_substitute;
-    QTimer m_expiry;
+    // Until when the control at m_lost may still take the keyboard back.
+    std::chrono::milliseconds m_deadline{0};
     bool m_restoring = false;
     bool m_scanQueued = false;
 };
@@ -405,6 +428,16 @@ void returnTo(const Place &opener, QWidget *closing)
 }
 
 } // namespace
+
+std::chrono::milliseconds waitForLostPlace()
+{
+    return kWait;
+}
+
+void setClockForTesting(std::function<std::chrono::milliseconds()> now)
+{
+    testClock() = std::move(now);
+}
 
 void install()
 {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+
 class QPushButton;
 
 // Keeps the keyboard where the user was. Qt moves the focus on to the next control
@@ -84,6 +87,13 @@ Place placeOf(QWidget *widget = nullptr);
 // The control at `place` if it still can take the focus, else its rebuilt twin in the
 // same layer; nullptr when neither is there.
 QWidget *find(const Place &place);
+
+// How long a lost place waits for its control (or its twin) to come back: as long as
+// the control's request may run, and a little more. Later the keyboard is not moved.
+std::chrono::milliseconds waitForLostPlace();
+// Tests: the steady clock the wait is measured on; an empty function restores the
+// machine's own.
+void setClockForTesting(std::function<std::chrono::milliseconds()> now);
 
 // A part whose rows come and go (a list of cards): when the focused row is removed and
 // nothing stands in for it, the keyboard stays in this part instead of being lost.
