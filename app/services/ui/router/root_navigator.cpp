@@ -58,7 +58,9 @@ RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidge
     , m_focus(new FocusDiscipline(this))
 {
     setObjectName(QStringLiteral("rootNavigator"));
-    setAccessibleName(QStringLiteral("App"));
+    // A screen reader announces this container in every language: the product's name
+    // stays the same in each of them, unlike a descriptive English word.
+    setAccessibleName(QStringLiteral("Orvela Scheduler"));
     setStyleSheet(QString::fromLatin1(kStyle));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kRootBackground);
