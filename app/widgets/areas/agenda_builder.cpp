@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -45,6 +46,26 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The empty agenda's dashed outline, drawn on whole pixels in the theme's outline colour.
+// A dashed style-sheet border with rounded corners falls between pixels and comes out at
+// half strength, much fainter than the solid outlines around it.
+class DashedBox : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AreaUi::tones(this).borderColour, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
 
 QString roomLabel(const QString &name)
 {
@@ -179,9 +200,8 @@ void AgendaBuilder::rebuild()
         AreaUi::rotulo(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.soft, 13, 400, this));
 
     if (_blocks.isEmpty()) {
-        auto *box = new QFrame(this);
+        auto *box = new DashedBox(this);
         box->setObjectName(QStringLiteral("agendaEmpty"));
-        box->setStyleSheet(QStringLiteral("QFrame#agendaEmpty{border:1px dashed %1;border-radius:12px;}").arg(t.borderColour.name()));
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(14, 14, 14, 14);
         col->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("No agenda yet.")), t.texto, 14, 600, box));
