@@ -63,6 +63,25 @@ private Q_SLOTS:
 
     // Every lap, replay and resume shows a fresh film from the start, and the ruler
     // counts it.
+    // A screen reader names the page in the user's language, like everything it shows.
+    void namedInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Tamil") << "ta";
+        QTest::newRow("French") << "fr";
+    }
+    void namedInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        auto page = open();
+        L10n::setLanguage(QStringLiteral("en"));
+        QVERIFY(page);
+        const QString source = QStringLiteral("Intro loop");
+        QCOMPARE(page->accessibleName(), language == u"en" ? source : L10n::translation(language, source));
+    }
+
     void lapsCountUp()
     {
         auto page = open();

@@ -1,6 +1,7 @@
-// What a screen reader hears for the container that holds every page, in the whole
+// What a screen reader hears for the containers that hold every page, in the whole
 // signed-in window against the stand-in: the product's name, in whichever language the
-// user reads, also after the language is changed in place.
+// user reads, and the shell's parts in the user's language, also after the language is
+// changed in place.
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
 #include "screens/root_view.h"
@@ -72,6 +73,37 @@ private Q_SLOTS:
         settle();
         QCOMPARE(L10n::language(), QStringLiteral("en"));
         QCOMPARE(spokenName(), product);
+    }
+
+    // The containers around the pages stay through a change of language made in place,
+    // and a reader hears them in the new language (each was named once, when made).
+    void containersFollowTheLanguage_data()
+    {
+        namedAfterTheProductInEveryLanguage_data();
+    }
+
+    void containersFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        auto *shell = nav()->findChild<QWidget *>(QStringLiteral("appLayout"));
+        QVERIFY(shell);
+        QWidget *overlay = nav()->overlayHost();
+        QVERIFY(overlay);
+
+        LocaleProvider::instance().setLocale(language);
+        settle();
+        QCOMPARE(L10n::language(), language);
+        // The same widgets, not new ones made for the language.
+        QCOMPARE(nav()->findChild<QWidget *>(QStringLiteral("appLayout")), shell);
+        QCOMPARE(nav()->overlayHost(), overlay);
+        QCOMPARE(shell->accessibleName(), L10n::translation(language, QStringLiteral("Workspace")));
+        QWidget *header = nullptr;
+        for (QWidget *w : shell->findChildren<QWidget *>()) {
+            if (w->accessibleName() == L10n::translation(language, QStringLiteral("Top bar")))
+                header = w;
+        }
+        QVERIFY2(header, "the top bar is read in the new language");
+        QCOMPARE(overlay->accessibleName(), L10n::translation(language, QStringLiteral("Pop-up layer")));
     }
 };
 

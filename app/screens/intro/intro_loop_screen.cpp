@@ -263,7 +263,7 @@ IntroLoopScreen::IntroLoopScreen(QWidget *parent)
       m_recordButton(new LoopButton(QStringLiteral("introLoopRecordButton"), this))
 {
     setObjectName(QStringLiteral("introLoopScreen"));
-    setAccessibleName(QStringLiteral("Intro em loop"));
+    setAccessibleName(L10n::tr("Intro loop"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     connect(m_pauseButton, &QAbstractButton::clicked, this, &IntroLoopScreen::togglePause);

@@ -1,6 +1,7 @@
 #include "widgets/common/overlay_host.h"
 
 #include "l10n/l10n.h"
+#include "providers/locale_provider.h"
 #include "widgets/common/icon.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ OverlayHost::OverlayHost(QWidget *window)
 {
     setObjectName(QLatin1String(kObjectName));
     setAccessibleName(L10n::tr("Pop-up layer"));
+    // The layer outlives a change of language made in place; a screen reader then
+    // announces it in the new one.
+    connect(&LocaleProvider::instance(), &LocaleProvider::localeChanged, this,
+            [this] { setAccessibleName(L10n::tr("Pop-up layer")); });
     // Every window with panels gets readable icons from its first widgets on.
     Icon::installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);

@@ -555,6 +555,9 @@ void AppLayout::rebuild()
         return;
     m_built = true;
     m_builtLanguage = L10n::language();
+    // The shell stays through a change of language made in place: its names follow.
+    setAccessibleName(L10n::tr("Workspace"));
+    _header->setAccessibleName(L10n::tr("Top bar"));
     m_user = user;
     m_dark = dark;
     // The shell's pieces that draw themselves (panels, toasts, palette) read this.
