@@ -366,6 +366,29 @@ bool pushLike(const QWidget *w)
            && !(b->isCheckable() && b->property(kOwnMark).toBool());
 }
 
+// A check box or radio button reached by keys gets the shared ring like every other
+// control: the style's own mark is a faint dotted line round its text, hard to see in
+// either theme. The box is given the ring's shape, room inside its edges so the ring
+// clears the tick and the text (a screen's own narrower padding gives way), and no
+// dotted line under the ring. A box whose screen gave it a ring shape of its own, or
+// that draws its own mark, is left as its screen made it.
+const char *const kRingRoom = "QCheckBox, QRadioButton { padding: 5px 8px; outline: none; }";
+constexpr qreal kTickRingRadius = 8;
+
+void giveTickRing(QWidget *w)
+{
+    if (!qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w))
+        return;
+    if (w->property(kOwnMark).toBool() || w->property(kRingRadius).isValid())
+        return;
+    w->setProperty(kRingInset, QVariant::fromValue(QMarginsF()));
+    w->setProperty(kRingRadius, kTickRingRadius);
+    // The box's own sheet: a sheet of its screen or of the application would lose to the
+    // padding a screen sets on its boxes. Written after the screen's rules, it wins.
+    const QString own = w->styleSheet();
+    w->setStyleSheet(own.isEmpty() ? QString::fromLatin1(kRingRoom) : own + u'\n' + QString::fromLatin1(kRingRoom));
+}
+
 bool wantsRing(const QWidget *w)
 {
     if (!w || w->property(kOwnMark).toBool())
@@ -427,6 +450,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::Polish:
+            // Before the box is first laid out, so its room counts in its size.
+            if (watched->isWidgetType())
+                giveTickRing(static_cast<QWidget *>(watched));
+            return false;
         case QEvent::Show:
             // An error line marked as an alert after its interface was made (a listening
             // screen reader makes them early) gets the alert's when it shows.

@@ -17,7 +17,9 @@ class QWidget;
 // - Enter and Return press the focused button, as Space does (Qt leaves Enter to the
 //   default button of a native dialog, and the app has none);
 // - a control that took the focus from the keyboard draws a focus ring over itself, so
-//   custom-painted buttons and cards show where the keyboard is;
+//   custom-painted buttons and cards show where the keyboard is; every check box and
+//   radio button gets it too, with room round the box and its text, in place of the
+//   style's faint dotted line;
 // - a card that opens something (`makeActivatable`) is a Tab stop that opens with Enter
 //   and Space and is read out as a button.
 namespace KeyboardAccess {
@@ -62,8 +64,9 @@ void setOwnFocusMark(QWidget *widget);
 // edges, its corners of `radius`. A card that keeps a free margin round its border gets
 // the ring outside that border with a gap, clear of what the card draws on itself (a
 // selection border, a mark of its own); a card drawn with a margin of its own (room for
-// a shadow) gets the ring on its edge. A control that would get no ring of its own (a
-// check box) gets it once given a shape.
+// a shadow) gets the ring on its edge. A control that would get no ring of its own gets
+// it once given a shape; a check box or radio button given one before it is first shown
+// keeps it, and the room round it its screen gave, instead of the shared default.
 void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius);
 
 // Whether the focus ring shows on `widget` now (the keyboard put the focus there).
