@@ -165,6 +165,43 @@ private Q_SLOTS:
         QCOMPARE(screen->card(RoomType::BRIEFING_ROOM)->pendingCount(), 1);
     }
 
+    // A text field of the booking form shows that it holds the keyboard: its edge is
+    // drawn otherwise than when the focus stands elsewhere, in either theme.
+    void formFieldsShowTheFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("purpose, dark") << QStringLiteral("purpose") << true;
+        QTest::newRow("attendees, dark") << QStringLiteral("attendees") << true;
+        QTest::newRow("purpose, light") << QStringLiteral("purpose") << false;
+        QTest::newRow("attendees, light") << QStringLiteral("attendees") << false;
+    }
+    void formFieldsShowTheFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, dark);
+        auto *form = new RoomBookingForm(RoomType::BRIEFING_ROOM, testsupport::weekdayAhead().date(), dark,
+                                         [](QJsonObject) -> QCoro::Task<bool> { co_return false; });
+        form->setParent(nav.get());
+        form->setGeometry(0, 0, 560, 640);
+        form->show();
+        auto *input = form->findChild<QWidget *>(field);
+        auto *submit = form->findChild<QWidget *>(QStringLiteral("submitBooking"));
+        QVERIFY(input && submit);
+        // The middle of the field's left edge: its border, clear of the rounded corners.
+        auto edge = [input] {
+            const QImage shot = input->grab().toImage();
+            return shot.pixelColor(0, shot.height() / 2);
+        };
+        submit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(submit->hasFocus());
+        const QColor resting = edge();
+        input->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(input->hasFocus());
+        QVERIFY2(edge() != resting, qPrintable(field + QStringLiteral(" looks the same with the focus")));
+        delete form;
+    }
+
     // A booked block of the timeline is a named button that opens its booking.
     void timelineBlocksOpenFromTheKeyboard()
     {

@@ -52,6 +52,15 @@ QString roomInputStyle(bool dark)
         .arg(hex(borderColour(dark)), hex(textColour(dark)), dark ? QStringLiteral("#27272A") : QStringLiteral("#F9FAFB"));
 }
 
+// A text field draws its own focus mark (the shared ring is for buttons): its edge
+// darkens, as in the booking form, so a keyboard user sees where typing goes.
+QString roomFieldStyle(const char *type, bool dark)
+{
+    const QString name = QLatin1String(type);
+    return QStringLiteral("%1 { %2 } %1:focus { border-color: %3; }")
+        .arg(name, roomInputStyle(dark), dark ? QStringLiteral("#A1A1AA") : QStringLiteral("#111827"));
+}
+
 } // namespace
 
 RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Submit submit, std::function<void()> back,
@@ -121,7 +130,7 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_purpose->setPlaceholderText(L10n::tr("What is the meeting about?"));
     m_purpose->setFixedHeight(64);
     followTheme(m_purpose, dark, [field = m_purpose](bool d) {
-        field->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(roomInputStyle(d)));
+        field->setStyleSheet(roomFieldStyle("QPlainTextEdit", d));
     });
     f->addWidget(m_purpose);
     m_purposeError = roomErrorLabel(body);
@@ -136,7 +145,7 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
     m_attendees->setPlaceholderText(L10n::trArgs("Max: %s", {Rooms::facts(room).capacity}));
     m_attendees->setInputMethodHints(Qt::ImhDigitsOnly);
     followTheme(m_attendees, dark, [field = m_attendees](bool d) {
-        field->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(roomInputStyle(d)));
+        field->setStyleSheet(roomFieldStyle("QLineEdit", d));
     });
     f->addWidget(m_attendees);
     m_attendeesError = roomErrorLabel(body);
