@@ -1118,6 +1118,68 @@ private Q_SLOTS:
         }
     }
 
+    // The heading of the archived conversations keeps its whole text in every language,
+    // for the requester (a plain separator) and for staff (the folding header): a list
+    // too narrow for it on one line wraps it, and the row grows to hold the lines.
+    void theArchivedHeadingKeepsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("language");
+        for (const char *login : {"ueli.user", "sofia.support"})
+            for (const char *language : {"en", "fr", "ta", "ml"})
+                QTest::addRow("%s %s", login, language) << QString::fromLatin1(login) << QString::fromLatin1(language);
+    }
+    void theArchivedHeadingKeepsItsWholeText()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, language);
+        signInApp(login, {1600, 1000});
+        L10n::setLanguage(language);
+        nav->refresh();
+        TicketInbox *view = openInbox();
+        const QString whole = L10n::tr("Archived Conversations");
+        const auto letters = [](QString s) { return s.remove(QLatin1Char(' ')); };
+        // What is wrong with the heading now, or nothing.
+        const auto problem = [&]() -> QString {
+            QStringList lines;
+            QRectF box;
+            QWidget *row = nullptr;
+            if (auto *separator = view->findChild<ArchivedSeparator *>("archivedSeparator")) {
+                lines = separator->textLines();
+                box = separator->textRect();
+                row = separator;
+            } else if (auto *header = view->findChild<ArchivedHeaderRow *>("archivedHeader")) {
+                lines = header->textLines();
+                box = header->textRect();
+                row = header;
+                // The count stays whole in the row, clear of the arrow at its end.
+                const QRectF count = header->countRect();
+                if (!QRectF(header->rect()).adjusted(0, 0, -40, 0).contains(count))
+                    return QStringLiteral("count at %1,%2 in a row of %3x%4")
+                        .arg(count.x()).arg(count.y()).arg(header->width()).arg(header->height());
+            }
+            if (!row || !row->isVisible())
+                return QStringLiteral("no archived heading");
+            if (letters(lines.join(QString())) != letters(whole))
+                return QStringLiteral("shows \"%1\"").arg(lines.join(u'|'));
+            if (!QRectF(row->rect()).contains(box))
+                return QStringLiteral("text of %1x%2 in a row of %3x%4")
+                    .arg(box.width()).arg(box.height()).arg(row->width()).arg(row->height());
+            // The row itself lies inside the list it belongs to.
+            QWidget *viewport = row->parentWidget()->parentWidget();
+            if (row->mapTo(viewport, QPoint(row->width(), 0)).x() > viewport->width())
+                return QStringLiteral("row of %1 in a list of %2").arg(row->width()).arg(viewport->width());
+            return {};
+        };
+        for (const QSize size : {QSize(1600, 1000), QSize(900, 700), QSize(1200, 800), QSize(480, 800),
+                                 QSize(1600, 1000)}) {
+            window->resize(size);
+            nav->setGeometry(QRect(QPoint(0, 0), size));
+            const QString where = QStringLiteral("%1 at %2x%3: ").arg(language).arg(size.width()).arg(size.height());
+            QTRY_VERIFY2(problem().isEmpty(), qPrintable(where + problem()));
+        }
+    }
+
     // While a submit runs the button shows its small progress circle before the text;
     // a picked picture opens on a local page that zooms between half and four times,
     // and a video there reads "Preview not available".

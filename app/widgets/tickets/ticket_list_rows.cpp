@@ -11,6 +11,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -57,6 +60,96 @@ protected:
 private:
     TicketStatus m_status;
 };
+
+// The archived header's words laid out to a width: the lines break between words (inside
+// a word only when one alone is wider than the room), so a long translation takes another
+// line, and the row grows, instead of losing its end.
+class HeaderText
+{
+public:
+    HeaderText(const QString &text, const QFont &font, qreal room) : m_layout(text, font)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(std::max<qreal>(1, room));
+            line.setPosition(QPointF(0, y));
+            m_lastLine = QRectF(0, y, line.naturalTextWidth(), line.height());
+            y += line.height();
+            m_lines << text.mid(line.textStart(), line.textLength()).trimmed();
+            m_width = std::max(m_width, line.naturalTextWidth());
+        }
+        m_layout.endLayout();
+        m_height = y;
+    }
+
+    const QStringList &lines() const { return m_lines; }
+    qreal width() const { return m_width; }
+    qreal height() const { return m_height; }
+    QRectF lastLine() const { return m_lastLine; }
+    void draw(QPainter &p, const QPointF &topLeft) const { m_layout.draw(&p, topLeft); }
+
+private:
+    QTextLayout m_layout;
+    QStringList m_lines;
+    qreal m_width = 0;
+    qreal m_height = 0;
+    QRectF m_lastLine;
+};
+
+QFont headerFont(const QWidget *w)
+{
+    QFont f = w->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// The separator's text starts right of the archive icon and keeps 16 pixels clear of the
+// right edge; 10 pixels above and below it.
+constexpr qreal kHeaderTextLeft = 44;
+constexpr qreal kSeparatorRightGap = 16;
+constexpr int kSeparatorPad = 10;
+// The folding header keeps the arrow's box, 40 pixels at the right (the arrow's own
+// drawing stands clear inside it); 12 pixels above and below its text.
+constexpr qreal kArrowRoom = 40;
+constexpr qreal kPillGap = 8;
+constexpr int kHeaderPad = 12;
+
+qreal countPillWidth(const QWidget *w, int count)
+{
+    QFont pillFont = w->font();
+    pillFont.setPixelSize(11);
+    pillFont.setWeight(QFont::Bold);
+    return std::max<qreal>(20, QFontMetricsF(pillFont).horizontalAdvance(QString::number(count)) + 12);
+}
+
+// Where the folding header puts its text and its count: the count follows the text's
+// last line, or starts a line of its own under the text when that line leaves it no
+// room, so the words keep the whole width up to the arrow.
+struct HeaderPlace
+{
+    QRectF text;
+    QRectF pill;
+    int needed = 0; // the row's height for it
+};
+
+HeaderPlace placeHeader(const HeaderText &text, qreal pillWidth, int width, int height)
+{
+    HeaderPlace out;
+    const QRectF last = text.lastLine();
+    const bool inLine = kHeaderTextLeft + last.width() + kPillGap + pillWidth <= width - kArrowRoom;
+    const qreal block = text.height() + (inLine ? 0 : 4 + 20);
+    out.needed = int(std::ceil(block)) + 2 * kHeaderPad;
+    const qreal top = (height - block) / 2;
+    out.text = QRectF(kHeaderTextLeft, top, text.width(), text.height());
+    out.pill = inLine ? QRectF(kHeaderTextLeft + last.width() + kPillGap, top + last.center().y() - 10, pillWidth, 20)
+                      : QRectF(kHeaderTextLeft, top + text.height() + 4, pillWidth, 20);
+    return out;
+}
 
 void activateOnEnter(QAbstractButton *button, QKeyEvent *event)
 {
@@ -231,6 +324,29 @@ ArchivedSeparator::ArchivedSeparator(bool dark, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("archivedSeparator"));
     setAccessibleName(L10n::tr("Archived Conversations"));
     setMinimumHeight(40);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int ArchivedSeparator::heightForWidth(int width) const
+{
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this),
+                          width - kHeaderTextLeft - kSeparatorRightGap);
+    return std::max(minimumHeight(), int(std::ceil(text.height())) + 2 * kSeparatorPad);
+}
+
+QStringList ArchivedSeparator::textLines() const
+{
+    return HeaderText(L10n::tr("Archived Conversations"), headerFont(this), width() - kHeaderTextLeft - kSeparatorRightGap)
+        .lines();
+}
+
+QRectF ArchivedSeparator::textRect() const
+{
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this),
+                          width() - kHeaderTextLeft - kSeparatorRightGap);
+    return QRectF(kHeaderTextLeft, (height() - text.height()) / 2, text.width(), text.height());
 }
 
 void ArchivedSeparator::paintEvent(QPaintEvent *)
@@ -239,16 +355,11 @@ void ArchivedSeparator::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colour = rowInk(m_dark, 0.4);
     Icon::paint(p, QRectF(16, 0, 20, height()), QStringLiteral("archive"), 18, colour);
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
     p.setPen(colour);
-    // A narrow list (a long translation beside the conversation) cuts the text with an
-    // ellipsis, as the staff inbox's archived header does.
-    const qreal room = width() - 60;
-    p.drawText(QRectF(44, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(f).elidedText(L10n::tr("Archived Conversations"), Qt::ElideRight, room));
+    // A narrow list (a long translation beside the conversation) wraps the text.
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this),
+                          width() - kHeaderTextLeft - kSeparatorRightGap);
+    text.draw(p, QPointF(kHeaderTextLeft, (height() - text.height()) / 2));
 }
 
 ArchivedHeaderRow::ArchivedHeaderRow(int count, bool expanded, bool dark, QWidget *parent)
@@ -258,6 +369,9 @@ ArchivedHeaderRow::ArchivedHeaderRow(int count, bool expanded, bool dark, QWidge
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(L10n::tr("Archived Conversations") + QStringLiteral(" (") + QString::number(count)
                       + QStringLiteral(")"));
     setAccessibleDescription(expanded ? L10n::tr("Hide archived tickets") : L10n::tr("Show archived tickets"));
@@ -271,6 +385,34 @@ void ArchivedHeaderRow::keyPressEvent(QKeyEvent *event)
         QAbstractButton::keyPressEvent(event);
 }
 
+qreal ArchivedHeaderRow::textRoom(int width) const
+{
+    return width - kHeaderTextLeft - kArrowRoom;
+}
+
+int ArchivedHeaderRow::heightForWidth(int width) const
+{
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this), textRoom(width));
+    return std::max(minimumHeight(), placeHeader(text, countPillWidth(this, m_count), width, 0).needed);
+}
+
+QStringList ArchivedHeaderRow::textLines() const
+{
+    return HeaderText(L10n::tr("Archived Conversations"), headerFont(this), textRoom(width())).lines();
+}
+
+QRectF ArchivedHeaderRow::textRect() const
+{
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this), textRoom(width()));
+    return placeHeader(text, countPillWidth(this, m_count), width(), height()).text;
+}
+
+QRectF ArchivedHeaderRow::countRect() const
+{
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this), textRoom(width()));
+    return placeHeader(text, countPillWidth(this, m_count), width(), height()).pill;
+}
+
 void ArchivedHeaderRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -279,30 +421,22 @@ void ArchivedHeaderRow::paintEvent(QPaintEvent *)
         p.fillRect(rect(), rowInk(m_dark, 0.03));
     const QColor colour = rowInk(m_dark, 0.6);
     Icon::paint(p, QRectF(16, 0, 20, height()), QStringLiteral("archive"), 18, colour);
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
     p.setPen(colour);
-    const QString text = L10n::tr("Archived Conversations");
-    const QFontMetricsF fm(f);
-    const qreal textWidth = std::min<qreal>(fm.horizontalAdvance(text), width() - 44 - 80);
-    p.drawText(QRectF(44, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(text, Qt::ElideRight, textWidth));
+    // A narrow list wraps the text.
+    const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this), textRoom(width()));
+    const HeaderPlace place = placeHeader(text, countPillWidth(this, m_count), width(), height());
+    text.draw(p, place.text.topLeft());
 
     QFont pillFont = font();
     pillFont.setPixelSize(11);
     pillFont.setWeight(QFont::Bold);
-    const QString count = QString::number(m_count);
-    const qreal w = std::max<qreal>(20, QFontMetricsF(pillFont).horizontalAdvance(count) + 12);
-    const QRectF pill(44 + textWidth + 8, height() / 2.0 - 10, w, 20);
     p.setPen(Qt::NoPen);
     p.setBrush(rowInk(m_dark, 0.12));
-    p.drawRoundedRect(pill, 10, 10);
+    p.drawRoundedRect(place.pill, 10, 10);
     p.setFont(pillFont);
     p.setPen(colour);
-    p.drawText(pill, Qt::AlignCenter, count);
+    p.drawText(place.pill, Qt::AlignCenter, QString::number(m_count));
 
-    Icon::paint(p, QRectF(width() - 40, 0, 24, height()),
+    Icon::paint(p, QRectF(width() - kArrowRoom, 0, 24, height()),
                 m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"), 22, colour);
 }

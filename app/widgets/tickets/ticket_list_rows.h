@@ -66,13 +66,18 @@ private:
     QWidget *m_avatar = nullptr;
 };
 
-// "Archived Conversations" beside an archive icon; not interactive.
+// "Archived Conversations" beside an archive icon; not interactive. A list too narrow
+// for the text on one line wraps it, and the row grows to hold it.
 class ArchivedSeparator : public QWidget
 {
     Q_OBJECT
 public:
     ArchivedSeparator(bool dark, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {200, 40}; }
+    int heightForWidth(int width) const override;
+    // The text as painted at the row's width, line by line, and where it is painted.
+    QStringList textLines() const;
+    QRectF textRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -82,7 +87,8 @@ private:
 };
 
 // The staff inbox's header of the archived group: icon, text, the count and an arrow
-// up while expanded, down while folded. Clicking it toggles the group.
+// up while expanded, down while folded. Clicking it toggles the group. A narrow list
+// wraps the text, and the row grows to hold it.
 class ArchivedHeaderRow : public QAbstractButton
 {
     Q_OBJECT
@@ -91,12 +97,20 @@ public:
     int count() const { return m_count; }
     bool expanded() const { return m_expanded; }
     QSize sizeHint() const override { return {200, 48}; }
+    int heightForWidth(int width) const override;
+    // The text as painted at the row's width, line by line, and where it is painted.
+    QStringList textLines() const;
+    QRectF textRect() const;
+    // Where the count is painted.
+    QRectF countRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The width left to the text between the archive icon and the arrow.
+    qreal textRoom(int width) const;
     int m_count;
     bool m_expanded;
     bool m_dark;
