@@ -20,8 +20,10 @@
 #include "support/standin_app.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/shell/camada_de_atalhos.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QtTest>
 
 using testsupport::focusWithin;
@@ -156,6 +158,67 @@ private Q_SLOTS:
         QVERIFY(!nav()->currentLocation().startsWith(QStringLiteral("/app")));
         QWidget *f = QApplication::focusWidget();
         QVERIFY2(!f || f->isVisible(), qPrintable(testsupport::focusDescription()));
+    }
+
+    void theShortcutsListsCloseShowsTheSharedRingOnly_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    // The list of shortcuts opens with the keyboard on its Close button, which shows the
+    // shared focus ring and nothing of its own, even with the pointer resting on it:
+    // inside the ring the button looks as it does with neither the keyboard nor the
+    // pointer on it.
+    void theShortcutsListsCloseShowsTheSharedRingOnly()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        settle();
+        press(Qt::Key_Question, Qt::ShiftModifier, QStringLiteral("?"));
+        ShortcutsHelp *help = nullptr;
+        QTRY_VERIFY((help = window->findChild<ShortcutsHelp *>()) && help->isVisible());
+        auto *close = help->findChild<QPushButton *>(QStringLiteral("ajudaFechar"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->hasFocus());
+        // Tab goes round the list's one control, as a keyboard user finds it.
+        press(Qt::Key_Tab);
+        QVERIFY2(close->hasFocus(), qPrintable(testsupport::focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(close));
+        QTest::mouseMove(close, close->rect().center());
+        QTRY_VERIFY(close->underMouse());
+        const QImage ringed = close->grab().toImage();
+
+        QTest::mouseMove(help, QPoint(2, 2));
+        QTRY_VERIFY(!close->underMouse());
+        close->clearFocus();
+        QVERIFY(!KeyboardAccess::focusRingShown(close));
+        const QImage plain = close->grab().toImage();
+        QCOMPARE(ringed.size(), plain.size());
+
+        // The ring and the line inside it take the outer 5 pixels, and their rounded
+        // corners reach further in.
+        const qreal ratio = plain.devicePixelRatio();
+        const QRect inside = QRect(QPoint(0, 0), plain.size() / ratio).adjusted(5, 5, -5, -5);
+        const auto inCorner = [&](int x, int y) {
+            const bool nearSide = x < inside.left() + 12 || x > inside.right() - 12;
+            const bool nearTopOrBottom = y < inside.top() + 12 || y > inside.bottom() - 12;
+            return nearSide && nearTopOrBottom;
+        };
+        int differing = 0;
+        QString first;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QPoint at(int(x * ratio), int(y * ratio));
+                if (inCorner(x, y) || ringed.pixel(at) == plain.pixel(at))
+                    continue;
+                if (differing++ == 0)
+                    first = QStringLiteral("(%1, %2): %3 with the ring, %4 without")
+                                .arg(x).arg(y).arg(QColor::fromRgba(ringed.pixel(at)).name(QColor::HexArgb),
+                                                   QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
+            }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first)));
     }
 };
 
