@@ -546,30 +546,50 @@ private Q_SLOTS:
 
     // A control stays away as long as its request runs, up to the request's time-out:
     // an answer that comes late still gives it the keyboard back, the control itself
-    // (busy) or the row drawn anew from the answer. Once the wait is over, a control
-    // that comes back takes nothing. Time runs on the keeper's clock, not for real.
+    // (busy) or the row drawn anew from the answer. In a panel the keyboard is parked on
+    // the panel meanwhile, where nothing else can take it, so the control is waited for
+    // as long as the panel stays open (a lost answer may be asked for again, one
+    // time-out after another). On a page the keyboard stands on Qt's next control, and
+    // a control back after the wait takes nothing from it. Time runs on the keeper's
+    // clock, not for real.
     void aSlowAnswerStillGivesTheKeyboardBack_data()
     {
+        QTest::addColumn<bool>("inPanel");
         QTest::addColumn<bool>("rebuilt");
         QTest::addColumn<qint64>("laterMs");
         QTest::addColumn<bool>("back");
         const qint64 timeout = ApiService::kRequestTimeout.count();
         const qint64 wait = FocusKeeper::waitForLostPlace().count();
-        QTest::newRow("busy, answered just before the time-out") << false << timeout - 1000 << true;
-        QTest::newRow("busy, failed at the time-out") << false << timeout << true;
-        QTest::newRow("busy, back after the wait") << false << wait << false;
-        QTest::newRow("rebuilt, answered just before the time-out") << true << timeout - 1000 << true;
-        QTest::newRow("rebuilt, failed at the time-out") << true << timeout << true;
-        QTest::newRow("rebuilt, back after the wait") << true << wait << false;
+        QTest::newRow("panel, busy, answered just before the time-out") << true << false << timeout - 1000 << true;
+        QTest::newRow("panel, busy, failed at the time-out") << true << false << timeout << true;
+        QTest::newRow("panel, busy, asked again") << true << false << 3 * wait << true;
+        QTest::newRow("panel, rebuilt, failed at the time-out") << true << true << timeout << true;
+        QTest::newRow("panel, rebuilt, asked again") << true << true << 3 * wait << true;
+        QTest::newRow("page, busy, answered just before the time-out") << false << false << timeout - 1000 << true;
+        QTest::newRow("page, busy, failed at the time-out") << false << false << timeout << true;
+        QTest::newRow("page, busy, back after the wait") << false << false << wait << false;
     }
 
     void aSlowAnswerStillGivesTheKeyboardBack()
     {
+        QFETCH(bool, inPanel);
         QFETCH(bool, rebuilt);
         QFETCH(qint64, laterMs);
         QFETCH(bool, back);
         qint64 nowMs = 1'000'000;
         FocusKeeper::setClockForTesting([&nowMs] { return std::chrono::milliseconds(nowMs); });
+
+        if (!inPanel) {
+            opener->setFocus(Qt::TabFocusReason);
+            opener->setEnabled(false);
+            settle();
+            QCOMPARE(QApplication::focusWidget(), behind);
+            nowMs += laterMs;
+            opener->setEnabled(true);
+            settle();
+            QCOMPARE(QApplication::focusWidget(), back ? opener : behind);
+            return;
+        }
 
         AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
         auto *content = panel->findChild<QWidget *>(QStringLiteral("panelContent"));

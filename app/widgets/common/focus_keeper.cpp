@@ -303,12 +303,16 @@ private:
             return; // someone placed the focus since
         m_lost = was;
         m_substitute = substitute;
-        m_deadline = clockNow() + kWait;
         // In a panel the focus is parked on the panel itself, where Space and Enter
         // press nothing and Tab stays inside; on a page Qt's choice stands until the
         // control is back, and when Qt chose nothing (the control was deleted) the
         // nearest holder still shown keeps the keyboard meanwhile.
         m_parkedOn = isOpenLayer(was.layer) ? was.layer.data() : (substitute ? nullptr : nearestHolder(was));
+        // Parked on its panel, the place waits as long as the panel stays open: a lost
+        // answer may be asked for again, one time-out after another, and nothing but the
+        // user (whose Tab or click ends the wait) can take the keyboard meanwhile.
+        m_deadline = m_parkedOn && m_parkedOn == was.layer.data() ? std::chrono::milliseconds::max()
+                                                                  : clockNow() + kWait;
         if (m_parkedOn)
             restoreNow(m_parkedOn);
         scan();

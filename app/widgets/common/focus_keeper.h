@@ -90,6 +90,7 @@ QWidget *find(const Place &place);
 
 // How long a lost place waits for its control (or its twin) to come back: as long as
 // the control's request may run, and a little more. Later the keyboard is not moved.
+// A place whose keyboard is parked on its open panel waits as long as the panel is open.
 std::chrono::milliseconds waitForLostPlace();
 // Tests: the steady clock the wait is measured on; an empty function restores the
 // machine's own.
