@@ -19,6 +19,7 @@
 #include "widgets/admin/role_ticks.h"
 #include "widgets/admin/admin_dialog.h"
 #include "widgets/common/adaptive_panel_modal.h"
+#include "widgets/common/focus_keeper.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QStyleOptionButton>
 #include <QtTest>
@@ -830,6 +832,52 @@ private Q_SLOTS:
         QVERIFY(closed(d));
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(std::none_of(screen->users().begin(), screen->users().end(), [](const User &u) { return u.id() == "u-user"; }));
+    }
+
+    // A delete whose answer was lost is sent again (Qt resends it at once when the
+    // connection closed unanswered): when the first one went through, the service finds
+    // nothing left to delete, and the dialog closes as done instead of keeping a deleted
+    // account on screen; a refusal of an account still there stands, and "Delete" keeps
+    // the keyboard however long the answer took.
+    void aDeleteWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("the first one went through") << true << QStringList{"success: User deleted successfully!"};
+        QTest::newRow("the first one never arrived") << false << QStringList{"error: Deletions are paused"};
+    }
+
+    void aDeleteWhoseAnswerWasLost()
+    {
+        QFETCH(bool, carriedOut);
+        QFETCH(QStringList, toasts);
+        // Every look at the keeper's clock finds an hour gone: the answer took long.
+        qint64 nowMs = 0;
+        FocusKeeper::setClockForTesting([&nowMs] { return std::chrono::milliseconds(nowMs += 3'600'000); });
+        const auto restore = qScopeGuard([] { FocusKeeper::setClockForTesting({}); });
+        open("ana.admin");
+        standin::HttpResponse lost;
+        lost.dropConnection = true;
+        lost.afterHandler = carriedOut;
+        world->fx->server().scriptNextReply("DELETE", "/api/auth/users/u-user", lost);
+        if (!carriedOut)
+            world->fx->server().scriptNextReply("DELETE", "/api/auth/users/u-user",
+                                                standin::HttpResponse::json(503, QJsonObject{{"error", "Deletions are paused"}}));
+        const auto ueli = *std::find_if(screen->users().begin(), screen->users().end(),
+                                        [](const User &u) { return u.id() == "u-user"; });
+        QPointer<AdminDialog> d = screen->_showDeleteConfirmation(ueli);
+        d->confirmButton()->setFocus(Qt::TabFocusReason);
+        confirm(d);
+        QCOMPARE(closed(d), carriedOut);
+        QCOMPARE(world->toasts(), toasts);
+        QTRY_VERIFY(!screen->isLoading());
+        const bool listed = std::any_of(screen->users().begin(), screen->users().end(),
+                                        [](const User &u) { return u.id() == "u-user"; });
+        QCOMPARE(listed, !carriedOut);
+        if (!carriedOut) {
+            QTRY_COMPARE(QApplication::focusWidget(), d->confirmButton());
+            QVERIFY(!world->service->userByLogin("ueli.user").isEmpty());
+        }
     }
 
     // An id from a reply goes into the path as one encoded segment, whatever it holds.

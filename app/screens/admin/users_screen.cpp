@@ -823,11 +823,37 @@ QCoro::Task<bool> UsersScreen::_resetPassword(QString userId, QString password)
 QCoro::Task<bool> UsersScreen::_deleteUser(QString userId)
 {
     QPointer<UsersScreen> self(this);
+    ApiService &api = ApiService::instance();
+    std::exception_ptr failure;
     try {
-        co_await ApiService::instance().deleteUser(userId);
-    } catch (const std::exception &e) {
-        if (self && !sessionEnd(e))
-            ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        co_await api.deleteUser(userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !CreateCheck::uncertain(failure) && !sessionEnd(failure)) {
+        // A delete whose answer was lost is sent again (by the user after a time-out, or
+        // by Qt itself when the connection closed unanswered), and that second one finds
+        // nothing left to delete. The list tells a refusal from a delete that went through.
+        bool gone = false;
+        try {
+            const QList<User> listed = usersOf(co_await api.getUsers());
+            gone = std::none_of(listed.begin(), listed.end(), [&](const User &u) { return u.id() == userId; });
+        } catch (...) {
+            gone = false;
+        }
+        if (!self)
+            co_return false;
+        if (gone)
+            failure = nullptr;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            if (self && !sessionEnd(e))
+                ToastNotification::show(this, mensagemDeErro(e), ToastType::error);
+        } catch (...) {
+        }
         co_return false;
     }
     if (self) {
