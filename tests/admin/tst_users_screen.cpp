@@ -834,6 +834,46 @@ private Q_SLOTS:
         QVERIFY(std::none_of(screen->users().begin(), screen->users().end(), [](const User &u) { return u.id() == "u-user"; }));
     }
 
+    // A refused action keeps its dialog, and the keyboard is back on the button it
+    // pressed: the ticks and fields it passed while they were disabled do not keep it.
+    void aRefusedActionLeavesTheKeyboardOnItsButton_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("approve") << "approve" << QByteArray("POST") << "/api/auth/users/u-pending/approve";
+        QTest::newRow("reject") << "reject" << QByteArray("POST") << "/api/auth/users/u-pending/reject";
+        QTest::newRow("delete") << "delete" << QByteArray("DELETE") << "/api/auth/users/u-user";
+    }
+
+    void aRefusedActionLeavesTheKeyboardOnItsButton()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        open("ana.admin");
+        world->fx->server().scriptNextReply(method, path,
+                                            standin::HttpResponse::json(503, QJsonObject{{"error", "Paused for maintenance"}}));
+        QPointer<AdminDialog> d;
+        if (dialog == "approve") {
+            d = screen->_showApproveDialog(screen->pendingUsers().constFirst());
+            tick(qobject_cast<ApproveUserDialog *>(d.data())->roles(), {"MANAGER"});
+        } else if (dialog == "reject") {
+            d = screen->_showRejectConfirmation(screen->pendingUsers().constFirst());
+            QTest::keyClicks(d->findChild<QPlainTextEdit *>("rejectReason"), "Not this quarter");
+        } else {
+            d = screen->_showDeleteConfirmation(*std::find_if(screen->users().begin(), screen->users().end(),
+                                                              [](const User &u) { return u.id() == "u-user"; }));
+        }
+        d->confirmButton()->setFocus(Qt::TabFocusReason);
+        confirm(d);
+        QVERIFY(!closed(d));
+        QCOMPARE(world->toasts(), QStringList{"error: Paused for maintenance"});
+        QTRY_COMPARE(QApplication::focusWidget(), d->confirmButton());
+        if (dialog == "reject")
+            QCOMPARE(d->findChild<QPlainTextEdit *>("rejectReason")->toPlainText(), QStringLiteral("Not this quarter"));
+    }
+
     // A delete whose answer was lost is sent again (Qt resends it at once when the
     // connection closed unanswered): when the first one went through, the service finds
     // nothing left to delete, and the dialog closes as done instead of keeping a deleted

@@ -10,6 +10,7 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/spinner.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -168,6 +169,14 @@ void AdminDialog::confirm()
 QCoro::Task<void> AdminDialog::send(QVariantMap v)
 {
     QPointer<AdminDialog> self(this);
+    // Everything is disabled while busy, and Qt would pass the keyboard from control to
+    // control as each one goes (ending on the last tick or field it passed). It waits on
+    // the dialog instead and comes back to the control it was on when the dialog stays.
+    QPointer<QWidget> keyboardOn = QApplication::focusWidget();
+    if (keyboardOn && isAncestorOf(keyboardOn))
+        setFocus(Qt::OtherFocusReason);
+    else
+        keyboardOn = nullptr;
     setBusy(true);
     Sender sender = m_sender;
     const bool accepted = co_await sender(v);
@@ -177,7 +186,11 @@ QCoro::Task<void> AdminDialog::send(QVariantMap v)
     if (accepted) {
         Q_EMIT done(v);
         closeWith(v);
+        co_return;
     }
+    QWidget *focus = QApplication::focusWidget();
+    if (keyboardOn && keyboardOn->isEnabled() && keyboardOn->isVisible() && (!focus || focus == this))
+        keyboardOn->setFocus(Qt::OtherFocusReason);
 }
 
 void AdminDialog::present()
