@@ -5,6 +5,7 @@
 #include "services/rooms/room_records.h"
 #include "services/rooms/room_rules.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -155,27 +156,86 @@ private slots:
         QCOMPARE(Rooms::freeBadge(freeHours).colour, badgeColour);
     }
 
+    // Slots whose times are odd come through with the rest of the day, their texts as
+    // sent, and are read held within the day: the figures come at once and the timeline
+    // stays the height of the day. Each comes with a well-formed approved 12:00-13:00.
     void slotsFromTheService_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("end");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("plain") << "09:00" << "10:30" << true;
-        QTest::newRow("one-digit hour") << "9:00" << "10:00" << true;
-        QTest::newRow("ends at midnight") << "23:00" << "24:00" << true;
-        QTest::newRow("end past the day") << "08:00" << "99999:00" << false;
-        QTest::newRow("24:30") << "23:00" << "24:30" << false;
-        QTest::newRow("minute 60") << "09:60" << "10:00" << false;
-        QTest::newRow("end before start") << "11:00" << "10:00" << false;
-        QTest::newRow("missing end") << "09:00" << "" << false;
-        QTest::newRow("seconds") << "09:00:00" << "10:00" << false;
+        QTest::addColumn<QString>("end"); // a null text: the key is left out
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("free");
+        QTest::addColumn<int>("usedShown");
+        QTest::addColumn<bool>("busy"); // at 10:10 that day
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("tallest");
+        const QString noon = QStringLiteral(" b12:00x2 ");
+        QTest::newRow("plain") << "09:00" << "10:30" << "09:00-10:30" << 10 << 21 << true
+                               << "f08:00 f08:30 b09:00x3 " + freeRun(630, 720) + noon + freeRun(780, 1200) << 99;
+        QTest::newRow("one-digit hour") << "9:00" << "10:00" << "09:00-10:00" << 10 << 17 << false
+                                        << freeRun(480, 720) + " b12:00x2 b9:00x2 " + freeRun(780, 1200) << 66;
+        QTest::newRow("ends at midnight") << "23:00" << "24:00" << "23:00-24:00" << 10 << 17 << false
+                                          << freeRun(480, 720) + noon + freeRun(780, 1200) + " b23:00x2" << 66;
+        QTest::newRow("end past the day") << "08:00" << "99999:00" << "08:00-24:00" << -4 << 133 << true
+                                          << "b08:00x32 b12:00x2" << 600;
+        QTest::newRow("24:30") << "23:00" << "24:30" << "23:00-24:00" << 10 << 17 << false
+                               << freeRun(480, 720) + noon + freeRun(780, 1200) + " b23:00x2" << 66;
+        QTest::newRow("minute 60") << "09:60" << "10:00" << "09:59-10:00" << 10 << 8 << false
+                                   << freeRun(480, 600) + " b09:60x1 " + freeRun(600, 720) + noon + freeRun(780, 1200)
+                                   << 66;
+        QTest::newRow("end before start") << "11:00" << "10:00" << "11:00-10:00" << 11 << 8 << false
+                                          << freeRun(480, 660) + " b11:00x-2 " + freeRun(660, 720) + noon + freeRun(780, 1200)
+                                          << 66;
+        QTest::newRow("missing end") << "09:00" << QString() << "09:00-00:00" << 11 << 8 << false
+                                     << freeRun(480, 540) + " b09:00x-18 " + freeRun(540, 720) + noon + freeRun(780, 1200)
+                                     << 66;
+        QTest::newRow("seconds") << "09:00:00" << "10:00" << "09:00-10:00" << 10 << 17 << false
+                                 << freeRun(480, 540) + " b09:00:00x2 " + freeRun(600, 720) + noon + freeRun(780, 1200)
+                                 << 66;
     }
     void slotsFromTheService()
     {
         QFETCH(QString, start);
         QFETCH(QString, end);
-        QFETCH(bool, valid);
-        QCOMPARE(Rooms::validSlot(QJsonObject{{"startTime", start}, {"endTime", end}, {"status", "APPROVED"}}), valid);
+        QFETCH(QString, read);
+        QFETCH(int, free);
+        QFETCH(int, usedShown);
+        QFETCH(bool, busy);
+        QFETCH(QString, rows);
+        QFETCH(int, tallest);
+        QJsonObject odd{{"startTime", start}, {"status", "APPROVED"}, {"purpose", "Odd times"}};
+        if (!end.isNull())
+            odd.insert("endTime", end);
+        const QJsonObject plain{{"startTime", "12:00"}, {"endTime", "13:00"}, {"status", "APPROVED"}};
+        const QJsonObject reply{
+            {"availability", QJsonArray{QJsonObject{{"room", "AGILE_SPACE"}, {"bookedSlots", QJsonArray{odd, plain}}}}}};
+
+        QList<BookedSlot> day;
+        try {
+            day = Rooms::bookedSlotsOf(reply).value(QStringLiteral("AGILE_SPACE"));
+        } catch (const DecodeError &e) {
+            QFAIL(qPrintable(QStringLiteral("the day failed at ") + e.key()));
+        }
+        QCOMPARE(day.size(), 2);
+        QCOMPARE(day[0].startTime, start);
+        QCOMPARE(day[0].endTime, end.isNull() ? QString() : end);
+        QCOMPARE(day[0].purpose, QStringLiteral("Odd times"));
+        QCOMPARE(day[1].startTime + u'-' + day[1].endTime, QStringLiteral("12:00-13:00"));
+        QCOMPARE(Rooms::fromMinutes(Rooms::minuteOfDay(day[0].startTime)) + u'-'
+                     + Rooms::fromMinutes(Rooms::minuteOfDay(day[0].endTime)),
+                 read);
+
+        QCOMPARE(Rooms::availableHoursApproved(day), free);
+        QCOMPARE(Rooms::usageShown(Rooms::usagePercent(day)), usedShown);
+        QCOMPARE(Rooms::isRoomBusyNow(day, kNow.date(), kNow), busy);
+        QCOMPARE(Rooms::countStatus(day, QStringLiteral("APPROVED")), 2);
+        const auto timeline = Rooms::buildTimeline(day);
+        QCOMPARE(describe(timeline), rows);
+        int highest = 0;
+        for (const auto &r : timeline)
+            if (r.booked)
+                highest = std::max(highest, r.height());
+        QCOMPARE(highest, tallest);
     }
 
     void countsFromTheService_data()
@@ -430,7 +490,7 @@ private slots:
             << "fails availability[0].bookedSlots[0]";
         QTest::newRow("slot past the day")
             << QByteArray(R"({"availability":[{"room":"AGILE_SPACE","bookedSlots":[{"startTime":"09:00","endTime":"25:00"}]}]})")
-            << "fails availability[0].bookedSlots[0].startTime";
+            << "AGILE_SPACE[09:00-25:00   ]";
         QTest::newRow("fields, missing ones empty")
             << QByteArray(R"({"availability":[{"room":"AGILE_SPACE","bookedSlots":[
                    {"startTime":"9:00","endTime":"10:30","status":"APPROVED","purpose":"Sync","bookedByName":"Ana"},

@@ -2,7 +2,6 @@
 
 #include "models/decode_error.h"
 #include "services/api_service.h"
-#include "services/rooms/room_rules.h"
 #include "utils/url_encoding.h"
 
 #include <QJsonArray>
@@ -27,8 +26,6 @@ std::optional<QString> presentText(const QJsonObject &o, QLatin1StringView key)
 
 BookedSlot BookedSlot::fromJson(const QJsonObject &json)
 {
-    if (!Rooms::validSlot(json))
-        throw DecodeError(u"startTime"_s, u"slot times are not inside one day"_s);
     BookedSlot s;
     s.startTime = textOf(json, "startTime"_L1);
     s.endTime = textOf(json, "endTime"_L1);

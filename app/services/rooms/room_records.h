@@ -26,8 +26,8 @@ struct BookedSlot
     QString purpose;
     QString bookedByName;
 
-    // Throws DecodeError when the times are not a window inside one day (the card
-    // figures would loop over them).
+    // Every slot is kept, whatever its times: one booking written oddly must not hide
+    // the rest of the day. The times are kept as sent; the rules read them (Rooms::parseHour).
     static BookedSlot fromJson(const QJsonObject &json);
 };
 
@@ -65,8 +65,7 @@ struct RoomBookingRecord
 namespace Rooms {
 
 // The "availability" list of a reply, by room. Absent or null is no room; a list
-// that is not one, a room that is no text or a slot that is no map or no window inside
-// one day throws DecodeError.
+// that is not one, a room that is no text or a slot that is no map throws DecodeError.
 RoomDaySlots bookedSlotsOf(const QJsonObject &reply);
 
 // The service calls of the room screens, returning their records.

@@ -2,7 +2,6 @@
 
 #include "l10n/l10n.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -11,11 +10,6 @@
 namespace Rooms {
 
 namespace {
-
-QString text(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
 
 QList<BookedSlot> approvedOf(const QList<BookedSlot> &daySlots)
 {
@@ -66,14 +60,6 @@ int parseMinutes(const QString &time) { return std::clamp(partOf(time, 1), 0, 59
 int minuteOfDay(const QString &time)
 {
     return std::min(parseHour(time) * 60 + parseMinutes(time), 24 * 60);
-}
-
-bool validSlot(const QJsonObject &slot)
-{
-    static const QRegularExpression kTime(QStringLiteral("^(?:(?:[01]?\\d|2[0-3]):[0-5]\\d|24:00)$"));
-    const QString start = text(slot, "startTime");
-    const QString end = text(slot, "endTime");
-    return kTime.match(start).hasMatch() && kTime.match(end).hasMatch() && minuteOfDay(start) < minuteOfDay(end);
 }
 
 std::optional<int> count(const QJsonValue &value, int maximum)

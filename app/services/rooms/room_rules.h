@@ -36,13 +36,12 @@ std::optional<RoomType> roomFromCode(const QString &code);
 QString roomCode(RoomType room);
 
 // A part that is missing or not a number counts as 0; hours are kept within 0..24 and
-// minutes within 0..59, so a minute of the day never lies past 24:00.
+// minutes within 0..59, so a minute of the day never lies past 24:00. A booked slot
+// with odd times ("24:30", "09:60", no end, an end before its start) is read this way
+// too: the figures and the timeline stay within the day, whatever the service sent.
 int parseHour(const QString &time);
 int parseMinutes(const QString &time);
 int minuteOfDay(const QString &time);
-// A booked slot as the service must send it: "H:mm"/"HH:mm" times inside one day
-// (24:00 the latest end), the start before the end. Others are left out of the day.
-bool validSlot(const QJsonObject &slot);
 // A count from the service (attendees, capacity): a whole number from 0 to `maximum`,
 // else nothing (1e300 or -3 is no count of people).
 inline constexpr int kMaxCount = 100000;
