@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,44 +590,46 @@ void TicketInbox::render()
 
 void TicketInbox::renderRows()
 {
-    QString focused;
-    bool headerFocused = false;
-    for (QWidget *w : std::as_const(m_rowWidgets)) {
-        if (w->hasFocus()) {
-            if (auto *row = qobject_cast<TicketRow *>(w))
-                focused = row->ticketId();
-            headerFocused = w->objectName() == u"archivedHeader";
-            // A focused widget that hides hands the keyboard to the next control, which
-            // would run down every row to go; the rows' holder keeps it meanwhile.
-            m_rowsHost->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    for (QWidget *w : std::as_const(m_rowWidgets)) {
-        // Out of the tree at once (a row may be the sender of the click that got here).
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
-    m_rowWidgets.clear();
-    if (m_tickets.isEmpty())
-        return;
-
+    // The rows are updated in place: a redraw (the theme, the language, a realtime
+    // update, the time labels moving on) keeps the widgets of the tickets still listed,
+    // so the keyboard stays on its row and the list keeps its scroll place. Only rows
+    // of tickets no longer listed go, and rows of new ones come.
     const bool d = dark();
     const bool narrow = isNarrow();
     const QString viewer = viewerId();
     const std::optional<UserRole> role = viewerRole();
     const bool staffViewer = role == UserRole::ADMIN || role == UserRole::SUPPORT;
-    int position = 0;
-    for (const TicketList::Row &r : rows()) {
+    const QList<TicketList::Row> wanted = m_tickets.isEmpty() ? QList<TicketList::Row>() : rows();
+
+    QHash<QString, QWidget *> kept;
+    QWidget *archived = nullptr;
+    for (QWidget *w : std::as_const(m_rowWidgets)) {
+        if (auto *row = qobject_cast<TicketRow *>(w))
+            kept.insert(row->ticketId(), w);
+        else
+            archived = w;
+    }
+    QList<QWidget *> next;
+    for (const TicketList::Row &r : wanted) {
         QWidget *w = nullptr;
         if (r.archivedMarker) {
             if (m_mode == Mode::user) {
-                w = new ArchivedSeparator(d, m_rowsHost);
+                if (auto *separator = qobject_cast<ArchivedSeparator *>(std::exchange(archived, nullptr))) {
+                    separator->restyle(d);
+                    w = separator;
+                } else {
+                    w = new ArchivedSeparator(d, m_rowsHost);
+                }
             } else {
-                const int archived = int(m_tickets.size()) - TicketList::activeCount(m_tickets);
-                auto *header = new ArchivedHeaderRow(archived, m_archivedExpanded, d, m_rowsHost);
-                connect(header, &QAbstractButton::clicked, this, &TicketInbox::toggleArchived);
-                w = header;
+                const int count = int(m_tickets.size()) - TicketList::activeCount(m_tickets);
+                if (auto *header = qobject_cast<ArchivedHeaderRow *>(std::exchange(archived, nullptr))) {
+                    header->setState(count, m_archivedExpanded, d);
+                    w = header;
+                } else {
+                    auto *made = new ArchivedHeaderRow(count, m_archivedExpanded, d, m_rowsHost);
+                    connect(made, &QAbstractButton::clicked, this, &TicketInbox::toggleArchived);
+                    w = made;
+                }
             }
         } else {
             const Ticket &t = m_tickets[r.ticket];
@@ -637,35 +640,62 @@ void TicketInbox::renderRows()
             look.selectedAlpha = m_mode == Mode::user ? (d ? 0.05 : 0.03) : (d ? 0.10 : 0.05);
             const User &person = (staffViewer || m_mode == Mode::staff || !t.assignedTo()) ? t.createdBy()
                                                                                              : *t.assignedTo();
-            auto *row = new TicketRow(t, person, viewer, look, m_rowsHost);
-            const QString id = t.id();
-            connect(row, &QAbstractButton::clicked, this, [this, id] { selectTicket(id); });
-            w = row;
+            if (auto *row = qobject_cast<TicketRow *>(kept.take(t.id()))) {
+                row->setTicket(t, person, viewer, look);
+                w = row;
+            } else {
+                auto *made = new TicketRow(t, person, viewer, look, m_rowsHost);
+                const QString id = t.id();
+                connect(made, &QAbstractButton::clicked, this, [this, id] { selectTicket(id); });
+                w = made;
+            }
         }
-        m_rowsLayout->insertWidget(position++, w);
-        m_rowWidgets << w;
+        next << w;
     }
+
+    // What is no longer listed goes. A focused one that hides would hand the keyboard
+    // to the next control, which would run down every row to go; the rows' holder keeps
+    // it meanwhile.
+    QList<QWidget *> gone = kept.values();
+    if (archived)
+        gone << archived;
+    for (QWidget *w : std::as_const(gone)) {
+        if (w->hasFocus()) {
+            m_rowsHost->setFocus(Qt::OtherFocusReason);
+        }
+        // Out of the tree at once (a row may be the sender of the click that got here).
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    // The layout follows the list's order; the rows kept only move where it changed.
+    for (int i = 0; i < next.size(); ++i) {
+        QWidget *w = next[i];
+        if (m_rowsLayout->indexOf(w) != i) {
+            m_rowsLayout->removeWidget(w);
+            m_rowsLayout->insertWidget(i, w);
+        }
+    }
+    m_rowWidgets = next;
+
     // A long inbox is one Tab stop: Tab enters on the open conversation (or the row last
     // left) and leaves the list at once; the arrows walk the rows.
     QList<QWidget *> keyed;
     QWidget *stop = nullptr;
-    QWidget *refocus = nullptr;
+    QWidget *focused = nullptr;
     for (QWidget *w : std::as_const(m_rowWidgets)) {
         auto *row = qobject_cast<TicketRow *>(w);
-        const bool header = w->objectName() == u"archivedHeader";
-        if (row || header)
+        if (row || qobject_cast<ArchivedHeaderRow *>(w))
             keyed << w;
-        if ((row && !focused.isEmpty() && row->ticketId() == focused) || (headerFocused && header))
-            refocus = w;
+        if (w->hasFocus())
+            focused = w;
         if (row && m_selected && row->ticketId() == m_selected->id())
             stop = w;
     }
     if (!m_rowKeys)
         m_rowKeys = new RovingFocus(m_rowsHost);
     m_rowKeys->setItems(keyed);
-    m_rowKeys->setStop(refocus ? refocus : stop);
-    if (refocus)
-        refocus->setFocus();
+    m_rowKeys->setStop(focused ? focused : stop);
 }
 
 QWidget *TicketInbox::buildChat(const Ticket &ticket)

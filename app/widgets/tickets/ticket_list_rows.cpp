@@ -42,6 +42,14 @@ public:
         resize(22, 22);
     }
 
+    void setStatus(TicketStatus status)
+    {
+        if (status != m_status) {
+            m_status = status;
+            update();
+        }
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -187,7 +195,7 @@ QDateTime TicketRow::now()
 }
 
 TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &viewerId, Look look, QWidget *parent)
-    : QAbstractButton(parent), m_ticketId(ticket.id()), m_title(ticket.title()), m_status(ticket.status()), m_look(look)
+    : QAbstractButton(parent), m_ticketId(ticket.id())
 {
     setObjectName(QStringLiteral("ticketRow_") + ticket.id());
     setFocusPolicy(Qt::StrongFocus);
@@ -195,8 +203,18 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // An entry of the ticket list on the accessibility bus; pressing it opens the ticket.
     KeyboardAccess::makeActivatable(this, [this] { click(); }, QAccessible::ListItem);
-    KeyboardAccess::setChoiceState(this, look.selected);
     setCursor(Qt::PointingHandCursor);
+    setTicket(ticket, person, viewerId, look);
+}
+
+void TicketRow::setTicket(const Ticket &ticket, const User &person, const QString &viewerId, Look look)
+{
+    Q_ASSERT(ticket.id() == m_ticketId);
+    const bool resized = look.avatarSize != m_look.avatarSize;
+    m_title = ticket.title();
+    m_status = ticket.status();
+    m_look = look;
+    KeyboardAccess::setChoiceState(this, look.selected);
     m_time = TicketList::timeLabel(TicketList::lastActivity(ticket), now());
     m_preview = previaDaConversa(ticket.description(), TicketList::lastMessage(ticket));
     m_unread = TicketList::unreadCount(ticket, viewerId);
@@ -209,15 +227,30 @@ TicketRow::TicketRow(const Ticket &ticket, const User &person, const QString &vi
     setAccessibleDescription(m_preview);
 
     const int size = m_look.avatarSize;
-    if (!TicketList::_getAvatarUrl(person.avatarUrl()).isEmpty()) {
-        auto *avatar = new AvatarDoUsuario(*person.avatarUrl(), person.name(), size, this);
+    // A picture already shown stays (no new load, no fade-in again) while it is the
+    // same person's at the same size.
+    const QString avatarUrl = TicketList::_getAvatarUrl(person.avatarUrl()).isEmpty() ? QString() : *person.avatarUrl();
+    const QString avatarKey = avatarUrl.isEmpty() ? QString() : avatarUrl + u'\n' + person.name();
+    if (m_avatar && (resized || avatarKey != m_avatarKey)) {
+        delete m_avatar;
+        m_avatar = nullptr;
+    }
+    m_avatarKey = avatarKey;
+    if (!m_avatar && !avatarUrl.isEmpty()) {
+        auto *avatar = new AvatarDoUsuario(avatarUrl, person.name(), size, this);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         avatar->setGeometry(16, (sizeHint().height() - size) / 2, size, size);
+        avatar->show();
         m_avatar = avatar;
     }
-    auto *dot = new TicketStatusDot(m_status, this);
-    dot->move(16 + size - 18, (sizeHint().height() - size) / 2 + size - 18);
-    dot->raise();
+    if (!m_dot)
+        m_dot = new TicketStatusDot(m_status, this);
+    static_cast<TicketStatusDot *>(m_dot)->setStatus(m_status);
+    m_dot->move(16 + size - 18, (sizeHint().height() - size) / 2 + size - 18);
+    m_dot->raise();
+    if (resized)
+        updateGeometry();
+    update();
 }
 
 QString TicketRow::badgeText() const
@@ -329,6 +362,15 @@ ArchivedSeparator::ArchivedSeparator(bool dark, QWidget *parent) : QWidget(paren
     setSizePolicy(policy);
 }
 
+void ArchivedSeparator::restyle(bool dark)
+{
+    m_dark = dark;
+    setAccessibleName(L10n::tr("Archived Conversations"));
+    // The text may take another number of lines in a new language.
+    updateGeometry();
+    update();
+}
+
 int ArchivedSeparator::heightForWidth(int width) const
 {
     const HeaderText text(L10n::tr("Archived Conversations"), headerFont(this),
@@ -372,10 +414,21 @@ ArchivedHeaderRow::ArchivedHeaderRow(int count, bool expanded, bool dark, QWidge
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setState(count, expanded, dark);
+}
+
+void ArchivedHeaderRow::setState(int count, bool expanded, bool dark)
+{
+    m_count = count;
+    m_expanded = expanded;
+    m_dark = dark;
     setAccessibleName(L10n::tr("Archived Conversations") + QStringLiteral(" (") + QString::number(count)
                       + QStringLiteral(")"));
     setAccessibleDescription(expanded ? L10n::tr("Hide archived tickets") : L10n::tr("Show archived tickets"));
     KeyboardAccess::setExpandedState(this, expanded);
+    // The count and the words (in a new language) may take another line.
+    updateGeometry();
+    update();
 }
 
 void ArchivedHeaderRow::keyPressEvent(QKeyEvent *event)

@@ -33,6 +33,10 @@ public:
     // `person` is whose avatar the row shows; `viewerId` decides what counts as unread.
     TicketRow(const Ticket &ticket, const User &person, const QString &viewerId, Look look,
               QWidget *parent = nullptr);
+    // Shows the ticket (the same one: its id stays) as it stands now, in the current
+    // language and look. The row stays the same widget, so its focus and place in the
+    // list survive a redraw.
+    void setTicket(const Ticket &ticket, const User &person, const QString &viewerId, Look look);
 
     const QString &ticketId() const { return m_ticketId; }
     QString titleText() const { return m_title; }
@@ -64,6 +68,9 @@ private:
     int m_unread = 0;
     Look m_look;
     QWidget *m_avatar = nullptr;
+    // Whose picture the avatar shows (address and name); empty without a picture.
+    QString m_avatarKey;
+    QWidget *m_dot = nullptr;
 };
 
 // "Archived Conversations" beside an archive icon; not interactive. A list too narrow
@@ -73,6 +80,8 @@ class ArchivedSeparator : public QWidget
     Q_OBJECT
 public:
     ArchivedSeparator(bool dark, QWidget *parent = nullptr);
+    // The theme or the language changed: drawn again in place.
+    void restyle(bool dark);
     QSize sizeHint() const override { return {200, 40}; }
     int heightForWidth(int width) const override;
     // The text as painted at the row's width, line by line, and where it is painted.
@@ -94,6 +103,8 @@ class ArchivedHeaderRow : public QAbstractButton
     Q_OBJECT
 public:
     ArchivedHeaderRow(int count, bool expanded, bool dark, QWidget *parent = nullptr);
+    // Drawn again in place with a new count, fold, theme or language.
+    void setState(int count, bool expanded, bool dark);
     int count() const { return m_count; }
     bool expanded() const { return m_expanded; }
     QSize sizeHint() const override { return {200, 48}; }
