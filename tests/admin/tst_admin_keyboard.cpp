@@ -124,8 +124,13 @@ private Q_SLOTS:
         QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
         tabStaysIn(dialog);
 
-        auto *tick = qobject_cast<QCheckBox *>(reach(QStringLiteral("roleTick_SUPPORT"), dialog));
-        QVERIFY(tick);
+        // The roles are one Tab stop: the dialog opens on the first, Down walks to SUPPORT.
+        QVERIFY2(focusIsOn(QStringLiteral("roleTick_ADMIN")) || reach(QStringLiteral("roleTick_ADMIN"), dialog),
+                 qPrintable(focusDescription()));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        auto *tick = qobject_cast<QCheckBox *>(QApplication::focusWidget());
+        QVERIFY2(tick && tick->objectName() == u"roleTick_SUPPORT", qPrintable(focusDescription()));
         QVERIFY(!tick->isChecked());
         press(Qt::Key_Space);
         QVERIFY(tick->isChecked());
@@ -184,6 +189,113 @@ private Q_SLOTS:
         // The form that opened it has gone: the keyboard is back on the form's opener.
         QTRY_VERIFY2(QApplication::focusWidget() == opener, qPrintable(focusDescription()));
         QTRY_VERIFY(!idOf(screen, QStringLiteral("kai.keys")).isEmpty());
+    }
+
+    // Each group of ticks in the administration dialogs is one Tab stop: Tab meets one
+    // tick of it, the arrows walk the ticks with the ring on the one reached, Space ticks
+    // it, and Tab comes back to that tick, also after the service refused the dialog
+    // (its ticks were closed while it was asked).
+    void ticksAreOneTabStopPerGroup_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("walkTo");
+        QTest::addColumn<int>("groups");
+        // Ticking MANAGER on an approval brings the approval areas, a group of their own.
+        QTest::newRow("approve") << "approve" << "approveRoles" << 1 << "roleTick_MANAGER" << 2;
+        QTest::newRow("new user") << "create" << "createUserRoles" << 1 << "roleTick_MANAGER" << 1;
+        QTest::newRow("manage roles") << "roles" << "manageRoles" << 2 << "roleTick_SUPPORT" << 1;
+        QTest::newRow("approval areas") << "areas" << "manageAreas" << 2 << "areaTick_TECH_DESIGN" << 1;
+    }
+    void ticksAreOneTabStopPerGroup()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, group);
+        QFETCH(int, downs);
+        QFETCH(QString, walkTo);
+        QFETCH(int, groups);
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        const QString ueli = idOf(screen, QStringLiteral("ueli.user"));
+        QString path;
+        if (dialog == u"approve") {
+            QVERIFY(reach(QStringLiteral("approveButton")));
+            path = QStringLiteral("/api/auth/users/") + screen->pendingUsers().at(0).id() + QStringLiteral("/approve");
+        } else if (dialog == u"create") {
+            QVERIFY(reach(QStringLiteral("newUserButton")));
+            path = QStringLiteral("/api/auth/users");
+        } else {
+            QVERIFY(reachOnCard(dialog == u"roles" ? QStringLiteral("manageRolesButton") : QStringLiteral("manageAreasButton"),
+                                ueli));
+            path = QStringLiteral("/api/auth/users/") + ueli + u'/' + dialog;
+        }
+        press(Qt::Key_Space);
+        AdminUi::AdminDialog *shownDialog = nullptr;
+        QTRY_VERIFY((shownDialog = shown<AdminUi::AdminDialog>()));
+        QPointer<AdminUi::AdminDialog> d(shownDialog);
+        QTRY_VERIFY2(testsupport::focusWithin(d), qPrintable(focusDescription()));
+        if (dialog == u"create") {
+            QVERIFY(focusIsOn(QStringLiteral("createUserName")));
+            testsupport::type(QStringLiteral("Kai Keys"));
+            QVERIFY(reach(QStringLiteral("createUserNickname"), d));
+            testsupport::type(QStringLiteral("kai.keys"));
+        }
+        QWidget *ticks = d->findChild<QWidget *>(group);
+        QVERIFY(ticks);
+        const auto inGroup = [ticks] {
+            QWidget *f = QApplication::focusWidget();
+            return f && qobject_cast<QCheckBox *>(f) && f->parentWidget() == ticks;
+        };
+        for (int i = 0; i < 12 && !inGroup(); ++i)
+            press(Qt::Key_Tab);
+        QVERIFY2(inGroup(), qPrintable(focusDescription()));
+        QList<QCheckBox *> boxes;
+        for (QCheckBox *b : ticks->findChildren<QCheckBox *>())
+            boxes << b;
+        // A fresh group is entered on its first tick.
+        QCOMPARE(QApplication::focusWidget(), boxes.constFirst());
+
+        for (int i = 0; i < downs; ++i)
+            press(Qt::Key_Down);
+        auto *tick = qobject_cast<QCheckBox *>(QApplication::focusWidget());
+        QVERIFY2(tick && tick->objectName() == walkTo, qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(tick));
+        const bool was = tick->isChecked();
+        press(Qt::Key_Space);
+        QCOMPARE(tick->isChecked(), !was);
+        QCOMPARE(QApplication::focusWidget(), tick);
+        // Up walks back, and back again to the tick.
+        press(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), boxes.at(boxes.indexOf(tick) - 1));
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tick);
+
+        // Once round the dialog: every group of ticks is met once, at the keyboard's tick.
+        const QList<QWidget *> round = testsupport::tabRound(40);
+        QMap<QWidget *, QList<QWidget *>> ticksMet;
+        for (QWidget *w : round)
+            if (qobject_cast<QCheckBox *>(w))
+                ticksMet[w->parentWidget()] << w;
+        QCOMPARE(ticksMet.size(), groups);
+        for (const QList<QWidget *> &met : std::as_const(ticksMet))
+            QCOMPARE(met.size(), 1);
+        QCOMPARE(ticksMet.value(ticks), QList<QWidget *>{tick});
+
+        // The service refuses: the dialog stays, and Shift+Tab from its button comes back
+        // to the keyboard's tick.
+        fx->server().scriptNextReply("POST", path,
+                                     standin::HttpResponse::json(409, QJsonObject{{"error", "Not now"}}));
+        QVERIFY(reach(QStringLiteral("adminDialogConfirm"), d));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(sent("POST", path).size(), 1);
+        QTRY_VERIFY(d && !d->isBusy());
+        QVERIFY(!d->isClosing());
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("adminDialogConfirm")), qPrintable(focusDescription()));
+        for (int i = 0; i < 12 && !inGroup(); ++i)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(QApplication::focusWidget() == tick, qPrintable(focusDescription()));
+        QCOMPARE(tick->isChecked(), !was);
     }
 
     // An access request approved by keys: its row goes, and the keyboard goes on to

@@ -101,7 +101,18 @@ class TestTickFocusRing : public QObject, public testsupport::SignedInProgram
         press(Qt::Key_Return);
         AdminUi::ManageRolesDialog *dialog = nullptr;
         [&] { QTRY_VERIFY((dialog = shown<AdminUi::ManageRolesDialog>())); }();
-        return dialog ? qobject_cast<QCheckBox *>(reach(QStringLiteral("roleTick_SUPPORT"), dialog)) : nullptr;
+        if (!dialog)
+            return nullptr;
+        // The roles are one Tab stop, walked by the arrows: from the first down to SUPPORT.
+        QWidget *first = focused() && focused()->objectName() == u"roleTick_ADMIN"
+                             ? focused()
+                             : reach(QStringLiteral("roleTick_ADMIN"), dialog);
+        if (!first)
+            return nullptr;
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        return focused() && focused()->objectName() == u"roleTick_SUPPORT" ? qobject_cast<QCheckBox *>(focused())
+                                                                         : nullptr;
     }
 
     // A budget item's dialog, opened by keys from the budget's Declare button; the

@@ -5,6 +5,7 @@
 #include "utils/service_text.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -42,6 +43,11 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
         }
         m_ticks.append({code, box});
     }
+    QList<QWidget *> order;
+    for (const auto &t : std::as_const(m_ticks))
+        order << t.second;
+    m_keys = new RovingFocus(this);
+    m_keys->setItems(order);
 }
 
 QCheckBox *AreaTicks::tick(const QString &code) const
@@ -54,8 +60,14 @@ QCheckBox *AreaTicks::tick(const QString &code) const
 
 void AreaTicks::setTicksEnabled(bool enabled)
 {
+    // While the dialog is busy every tick is closed and the stop has nowhere to be; when
+    // they open again Tab comes back to the tick the keyboard was on, not the first.
+    if (!enabled && m_keys->stop())
+        m_keptStop = m_keys->stop();
     for (const auto &t : m_ticks)
         t.second->setEnabled(enabled);
+    if (enabled && m_keptStop)
+        m_keys->setStop(m_keptStop);
 }
 
 } // namespace AdminUi

@@ -2,6 +2,7 @@
 
 #include "utils/notification_rules.h"
 #include "widgets/admin/admin_look.h"
+#include "widgets/common/roving_focus.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -34,6 +35,11 @@ RoleTicks::RoleTicks(const AdminRules::RoleSet &offered, const AdminRules::RoleS
         col->addWidget(box);
         m_ticks.append({role, box});
     }
+    QList<QWidget *> order;
+    for (const auto &t : std::as_const(m_ticks))
+        order << t.second;
+    m_keys = new RovingFocus(this);
+    m_keys->setItems(order);
     refresh();
 }
 
@@ -47,8 +53,14 @@ QCheckBox *RoleTicks::tick(UserRole role) const
 
 void RoleTicks::setTicksEnabled(bool enabled)
 {
+    // While the dialog is busy every tick is closed and the stop has nowhere to be; when
+    // they open again Tab comes back to the tick the keyboard was on, not the first.
+    if (!enabled && m_keys->stop())
+        m_keptStop = m_keys->stop();
     for (const auto &t : m_ticks)
         t.second->setEnabled(enabled);
+    if (enabled && m_keptStop)
+        m_keys->setStop(m_keptStop);
 }
 
 void RoleTicks::refresh()

@@ -3,14 +3,17 @@
 #include "models/user.h"
 #include "services/admin/admin_rules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
+class RovingFocus;
 
 namespace AdminUi {
 
 // Ticks for roles: each offered role a checkbox labelled with its wire name (bold when
-// ticked). The chosen set keeps the order of ticking and never becomes empty.
+// ticked). The chosen set keeps the order of ticking and never becomes empty. The ticks
+// are one Tab stop, walked by the arrow keys; Space ticks the one the keyboard is on.
 class RoleTicks : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ private:
     void refresh();
     AdminRules::RoleSet m_chosen;
     QList<QPair<UserRole, QCheckBox *>> m_ticks;
+    RovingFocus *m_keys = nullptr;
+    QPointer<QWidget> m_keptStop;
 };
 
 } // namespace AdminUi
