@@ -197,6 +197,47 @@ private Q_SLOTS:
         QCOMPARE(mira->findChild<QLabel *>("userHandle")->text(), QStringLiteral("@mira.multi"));
     }
 
+    // On the viewer's own card "You" follows the name, clear of the role badges at the
+    // right end; a name too long for the line is cut and the badge still shows whole.
+    void theYouBadgeFollowsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short name, wide") << "Ana Admin" << 1100 << false;
+        QTest::newRow("short name, narrow") << "Ana Admin" << 520 << false;
+        QTest::newRow("long name, narrow")
+            << "Ana Beatriz Albuquerque de Vasconcelos Cavalcanti Figueiredo Montenegro" << 520 << true;
+    }
+    void theYouBadgeFollowsTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QJsonObject me{{"id", "u-admin"}, {"email", "ana.admin@corp"}, {"name", name}, {"role", "ADMIN"},
+                             {"roles", QJsonArray{"ADMIN", "MANAGER", "SUPPORT"}}};
+        world->fx->server().scriptNextReply("GET", "/api/auth/users", okReply(QJsonArray{me}));
+        open("ana.admin", width);
+        QFrame *own = card("userCard", "u-admin");
+        QVERIFY(own);
+        auto *nameLabel = own->findChild<QLabel *>("userName");
+        auto *you = own->findChild<QLabel *>("youBadge");
+        auto *badges = own->findChild<QWidget *>("roleBadges");
+        QVERIFY(nameLabel && you && badges);
+        const auto inCard = [own](const QWidget *w) { return QRect(w->mapTo(own, QPoint(0, 0)), w->size()); };
+        QTRY_VERIFY(you->isVisible() && nameLabel->width() > 0);
+        const QRect n = inCard(nameLabel), y = inCard(you), b = inCard(badges);
+        // Right after the name as drawn (not after an empty stretch of its label), on its line.
+        const int nameEnd = n.left() + std::min(n.width(), nameLabel->fontMetrics().horizontalAdvance(name));
+        QVERIFY2(y.left() >= n.right() && y.left() - nameEnd <= 16,
+                 qPrintable(QStringLiteral("name ends at %1, badge starts at %2").arg(nameEnd).arg(y.left())));
+        QVERIFY(y.top() < n.bottom() && y.bottom() > n.top());
+        // Whole, and clear of the role badges.
+        QCOMPARE(you->width(), you->sizeHint().width());
+        QVERIFY2(y.right() < b.left(), qPrintable(QStringLiteral("badge ends at %1, roles start at %2").arg(y.right()).arg(b.left())));
+        QCOMPARE(nameLabel->width() < nameLabel->sizeHint().width(), cut);
+    }
+
     void aFailedPendingRequestShowsTheError()
     {
         world->fx->server().scriptNextReply("GET", "/api/auth/users/pending",

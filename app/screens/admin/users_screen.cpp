@@ -77,6 +77,15 @@ protected:
     }
 };
 
+// A line that asks the row it sits in for no more width than it must have, so that it
+// gives way before the role badges beside it do.
+class NameLine : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
+};
+
 QLabel *avatar(const QString &initial, const QColor &fg, const QString &bg, int diameter, QWidget *parent)
 {
     auto *a = new QLabel(initial, parent);
@@ -463,20 +472,27 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     top->addWidget(avatar(initialOf(user.name()), main, rgba(main, 0.20), 48, card), 0, Qt::AlignTop);
     auto *who = new QVBoxLayout;
     who->setSpacing(2);
-    auto *nameRow = new QHBoxLayout;
+    // The name takes what it needs, the "You" badge follows it, and the rest of the line
+    // stays empty; a long name is cut before the badge.
+    auto *nameLine = new NameLine(card);
+    nameLine->setObjectName(QStringLiteral("userNameLine"));
+    auto *nameRow = new QHBoxLayout(nameLine);
+    nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(8);
-    auto *name = new ElidedUserLabel(user.name(), card);
+    auto *name = new ElidedUserLabel(user.name(), nameLine);
     name->setObjectName(QStringLiteral("userName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; background: transparent;").arg(ink(d)));
-    nameRow->addWidget(name, 1);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    nameRow->addWidget(name);
     if (own) {
         auto *you = plain(L10n::tr("You"), QStringLiteral("color: #2196F3; background: rgba(33,150,243,0.15);"
                                                         " border-radius: 8px; padding: 1px 8px; font-size: 11px; font-weight: 700;"),
-                          card);
+                          nameLine);
         you->setObjectName(QStringLiteral("youBadge"));
         nameRow->addWidget(you, 0);
     }
-    who->addLayout(nameRow);
+    nameRow->addStretch(1);
+    who->addWidget(nameLine);
     auto *handle = new ElidedUserLabel(QStringLiteral("@") + handleOf(user.email()), card);
     handle->setObjectName(QStringLiteral("userHandle"));
     handle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(muted(d)));
