@@ -646,21 +646,26 @@ private Q_SLOTS:
         QTRY_VERIFY(topEdge() != accent);
     }
 
-    // A keyboard user who sends a form with Enter is on the same button when the attempt
-    // is over, or on the one button of the face that replaced the form: not on the
-    // control that came next while the form was disabled (an eye control, a link, the
-    // language selector).
+    // A keyboard user who sends a form with Enter (on its button, or in the password
+    // input of the sign-in) is on the same control when the attempt is over, or on the
+    // one button of the face that replaced the form: not on the control that came next
+    // while the form was disabled (an eye control, a link, the language selector).
     void theKeyboardStaysWithTheFormAfterSending_data()
     {
         QTest::addColumn<QString>("screenName");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("focusAfter");
-        QTest::newRow("sign-in refused") << "login" << "ana.admin" << "Wrong#pass1" << "loginButton";
-        QTest::newRow("sign-in awaits approval") << "login" << "pedro.pending" << "" << "backToLoginButton";
-        QTest::newRow("access request refused") << "request" << "ana.admin" << "Good#Pass1" << "requestAccessButton";
-        QTest::newRow("access request sent") << "request" << "nova.person" << "Good#Pass1" << "backToSignInButton";
-        QTest::newRow("password change failed") << "change" << "carla.change" << "Fresh^Pass9" << "setPasswordButton";
+        QTest::addColumn<QString>("enterOn");
+        QTest::newRow("sign-in refused") << "login" << "ana.admin" << "Wrong#pass1" << "loginButton" << "";
+        QTest::newRow("sign-in awaits approval") << "login" << "pedro.pending" << "" << "backToLoginButton" << "";
+        QTest::newRow("sign-in refused, Enter in the password")
+            << "login" << "ana.admin" << "Wrong#pass1" << "passwordInput" << "passwordInput";
+        QTest::newRow("sign-in awaits approval, Enter in the password")
+            << "login" << "pedro.pending" << "" << "backToLoginButton" << "passwordInput";
+        QTest::newRow("access request refused") << "request" << "ana.admin" << "Good#Pass1" << "requestAccessButton" << "";
+        QTest::newRow("access request sent") << "request" << "nova.person" << "Good#Pass1" << "backToSignInButton" << "";
+        QTest::newRow("password change failed") << "change" << "carla.change" << "Fresh^Pass9" << "setPasswordButton" << "";
     }
     void theKeyboardStaysWithTheFormAfterSending()
     {
@@ -668,6 +673,7 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(QString, password);
         QFETCH(QString, focusAfter);
+        QFETCH(QString, enterOn);
         QWidget *screen = nullptr;
         std::function<bool()> busy;
         const char *send = nullptr;
@@ -702,8 +708,10 @@ private Q_SLOTS:
         w->window->show();
         QApplication::setActiveWindow(w->window.get());
         QVERIFY(QTest::qWaitForWindowActive(w->window.get()));
-        button(screen, send)->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), button(screen, send));
+        QWidget *pressed = enterOn.isEmpty() ? static_cast<QWidget *>(button(screen, send))
+                                             : static_cast<QWidget *>(edit(screen, qPrintable(enterOn)));
+        pressed->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), pressed);
         testsupport::press(Qt::Key_Return);
         QVERIFY(busy());
         QTRY_VERIFY(!busy());

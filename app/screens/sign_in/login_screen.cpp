@@ -390,6 +390,12 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 
 void LoginScreen::setBusy(bool busy)
 {
+    // Read before the form is disabled: Qt then hands the keyboard on to the language
+    // selector, and the face shown at the end of the attempt must still know it was here.
+    if (busy && !m_busy) {
+        QWidget *focus = QApplication::focusWidget();
+        m_keyboardInForm = focus && m_formFace->isAncestorOf(focus);
+    }
     m_busy = busy;
     m_loginButton->setBusy(busy);
     m_requestAccess->setEnabled(!busy);
@@ -411,7 +417,8 @@ void LoginScreen::setPendingView(bool on, bool accountCreated)
     // The keyboard goes with the face it was on: the control it pressed is hidden now,
     // and Qt would hand it to the language selector at the top.
     QWidget *focus = QApplication::focusWidget();
-    const bool follow = !focus || m_formFace->isAncestorOf(focus) || m_pendingFace->isAncestorOf(focus);
+    const bool follow = !focus || m_formFace->isAncestorOf(focus) || m_pendingFace->isAncestorOf(focus)
+        || (m_busy && m_keyboardInForm);
     m_formFace->setVisible(!on);
     m_pendingFace->setVisible(on);
     if (follow && isVisible()) {

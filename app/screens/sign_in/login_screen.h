@@ -77,6 +77,8 @@ private:
     bool m_pendingView = false;
     bool m_accountCreated = false;
     bool m_opened = false;
+    // The keyboard was in the form when the running attempt began.
+    bool m_keyboardInForm = false;
 
     QWidget *m_brandPanel = nullptr;
     QWidget *m_divider = nullptr;
