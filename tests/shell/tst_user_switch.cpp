@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -209,6 +210,59 @@ private Q_SLOTS:
         }
         QVERIFY(!view->auth()->currentUser());
         QCOMPARE(shown(), 0);
+    }
+
+    // A system chooser (here the profile picture's) is a window of its own over the
+    // program's. It belongs to the user who opened it: when the session ends it goes with
+    // the shell, and the signed-out pages behind it take the keyboard and the mouse again.
+    void fileChooserOfThePreviousUserClosesWithTheSession_data()
+    {
+        QTest::addColumn<bool>("endedByService");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("session ended by the service") << true;
+    }
+    void fileChooserOfThePreviousUserClosesWithTheSession()
+    {
+        QFETCH(bool, endedByService);
+        signIn(QStringLiteral("ueli.user"));
+        settle();
+        auto *opener = window->findChild<QAbstractButton *>(QStringLiteral("profileButton"));
+        QVERIFY(opener);
+        opener->click();
+        QAbstractButton *upload = nullptr;
+        QTRY_VERIFY((upload = window->findChild<QAbstractButton *>(QStringLiteral("profileAvatarUpload")))
+                    && upload->isVisible());
+        settle();
+        upload->click();
+        auto openWindows = [this] {
+            QStringList out;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != window.get() && w->isVisible() && !qobject_cast<QMenu *>(w))
+                    out << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"")
+                               + w->windowTitle() + u'"';
+            return out;
+        };
+        QTRY_VERIFY(!openWindows().isEmpty());
+        if (endedByService) {
+            fx->server().scriptNextReply("GET", QStringLiteral("/api/session-probe"),
+                                         standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}}));
+            const wire::OffContract ownPath("a request of the test's own", {QStringLiteral("/api/session-probe")});
+            bool done = false;
+            AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
+                try {
+                    co_await ApiService::instance().get(QStringLiteral("/api/session-probe"));
+                } catch (...) {
+                }
+                *flag = true;
+            }(&done));
+            QTRY_VERIFY(done);
+        } else {
+            signOut();
+        }
+        QVERIFY(!view->auth()->currentUser());
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/intro"));
+        QTRY_VERIFY2(openWindows().isEmpty(), qPrintable(openWindows().join(u'\n')));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // The second user's first drawer is built for the second user: their buttons,

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -557,6 +558,17 @@ void RootNavigator::closeAllOverlays()
         const auto dialogs = top->findChildren<OverlayDialog *>();
         for (OverlayDialog *dialog : dialogs)
             dialog->dismiss();
+        // The system's choosers (a file to attach, a picture, a printer) are windows of
+        // their own, modal over this one: the signed-out pages behind would stay out of
+        // reach, and the choice would be handed to a screen of the user who is gone.
+        // The program makes no other dialog windows, so each one shown is such a chooser;
+        // refusing it ends the wait of whoever opened it with nothing chosen.
+        const auto found = top->findChildren<QDialog *>();
+        const QList<QPointer<QDialog>> systemDialogs(found.cbegin(), found.cend());
+        for (const QPointer<QDialog> &systemDialog : systemDialogs) {
+            if (systemDialog && systemDialog->isVisible())
+                systemDialog->reject();
+        }
     }
     if (m_overlays.isEmpty())
         return;
