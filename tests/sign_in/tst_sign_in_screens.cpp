@@ -875,6 +875,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!w->auth->isSignedIn());
     }
 
+    // A service that answers the sign-out slowly: the button stays closed until the
+    // answer, so pressing it again sends no second sign-out, and the user is signed out.
+    void aSlowSignOutIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("awaiting approval") << "rita.rejected" << "signOutButton";
+        QTest::newRow("must change the password") << "carla.change" << "logoutButton";
+    }
+    void aSlowSignOutIsSentOnce()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, buttonName);
+        runTask(w->auth->login(login, w->passwordOf(login)));
+        if (login == u"rita.rejected") {
+            w->service->rejectUser(login, QString());
+            runTask(w->auth->checkAuth(true));
+        }
+        QWidget *screen = login == u"rita.rejected"
+            ? static_cast<QWidget *>(new PendingApprovalScreen(w->auth.get(), w->window.get()))
+            : static_cast<QWidget *>(new ChangePasswordScreen(w->auth.get(), &w->navigator, w->window.get()));
+        screen->resize(1280, 820);
+        w->window->show();
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"ok", true}});
+        slow.delayMs = 400;
+        w->fx->server().scriptNextReply("POST", "/api/auth/logout", slow);
+        auto countSignOuts = [this] {
+            const auto received = w->fx->server().receivedRequests();
+            return std::count_if(received.begin(), received.end(),
+                                 [](const standin::HttpRequest &r) { return r.path() == u"/api/auth/logout"; });
+        };
+        QAbstractButton *signOut = button(screen, qPrintable(buttonName));
+        signOut->click();
+        QVERIFY(!signOut->isEnabled());
+        signOut->click();
+        QTest::qWait(50);
+        signOut->click();
+        QTRY_VERIFY(!w->auth->isSignedIn());
+        QCOMPARE(countSignOuts(), 1);
+        delete screen;
+    }
+
     // The dark sign-in screens, the pending approval among them, carry the language
     // selector in its light-on-dark look in the top-right corner.
     void languageSelectorOnTheDarkScreens_data()

@@ -190,7 +190,7 @@ void ChangePasswordScreen::setBusy(bool busy)
 {
     m_busy = busy;
     _submit->setBusy(busy);
-    m_logout->setEnabled(!busy);
+    m_logout->setEnabled(!busy && !m_signingOut);
     m_new->edit()->setEnabled(!busy);
     m_confirm->edit()->setEnabled(!busy);
 }
@@ -277,9 +277,18 @@ void ChangePasswordScreen::retranslate()
 
 QCoro::Task<void> ChangePasswordScreen::signOut()
 {
+    // A service that answers slowly keeps the sign-out waiting for its time-out: the
+    // button stays closed meanwhile, so another press sends no second sign-out.
+    if (m_signingOut)
+        co_return;
     QPointer<ChangePasswordScreen> self(this);
     Navigator *navigator = m_navigator;
+    m_signingOut = true;
+    m_logout->setEnabled(false);
     co_await m_auth->logout();
-    if (self)
-        navigator->go(QStringLiteral("/login"));
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    m_logout->setEnabled(!m_busy);
+    navigator->go(QStringLiteral("/login"));
 }

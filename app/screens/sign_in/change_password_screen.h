@@ -50,6 +50,7 @@ private:
     AuthProvider *m_auth;
     Navigator *m_navigator;
     bool m_busy = false;
+    bool m_signingOut = false; // a sign-out is waiting for the service
     bool m_newHidden = true;
     bool m_confirmHidden = true;
     // One request id for this screen's password change: the service ties it to the

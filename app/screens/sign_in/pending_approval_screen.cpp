@@ -136,7 +136,7 @@ void PendingApprovalScreen::build()
     m_signOut->setAccessibleName(m_signOut->text());
     m_signOut->setProperty("kind", QStringLiteral("text"));
     m_signOut->setCursor(Qt::PointingHandCursor);
-    connect(m_signOut, &QPushButton::clicked, this, [this] { AppStart::runDetached(m_auth->logout()); });
+    connect(m_signOut, &QPushButton::clicked, this, [this] { AppStart::runDetached(signOut()); });
     column->addWidget(m_signOut, 0, Qt::AlignHCenter);
     playEntrance(host);
 
@@ -257,4 +257,17 @@ QCoro::Task<void> PendingApprovalScreen::runRequestAgain()
     m_requestingAgain = false;
     rebuild();
     Q_EMIT requestAgainFinished();
+}
+
+QCoro::Task<void> PendingApprovalScreen::signOut()
+{
+    // A service that answers slowly keeps the sign-out waiting for its time-out: the
+    // button stays closed meanwhile, so another press sends no second sign-out.
+    if (!m_signOut->isEnabled())
+        co_return;
+    QPointer<PendingApprovalScreen> self(this);
+    m_signOut->setEnabled(false);
+    co_await m_auth->logout();
+    if (self)
+        m_signOut->setEnabled(true);
 }

@@ -49,6 +49,7 @@ private:
     void rebuild();
     QCoro::Task<void> runCheck(bool feedback);
     QCoro::Task<void> runRequestAgain();
+    QCoro::Task<void> signOut();
 
     AuthProvider *m_auth;
     QTimer *m_timer;
