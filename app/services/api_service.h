@@ -191,7 +191,9 @@ public:
                                              const QString &partnerName);
     QCoro::Task<QJsonObject> decideBudgetItem(const QString &bookingId, const QString &itemId,
                                               bool approved);
-    QCoro::Task<QJsonObject> submitBudget(const QString &bookingId, const QString &tavexAccount);
+    // `requestId` is the send dialog's: a second press after a lost answer is the same request.
+    QCoro::Task<QJsonObject> submitBudget(const QString &bookingId, const QString &tavexAccount,
+                                          const QString &requestId = {});
     QCoro::Task<QJsonObject> reopenBudget(const QString &bookingId);
 
     // ---- Other

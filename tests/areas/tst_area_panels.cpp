@@ -185,6 +185,72 @@ private Q_SLOTS:
         QVERIFY(panel->findChild<QPushButton *>("budgetDeclare"));
     }
 
+    // A send whose answer was lost: pressing "Send" again in the same dialog is the same
+    // request, so a send the service had carried out closes the dialog as sent instead
+    // of being refused as "already sent", and one that never arrived goes out then. A
+    // list reopened and sent again from a new dialog, with the same account, is a new
+    // request and is sent anew, not answered with the first send's reply.
+    void aSendWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("the first one went through") << true;
+        QTest::newRow("the first one never arrived") << false;
+    }
+
+    void aSendWhoseAnswerWasLost()
+    {
+        QFETCH(bool, carriedOut);
+        const QString path = QStringLiteral("/api/budget/b-approved/submit");
+        signInAs("mira.multi");
+        const QString mira = reviewtest::signIn(*service, "mira.multi");
+        reviewtest::call(*service, "PATCH", "/api/budget/b-approved/bi-led/quote", {{"unitCents", 100}}, mira);
+        auto *panel = open<BudgetPanel>(QStringLiteral("b-approved"), QStringLiteral("MARKETING"));
+        QTRY_VERIFY(!panel->isLoading());
+        auto submittedAt = [&] {
+            return reviewtest::object(reviewtest::call(*service, "GET", "/api/budget/b-approved", {}, mira))
+                .value(QStringLiteral("submittedAt"));
+        };
+
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = carriedOut;
+        fx->server().scriptNextReply("POST", path, lost);
+        panel->findChild<QPushButton *>("budgetSend")->click();
+        QLineEdit *account = nullptr;
+        QTRY_VERIFY((account = dialogChild<QLineEdit>("budgetTavexAccount")));
+        account->setText(QStringLiteral("BFSI-2026-014"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_COMPARE(toasts(), QStringList{"Bad gateway"});
+        QTRY_VERIFY(!panel->isBusy());
+        QVERIFY(dialogChild<QWidget>("budgetSendDialog"));
+        QCOMPARE(submittedAt().isString(), carriedOut);
+
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("budgetSendDialog"));
+        QTRY_VERIFY(panel->findChild<QPushButton *>("budgetReopen"));
+        QCOMPARE(toasts(), QStringList{"Bad gateway"});
+        QCOMPARE(texts(panel, "budgetAccount"), QStringList{"Tavex: BFSI-2026-014"});
+        const QJsonValue firstSend = submittedAt();
+        QVERIFY(firstSend.isString());
+        auto asked = sentUnder("POST", path);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!asked.at(0).header("Idempotency-Key").isEmpty());
+        QCOMPARE(asked.at(1).header("Idempotency-Key"), asked.at(0).header("Idempotency-Key"));
+
+        panel->findChild<QPushButton *>("budgetReopen")->click();
+        QTRY_VERIFY(panel->findChild<QPushButton *>("budgetSend"));
+        QVERIFY(!submittedAt().isString());
+        panel->findChild<QPushButton *>("budgetSend")->click();
+        QTRY_VERIFY((account = dialogChild<QLineEdit>("budgetTavexAccount")));
+        QCOMPARE(account->text(), QStringLiteral("BFSI-2026-014"));
+        dialogChild<QPushButton>("areaFormConfirm")->click();
+        QTRY_VERIFY(!dialogChild<QWidget>("budgetSendDialog"));
+        QTRY_VERIFY(panel->findChild<QPushButton *>("budgetReopen"));
+        QVERIFY(submittedAt().isString());
+        asked = sentUnder("POST", path);
+        QCOMPARE(asked.size(), 3);
+        QVERIFY(asked.at(2).header("Idempotency-Key") != asked.at(0).header("Idempotency-Key"));
+    }
+
     // Business approves an estimate without Marketing's price, cannot approve an item
     // with no price at all, and may take back a decision.
     void businessDecides()

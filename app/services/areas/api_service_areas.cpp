@@ -159,10 +159,11 @@ QCoro::Task<QJsonObject> ApiService::decideBudgetItem(const QString &bookingId,
 }
 
 QCoro::Task<QJsonObject> ApiService::submitBudget(const QString &bookingId,
-                                                  const QString &tavexAccount)
+                                                  const QString &tavexAccount,
+                                                  const QString &requestId)
 {
     return post(QStringLiteral("/api/budget/%1/submit").arg(seg(bookingId)),
-                {{QStringLiteral("tavexAccount"), tavexAccount}});
+                {{QStringLiteral("tavexAccount"), tavexAccount}}, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::reopenBudget(const QString &bookingId)

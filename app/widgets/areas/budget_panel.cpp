@@ -648,7 +648,11 @@ void BudgetPanel::sendToTavex()
     // what it confirms reaches the widget built in its place.
     const Followed<BudgetPanel> self(this);
     const QString current = m_tavexAccount.value_or(QString());
-    AdaptivePanel::open(this, [self, current]() -> QWidget * {
+    // One id for as long as the dialog is open: a send whose answer was lost went
+    // through, and pressing "Send" again must get that answer, not "already sent". A
+    // list reopened and sent anew comes from a new dialog, so it is a new request.
+    const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
+    AdaptivePanel::open(this, [self, current, requestId]() -> QWidget * {
         auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),
                                     QStringLiteral("budgetSendDialog"));
         const AreaUi::Tones t = AreaUi::tones(nullptr);
@@ -663,13 +667,13 @@ void BudgetPanel::sendToTavex()
                 AdaptivePanel::close(root);
                 return;
             }
-            self->send(a, AreaUi::formEnd(root, f.confirm));
+            self->send(a, AreaUi::formEnd(root, f.confirm), *requestId);
         });
         return root;
     });
 }
 
-void BudgetPanel::send(const QString &account, DoneCallback fim)
+void BudgetPanel::send(const QString &account, DoneCallback fim, const QString &requestId)
 {
     const QString a = account.trimmed();
     if (a.isEmpty()) {
@@ -678,5 +682,5 @@ void BudgetPanel::send(const QString &account, DoneCallback fim)
         return;
     }
     const QString booking = m_bookingId;
-    m_changes.send([=] { return ApiService::instance().submitBudget(booking, a); }, std::move(fim));
+    m_changes.send([=] { return ApiService::instance().submitBudget(booking, a, requestId); }, std::move(fim));
 }

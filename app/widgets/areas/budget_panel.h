@@ -39,7 +39,7 @@ public:
     void add(const QString &description, const QString &quantityText, const QString &estimateText,
                    bool needsPartner, const QString &partnerText, DoneCallback fim = {}, const QString &requestId = {});
     void requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback fim = {});
-    void send(const QString &account, DoneCallback fim = {});
+    void send(const QString &account, DoneCallback fim = {}, const QString &requestId = {});
 
     // Opens the panel for a booking on `context`'s window.
     static void openPanel(QWidget *context, const QString &bookingId, const QString &area);
