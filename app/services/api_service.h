@@ -131,7 +131,8 @@ public:
                                            const QString &requestId = {});
     QCoro::Task<QJsonObject> userRescheduleBooking(const QString &id, const QString &date,
                                                    const QString &startTime,
-                                                   const QString &duration);
+                                                   const QString &duration,
+                                                   const QString &requestId = {});
     QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id);
     // The approved booking's calendar file as the service wrote it, fetched with the
     // session (a browser handed the address would have none).

@@ -152,6 +152,54 @@ private Q_SLOTS:
         QTRY_VERIFY(!nav->findChild<SlotPickerContent *>());
         QCOMPARE(sentUnder("POST", "/api/bookings/").size(), 1);
     }
+
+    // A confirmation whose answer was lost: confirming the same period again is the same
+    // request. When the service had moved the booking, that answer comes back and the
+    // move is not made a second time, so the booking still records the date it was
+    // moved from; when the first never arrived, the second one moves it.
+    void aConfirmationWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("the first one went through") << true;
+        QTest::newRow("the first one never arrived") << false;
+    }
+    void aConfirmationWhoseAnswerWasLost()
+    {
+        QFETCH(bool, carriedOut);
+        const QByteArray path = "/api/bookings/b-need-reschedule/user-reschedule";
+        const QString token = reviewtest::signIn(*service, "ueli.user");
+        auto stored = [&] {
+            return reviewtest::object(reviewtest::call(*service, "GET", "/api/bookings/b-need-reschedule", {}, token));
+        };
+        const QJsonObject before = stored();
+        fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04",
+                                     standin::HttpResponse::json(200, day(kPeriods)));
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = carriedOut;
+        fx->server().scriptNextReply("POST", QString::fromLatin1(path), lost);
+        auto *drawer = open("b-need-reschedule");
+        drawer->handleDaySelected(QDate(2099, 5, 4));
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav->findChild<SlotPickerContent *>()));
+        picker->findChild<QAbstractButton *>("periodCard-MORNING")->click();
+        picker->findChild<QPushButton *>("slotPickerConfirm")->click();
+        QTRY_VERIFY(toasts().contains("Error rescheduling booking: Bad gateway"));
+        QTRY_VERIFY(!drawer->isRescheduling());
+        QCOMPARE(rescheduled, 0);
+        QCOMPARE(stored().value("date").toString().left(10) == u"2099-05-04", carriedOut);
+
+        picker->findChild<QPushButton *>("slotPickerConfirm")->click();
+        QTRY_COMPARE(rescheduled, 1);
+        const QJsonObject after = stored();
+        QCOMPARE(after.value("date").toString().left(10), QStringLiteral("2099-05-04"));
+        QCOMPARE(after.value("startTime").toString(), QStringLiteral("09:05"));
+        QCOMPARE(after.value("previousDate"), before.value("date"));
+        QCOMPARE(after.value("previousStartTime"), before.value("startTime"));
+        const auto posts = sentUnder("POST", QString::fromLatin1(path));
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(!posts.at(0).header("Idempotency-Key").isEmpty());
+        QCOMPARE(posts.at(1).header("Idempotency-Key"), posts.at(0).header("Idempotency-Key"));
+    }
 };
 
 QTEST_MAIN(TestRescheduleDrawer)

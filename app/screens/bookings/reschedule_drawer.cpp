@@ -27,7 +27,8 @@
 
 RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()> onClose,
                                    std::function<void()> onRescheduled, QWidget *parent)
-    : QWidget(parent), m_booking(booking), m_onClose(std::move(onClose)), m_onRescheduled(std::move(onRescheduled))
+    : QWidget(parent), m_booking(booking), m_onClose(std::move(onClose)), m_onRescheduled(std::move(onRescheduled)),
+      m_requestId(ApiService::newRequestId())
 {
     setObjectName(QStringLiteral("rescheduleDrawer"));
     setAccessibleName(L10n::tr(QStringLiteral("Choose New Date")));
@@ -179,7 +180,8 @@ QCoro::Task<void> RescheduleDrawer::reschedule(QDate day, QString startTime)
     try {
         auto call = ApiService::instance().userRescheduleBooking(m_booking.id(), MachineDate::date().format(day),
                                                                  startTime,
-                                                                 QString(json::toWire(m_booking.duration())));
+                                                                 QString(json::toWire(m_booking.duration())),
+                                                                 m_requestId);
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();

@@ -48,6 +48,11 @@ private:
     std::function<void()> m_onRescheduled;
     bool m_checking = false;
     bool m_rescheduling = false;
+    // One id for the drawer's life (a success closes it): a period confirmed again after
+    // a lost answer is the same request, answered with the first result, so the move is
+    // not made twice over (which would record the new date as the previous one). Another
+    // period has another body, which the id's digest tells apart.
+    QString m_requestId;
     QWidget *m_dayPicker = nullptr;
     QWidget *m_busy = nullptr;
     QPointer<AdaptivePanel> m_slotPanel;

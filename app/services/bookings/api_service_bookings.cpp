@@ -103,12 +103,14 @@ QCoro::Task<QJsonObject> ApiService::cancelBooking(const QString &id,
 
 QCoro::Task<QJsonObject> ApiService::userRescheduleBooking(const QString &id, const QString &date,
                                                            const QString &startTime,
-                                                           const QString &duration)
+                                                           const QString &duration,
+                                                           const QString &requestId)
 {
     return post(QStringLiteral("/api/bookings/%1/user-reschedule").arg(seg(id)),
                 {{QStringLiteral("date"), date},
                  {QStringLiteral("startTime"), startTime},
-                 {QStringLiteral("duration"), duration}});
+                 {QStringLiteral("duration"), duration}},
+                requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString &id)
