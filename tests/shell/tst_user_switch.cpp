@@ -212,6 +212,29 @@ private Q_SLOTS:
         QCOMPARE(shown(), 0);
     }
 
+    // A failed attempt on the sign-in page says so in an error toast; the next attempt
+    // that signs in starts the session, and the failure's message must not stand over its
+    // first page. A toast of another kind (the machine that cannot keep the session warns
+    // as the session starts) stays for its time.
+    void errorOfAFailedSignInLeavesWhenTheSessionStarts()
+    {
+        QVERIFY(!view->auth()->currentUser());
+        const QString failed = QStringLiteral("Unauthorized");
+        const QString warned = QStringLiteral("This computer cannot remember your session.");
+        ToastNotification::show(nav()->currentPage(), failed, ToastType::error);
+        ToastNotification::show(nav()->currentPage(), warned, ToastType::warning);
+        auto shown = [this](const QString &message) {
+            int n = 0;
+            for (ToastCard *card : nav()->window()->findChildren<ToastCard *>())
+                n += card->isVisible() && card->message() == message;
+            return n;
+        };
+        QCOMPARE(shown(failed), 1);
+        signIn(QStringLiteral("ueli.user"));
+        QCOMPARE(shown(failed), 0);
+        QCOMPARE(shown(warned), 1);
+    }
+
     // A system chooser (here the profile picture's) is a window of its own over the
     // program's. It belongs to the user who opened it: when the session ends it goes with
     // the shell, and the signed-out pages behind it take the keyboard and the mouse again.

@@ -142,16 +142,32 @@ void ToastNotification::show(QWidget *context, const QString &message, ToastType
     });
 }
 
-void ToastNotification::dismissAll(QWidget *window)
+namespace {
+
+void dismissCards(QWidget *window, const std::function<bool(const ToastCard *)> &which)
 {
     if (!window)
         return;
     const auto cards = window->findChildren<ToastCard *>();
     for (ToastCard *card : cards) {
+        if (!which(card))
+            continue;
         card->hide();
         Q_EMIT card->removed();
         card->deleteLater();
     }
+}
+
+} // namespace
+
+void ToastNotification::dismissAll(QWidget *window)
+{
+    dismissCards(window, [](const ToastCard *) { return true; });
+}
+
+void ToastNotification::dismissAll(QWidget *window, ToastType type)
+{
+    dismissCards(window, [type](const ToastCard *card) { return card->type() == type; });
 }
 
 ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, bool dark)

@@ -42,6 +42,8 @@ public:
     // Takes every toast of `window` away at once, with no exit animation: what was said
     // to one user must not stay on screen for the next.
     static void dismissAll(QWidget *window);
+    // The same for the toasts of one kind only.
+    static void dismissAll(QWidget *window, ToastType type);
 
     // Runs `fire` once after `delay`, unless `owner` is gone by then. Tests replace it
     // to run time by hand; pass an empty function to restore the real timer.

@@ -77,6 +77,7 @@ RootNavigator::RootNavigator(SessionSource *session, RouterConfig config, QWidge
     });
     if (m_session)
         connect(m_session, &SessionSource::changed, this, &RootNavigator::onSessionChanged);
+    m_signedIn = redirectInput().user.has_value();
 
     const Target start = resolve(QStringLiteral("/"));
     _entries.append(buildEntry(start));
@@ -331,10 +332,16 @@ void RootNavigator::onSessionChanged()
 {
     // Signed out or the session ended: the last user's panels and messages go with
     // their shell (a reply that landed just before the sign-out may have left a toast).
-    if (!redirectInput().user) {
+    const bool signedIn = redirectInput().user.has_value();
+    if (!signedIn) {
         closeAllOverlays();
         ToastNotification::dismissAll(window());
+    } else if (!m_signedIn) {
+        // Signed in: what a failed attempt said on the sign-in page ("Unauthorized", a
+        // time-out) is over, and must not stand over the first page of the session.
+        ToastNotification::dismissAll(window(), ToastType::error);
     }
+    m_signedIn = signedIn;
     const QString current = currentLocation();
     const Target target = resolve(current);
     if (target.tooManyRedirects || target.location.toString() != current) {

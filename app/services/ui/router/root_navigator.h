@@ -131,6 +131,7 @@ private:
     OverlayHost *m_overlayHost;
     FocusDiscipline *m_focus;
     bool m_firstFrameDrawn = false;
+    bool m_signedIn = false; // whether the session had a user at its last change
     QPointer<QWidget> m_window;
     // Marks the first frame once, whoever painted it (this widget or a page over it).
     void noteFirstFrame();
