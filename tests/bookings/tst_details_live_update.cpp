@@ -45,10 +45,9 @@ private Q_SLOTS:
             area = qobject_cast<QScrollArea *>(w);
         QVERIFY(area);
         QScrollBar *bar = area->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 200);
 
         // Down at the actions, on the approve button.
-        bar->setValue(bar->maximum());
+        scrollToSettledEnd(bar, 200);
         const int place = bar->value();
         QPushButton *approve = details->actionButton(DetailsAction::approve);
         QVERIFY(approve);

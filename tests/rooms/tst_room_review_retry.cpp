@@ -186,18 +186,8 @@ private Q_SLOTS:
         QVERIFY(details);
         QScrollBar *bar = drawerBar(details);
         QVERIFY(bar);
-        // The drawer's height is final once two readings with the events between them agree
-        // (on a busy machine its first layout can still be a narrower, taller one).
-        int lastMaximum = -1;
-        QTRY_VERIFY([&] {
-            settle();
-            const bool same = bar->maximum() == lastMaximum;
-            lastMaximum = bar->maximum();
-            return same && lastMaximum > 100;
-        }());
-
         // Down at the actions, on the button, pressed by keys.
-        bar->setValue(bar->maximum());
+        scrollToSettledEnd(bar);
         const int place = bar->value();
         QPushButton *button = details->actionButton(Rooms::Action(action));
         QVERIFY(button);

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,6 +146,18 @@ AdaptivePanel *SignedInProgram::topPanel() const
 void SignedInProgram::settle(int quietMs) const
 {
     waitUntilQuiet(fx->server(), quietMs);
+}
+
+void SignedInProgram::scrollToSettledEnd(QScrollBar *bar, int atLeast) const
+{
+    int lastMaximum = -1;
+    QTRY_VERIFY([&] {
+        settle();
+        const bool same = bar->maximum() == lastMaximum;
+        lastMaximum = bar->maximum();
+        return same && lastMaximum > atLeast;
+    }());
+    bar->setValue(bar->maximum());
 }
 
 void SignedInProgram::shot(const QString &name) const

@@ -15,6 +15,7 @@
 
 class AdaptivePanel;
 class BookingDetailsScreen;
+class QScrollBar;
 class RootNavigator;
 class RootView;
 
@@ -82,6 +83,11 @@ protected:
     AdaptivePanel *topPanel() const;
     // Waits until the program has sent the service nothing for `quietMs`.
     void settle(int quietMs = 250) const;
+    // Scrolls `bar` to its end once the content's height has settled: two readings with
+    // the events between them agree, and the end lies over `atLeast` (on a busy machine
+    // a drawer's first layout can still be a narrower, taller one, and cards still
+    // loading change it after).
+    void scrollToSettledEnd(QScrollBar *bar, int atLeast = 100) const;
     // A picture of the window, named after the test program and `name`, when the
     // environment names a folder for them (ORVELA_SCREENSHOT_DIR).
     void shot(const QString &name) const;
