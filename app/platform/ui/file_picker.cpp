@@ -1,6 +1,7 @@
 #include "platform/ui/file_picker.h"
 
-#include <QCoroSignal>
+#include "platform/ui/dialog_result.h"
+
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -35,8 +36,7 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QPointer<QWidget
         dialog->setNameFilter(filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await std::move(finished);
+    const int result = co_await dialogResult(dialog.data());
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();

@@ -1,8 +1,8 @@
 #include "platform/ui/image_picker.h"
 
 #include "l10n/l10n.h"
+#include "platform/ui/dialog_result.h"
 
-#include <QCoroSignal>
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -38,8 +38,7 @@ QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QPointer<QWidg
     // open() shows the chooser window-modal and returns at once; the answer comes
     // with finished().
     dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await std::move(finished);
+    const int result = co_await dialogResult(dialog.data());
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();
