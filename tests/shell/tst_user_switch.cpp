@@ -47,6 +47,27 @@ class TestUserSwitch : public QObject, testsupport::SignedInProgram
         return n;
     }
 
+    // Signs out, or has the service end the session: any request then finds it gone.
+    void endSession(bool byService)
+    {
+        if (!byService) {
+            signOut();
+            return;
+        }
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/session-probe"),
+                                     standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}}));
+        const wire::OffContract ownPath("a request of the test's own", {QStringLiteral("/api/session-probe")});
+        bool done = false;
+        AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
+            try {
+                co_await ApiService::instance().get(QStringLiteral("/api/session-probe"));
+            } catch (...) {
+            }
+            *flag = true;
+        }(&done));
+        QTRY_VERIFY(done);
+    }
+
 private Q_SLOTS:
     // Animations, page transitions and drawer delays end at once.
     void initTestCase() { testsupport::switchOffDelays(); }
@@ -192,22 +213,7 @@ private Q_SLOTS:
             return n;
         };
         QCOMPARE(shown(), 1);
-        if (endedByService) {
-            fx->server().scriptNextReply("GET", QStringLiteral("/api/session-probe"),
-                                         standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}}));
-            const wire::OffContract ownPath("a request of the test's own", {QStringLiteral("/api/session-probe")});
-            bool done = false;
-            AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
-                try {
-                    co_await ApiService::instance().get(QStringLiteral("/api/session-probe"));
-                } catch (...) {
-                }
-                *flag = true;
-            }(&done));
-            QTRY_VERIFY(done);
-        } else {
-            signOut();
-        }
+        endSession(endedByService);
         QVERIFY(!view->auth()->currentUser());
         QCOMPARE(shown(), 0);
     }
@@ -266,22 +272,7 @@ private Q_SLOTS:
             return out;
         };
         QTRY_VERIFY(!openWindows().isEmpty());
-        if (endedByService) {
-            fx->server().scriptNextReply("GET", QStringLiteral("/api/session-probe"),
-                                         standin::HttpResponse::json(401, QJsonObject{{"error", "Session expired"}}));
-            const wire::OffContract ownPath("a request of the test's own", {QStringLiteral("/api/session-probe")});
-            bool done = false;
-            AppStart::runDetached([](bool *flag) -> QCoro::Task<void> {
-                try {
-                    co_await ApiService::instance().get(QStringLiteral("/api/session-probe"));
-                } catch (...) {
-                }
-                *flag = true;
-            }(&done));
-            QTRY_VERIFY(done);
-        } else {
-            signOut();
-        }
+        endSession(endedByService);
         QVERIFY(!view->auth()->currentUser());
         QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/intro"));
         QTRY_VERIFY2(openWindows().isEmpty(), qPrintable(openWindows().join(u'\n')));
