@@ -1,9 +1,7 @@
 #include "platform/media/system_document_printer.h"
 
-#include <QCoroFuture>
-#include <QCoroSignal>
-#include <QFuture>
-#include <QPromise>
+#include "platform/ui/dialog_result.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -11,7 +9,6 @@
 #include <QPrinter>
 
 #include <memory>
-#include <utility>
 #include <stdexcept>
 
 QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName,
@@ -36,23 +33,8 @@ QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName
                 dialog->reject();
         });
     }
-    // How the dialog ended, told once: its result, or "rejected" when it is destroyed
-    // without finishing (its window went first). A bare wait on `finished` would then
-    // never resume and leave the caller busy for ever. The future resumes this
-    // coroutine from the event loop, never inside the dialog's signal or destructor.
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    const QFuture<int> ended = promise->future();
-    auto tell = [promise, told = std::make_shared<bool>(false)](int result) {
-        if (std::exchange(*told, true))
-            return;
-        promise->addResult(result);
-        promise->finish();
-    };
-    QObject::connect(dialog.data(), &QDialog::finished, tell);
-    QObject::connect(dialog.data(), &QObject::destroyed, [tell] { tell(QDialog::Rejected); });
     dialog->open();
-    const int result = co_await ended;
+    const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted || (context && !asker))
         co_return false;
     if (!printer->isValid())

@@ -1,48 +1,62 @@
 #include "platform/ui/dialog_result.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QDialog>
 #include <QEvent>
-#include <QPointer>
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
-namespace detail {
+#include <functional>
+#include <memory>
+#include <utility>
 
-DialogEnd::DialogEnd(QDialog *dialog)
-{
-    connect(dialog, &QDialog::finished, this, [this](int result) { end(result); });
-    connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
-    dialog->installEventFilter(this);
-}
+namespace {
 
-bool DialogEnd::eventFilter(QObject *watched, QEvent *event)
+// A dialog that finishes hides first and then says how; one hidden without finishing
+// (its window closed over it) has said nothing by the next turn of the event loop.
+class HiddenWithoutAnswer : public QObject
 {
-    if (event->type() == QEvent::Hide) {
-        // A dialog that finishes hides first and then says how; one hidden without
-        // finishing (its window closed over it) has said nothing by the next turn.
-        QPointer<QObject> dialog(watched);
-        QTimer::singleShot(0, this, [this, dialog] {
-            if (dialog && !static_cast<QDialog *>(dialog.data())->isVisible())
-                end(QDialog::Rejected);
-        });
+public:
+    HiddenWithoutAnswer(QDialog *dialog, std::function<void(int)> tell)
+        : QObject(dialog), m_dialog(dialog), m_tell(std::move(tell))
+    {
+        dialog->installEventFilter(this);
     }
-    return false;
-}
 
-void DialogEnd::end(int result)
-{
-    if (m_ended)
-        return;
-    m_ended = true;
-    Q_EMIT ended(result);
-}
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_dialog->isVisible())
+                    m_tell(QDialog::Rejected);
+            });
+        }
+        return false;
+    }
 
-} // namespace detail
+private:
+    QDialog *m_dialog;
+    std::function<void(int)> m_tell;
+};
+
+} // namespace
 
 QCoro::Task<int> dialogResult(QDialog *dialog)
 {
-    auto *end = new detail::DialogEnd(dialog);
-    const int result = co_await qCoro(end, &detail::DialogEnd::ended);
-    end->deleteLater();
-    co_return result;
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    const QFuture<int> ended = promise->future();
+    // Told once: the first of the answer, the deletion and the silent hide.
+    auto tell = [promise, told = std::make_shared<bool>(false)](int result) {
+        if (std::exchange(*told, true))
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, tell);
+    QObject::connect(dialog, &QObject::destroyed, [tell] { tell(QDialog::Rejected); });
+    new HiddenWithoutAnswer(dialog, tell);
+    co_return co_await ended;
 }
