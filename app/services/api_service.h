@@ -150,9 +150,12 @@ public:
 
     // ---- Fit assessment
     QCoro::Task<QJsonObject> previewFitAssessment(const QJsonObject &answers);
+    // Saving creates an assessment: `requestId` is the step's save action, kept across a
+    // failed save and its retry so that the service records one assessment.
     QCoro::Task<QJsonObject> saveFitAssessment(const QString &organizationName,
                                                const QJsonObject &answers,
-                                               std::optional<QString> vertical = std::nullopt);
+                                               std::optional<QString> vertical = std::nullopt,
+                                               const QString &requestId = {});
     QCoro::Task<QJsonObject> getFitMetrics(int days);
 
     // ---- Areas, feedback, day agenda and budget. `area` is the wire code

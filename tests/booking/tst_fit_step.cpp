@@ -1,10 +1,12 @@
 #include "support/wire_contract.h"
 #include "app_start.h"
+#include "bookings/review_standin.h"
 #include "sign_in/sign_in_test_support.h"
 
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "screens/booking/fit_assessment_drawer.h"
+#include "services/api_service.h"
 #include "services/booking/fit_rules.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/cross_fade.h"
@@ -546,6 +548,44 @@ private Q_SLOTS:
         const qsizetype handed = partials.size();
         delete step.data();
         QCOMPARE(partials.size(), handed);
+    }
+
+    // The assessment was saved but its answer was lost: "Continue" pressed again sends
+    // the same request under the same id, and the service keeps one assessment.
+    void continueAgainAfterALostAnswerSavesOnce()
+    {
+        const auto assessed = [this] {
+            const auto r = reviewtest::call(*w->service, "GET", "/api/fit/metrics?days=30", {},
+                                            reviewtest::signIn(*w->service, QStringLiteral("marco.manager")));
+            return reviewtest::object(r)["count"].toInt();
+        };
+        const int before = assessed();
+        open();
+        step->company()->setText(QStringLiteral("Acme Robotics"));
+        for (int i = 0; i < 5; ++i)
+            answer(4);
+        QTRY_VERIFY(step->fitPanel() && step->fitPanel()->onContinue());
+        // The service saves it; its answer never reaches the program.
+        standin::HttpResponse lost = standin::HttpResponse::json(502, QJsonObject{{"error", "Bad gateway"}});
+        lost.afterHandler = true;
+        w->fx->server().scriptNextReply("POST", "/api/fit", lost);
+        step->fitPanel()->onContinue()->click();
+        QTRY_VERIFY(!step->saving());
+        QVERIFY(completed.isEmpty());
+        QVERIFY(step->fitPanel()->onContinue()->isEnabled());
+        QCOMPARE(assessed(), before + 1);
+
+        step->fitPanel()->onContinue()->click();
+        QTRY_COMPARE(completed.size(), 1);
+        QList<QByteArray> ids;
+        for (const auto &r : w->fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == u"/api/fit")
+                ids << r.header(ApiService::kRequestIdHeader);
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(!ids.first().isEmpty());
+        QCOMPARE(ids.at(1), ids.at(0));
+        QCOMPARE(assessed(), before + 1);
+        QVERIFY(completed.first()["id"].toString().startsWith("fit-"));
     }
 
     // "Continue" leads on with a forward arrow after its label; while the assessment is

@@ -1075,9 +1075,12 @@ QCoro::Task<void> FitAssessmentDrawer::salvar()
     QPointer<FitAssessmentDrawer> self(this);
     const QString nameText = m_company->text().trimmed();
     const std::optional<QString> vertical = m_vertical;
+    if (m_saveRequestId.isEmpty())
+        m_saveRequestId = ApiService::newRequestId();
     QJsonObject reply;
     try {
-        auto saved = ApiService::instance().saveFitAssessment(nameText, FitRules::answersInJson(m_answers), vertical);
+        auto saved = ApiService::instance().saveFitAssessment(nameText, FitRules::answersInJson(m_answers), vertical,
+                                                              m_saveRequestId);
         reply = co_await std::move(saved);
     } catch (const std::exception &e) {
         if (!self)

@@ -125,6 +125,10 @@ private:
     bool m_scoring = false;
     bool m_saving = false;
     bool m_done = false;
+    // The id of the step's save: a "Continue" pressed again after a save whose answer
+    // never came is the same request, so the service keeps one assessment. The body is
+    // part of the id on the wire, so a changed answer or name still goes out as new.
+    QString m_saveRequestId;
 
     QLabel *m_intro = nullptr;
     QLabel *m_clientLabel = nullptr;

@@ -11,13 +11,14 @@ QCoro::Task<QJsonObject> ApiService::previewFitAssessment(const QJsonObject &ans
 
 QCoro::Task<QJsonObject> ApiService::saveFitAssessment(const QString &organizationName,
                                                        const QJsonObject &answers,
-                                                       std::optional<QString> vertical)
+                                                       std::optional<QString> vertical,
+                                                       const QString &requestId)
 {
     QJsonObject body{{QStringLiteral("organizationName"), organizationName},
                      {QStringLiteral("answers"), answers}};
     if (vertical)
         body.insert(QStringLiteral("vertical"), *vertical);
-    return post(QStringLiteral("/api/fit"), body);
+    return post(QStringLiteral("/api/fit"), body, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::getFitMetrics(int days)
