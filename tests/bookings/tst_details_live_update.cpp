@@ -4,12 +4,20 @@
 #include "app_start.h"
 #include "bookings/review_standin.h"
 #include "screens/bookings/booking_details_screen.h"
+#include "screens/bookings/reschedule_drawer.h"
+#include "widgets/common/adaptive_panel.h"
 #include "services/realtime_service.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
+#include "widgets/areas/area_feedback_card.h"
+#include "widgets/areas/area_journey.h"
+#include "widgets/areas/engagement_readiness.h"
+#include "widgets/calendar/slot_picker_content.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +29,20 @@ using BookingDetails::DetailsAction;
 class TestDetailsLiveUpdate : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
+
+    // Until every area card of the drawer drawn anew has its records (on a busy
+    // machine a card may ask for them after the service has been quiet a while).
+    void waitForCards(BookingDetailsScreen *details) const
+    {
+        QTRY_VERIFY([&] {
+            settle();
+            const auto *readiness = details->findChild<EngagementReadiness *>();
+            const auto *journey = details->findChild<AreaJourney *>();
+            const auto *feedback = details->findChild<AreaFeedbackCard *>();
+            return readiness && journey && feedback && !(!readiness->isHidden() && readiness->loadingNow())
+                && !journey->isLoading() && !feedback->isLoading();
+        }());
+    }
 
 private Q_SLOTS:
     void initTestCase() { testsupport::switchOffDelays(); }
@@ -73,7 +95,7 @@ private Q_SLOTS:
             AppStart::runDetached(details->_loadBookingDetails());
         }
         QTRY_COMPARE(details->booking()->requesterName().value_or(QString()), name);
-        settle();
+        waitForCards(details);
         QVERIFY(alive);
 
         QCOMPARE(bar->value(), place);
@@ -136,6 +158,94 @@ private Q_SLOTS:
             : details->actionButton(DetailsAction::editInformation);
         QVERIFY(expected);
         QTRY_COMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Down at the actions, the manager moves the booking to another day from
+    // "Reschedule" by keyboard. The booking is drawn anew while its area cards load
+    // their records again, slowly on a busy service: the drawer stays at the actions,
+    // and once everything has come in the keyboard is back on "Reschedule", with the
+    // view where it was.
+    void rescheduleKeepsPlaceAndKeyboard_data()
+    {
+        QTest::addColumn<int>("cardDelayMs");
+        QTest::newRow("the cards answer at once") << 0;
+        QTest::newRow("the cards answer slowly") << 400;
+    }
+    void rescheduleKeepsPlaceAndKeyboard()
+    {
+        QFETCH(int, cardDelayMs);
+        const QString id = QStringLiteral("b-area-1");
+        // Moved once before, so moving it again changes what its rows say, not how many
+        // there are: the actions stay where they were in the drawer.
+        const auto moved = reviewtest::call(*service, "POST", "/api/bookings/" + id.toUtf8() + "/user-reschedule",
+                                            {{"date", "2099-05-05"}, {"startTime", "10:00"}, {"duration", "EIGHT_HOURS"}},
+                                            reviewtest::signIn(*service, QStringLiteral("marco.manager")));
+        QCOMPARE(moved.status, 200);
+        signIn(QStringLiteral("marco.manager"));
+        BookingDetailsScreen *details = openBookingDetails(id);
+        QVERIFY(details);
+        QPointer<BookingDetailsScreen> alive(details);
+        QScrollArea *area = nullptr;
+        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        QVERIFY(details->findChild<QWidget *>(QStringLiteral("engagementReadiness")));
+
+        scrollToSettledEnd(bar, 400);
+        const int place = bar->value();
+        QPushButton *reschedule = details->actionButton(DetailsAction::reschedule);
+        QVERIFY(reschedule);
+        reschedule->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), reschedule);
+        QCOMPARE(bar->value(), place);
+        QTest::keyClick(reschedule, Qt::Key_Return);
+        RescheduleDrawer *drawer = nullptr;
+        QTRY_VERIFY((drawer = nav()->findChild<RescheduleDrawer *>()));
+
+        const QJsonObject day{
+            {"date", "2099-05-04"}, {"isFull", false}, {"availableTimeSlots", QJsonArray{}},
+            {"existingBookings", QJsonArray{}},
+            {"allPeriods",
+             QJsonArray{QJsonObject{{"period", "MORNING"}, {"label", "Morning"}, {"startTime", "9:00"}, {"available", true}}}}};
+        fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04",
+                                     standin::HttpResponse::json(200, day));
+        drawer->handleDaySelected(QDate(2099, 5, 4));
+        SlotPickerContent *picker = nullptr;
+        QTRY_VERIFY((picker = nav()->findChild<SlotPickerContent *>()));
+        auto *morning = picker->findChild<QAbstractButton *>(QStringLiteral("periodCard-MORNING"));
+        QVERIFY(morning);
+        morning->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(morning, Qt::Key_Space);
+        auto *confirm = picker->findChild<QPushButton *>(QStringLiteral("slotPickerConfirm"));
+        QTRY_VERIFY(confirm->isEnabled());
+
+        // The area cards of the booking drawn anew answer with what the service holds,
+        // as late as the row says.
+        if (cardDelayMs > 0) {
+            const QString token = reviewtest::signIn(*service, QStringLiteral("marco.manager"));
+            for (const QString &path : {QStringLiteral("/api/areas/") + id, QStringLiteral("/api/areas/") + id + QStringLiteral("/journey"),
+                                        QStringLiteral("/api/area-feedback/") + id}) {
+                standin::HttpResponse reply = reviewtest::call(*service, "GET", path.toUtf8(), {}, token);
+                QCOMPARE(reply.status, 200);
+                reply.delayMs = cardDelayMs;
+                fx->server().scriptNextReply("GET", path, reply);
+            }
+        }
+        confirm->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QTRY_VERIFY(!nav()->findChild<RescheduleDrawer *>());
+        QTRY_COMPARE(details->booking()->startTime(), QStringLiteral("09:00"));
+        waitForCards(details);
+        QVERIFY(alive);
+        QCOMPARE(bar->value(), place);
+
+        QPushButton *again = details->actionButton(DetailsAction::reschedule);
+        QVERIFY(again);
+        QTRY_COMPARE(QApplication::focusWidget(), again);
+        QCOMPARE(bar->value(), place);
+        const QRect shownAt(again->mapTo(area->viewport(), QPoint(0, 0)), again->size());
+        QVERIFY(area->viewport()->rect().contains(shownAt));
     }
 };
 

@@ -53,6 +53,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace BookingDetails;
 using namespace BookingPanels;
 
@@ -313,15 +315,6 @@ bool BookingDetailsScreen::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
-// A control of the drawer as it can be found again in the drawer drawn anew: its name
-// and its place among the controls of that name.
-struct FocusedControl
-{
-    QString name;
-    qsizetype index = -1;
-    bool inActions = false;
-};
-
 QList<QWidget *> controlsNamed(const QList<QWidget *> &roots, const QString &name)
 {
     QList<QWidget *> out;
@@ -341,10 +334,13 @@ void BookingDetailsScreen::rebuild()
     // move sections in or out. A booking drawn again (a live change, a reload, a language
     // change) keeps the reader's place in the drawer and the control they were on.
     const bool redraw = m_shownBooking;
-    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    FocusedControl focused;
-    if (QWidget *f = QApplication::focusWidget();
-        redraw && f && !f->objectName().isEmpty()
+    // Drawn again before the last drawing settled (a live change on top of a reload):
+    // the place is still the one the reader left, not where the shorter body that is
+    // still loading its cards let the drawer go.
+    const int place = !m_scroll ? 0 : m_keptPlace >= 0 && !m_settled ? m_keptPlace : m_scroll->verticalScrollBar()->value();
+    KeptControl focused;
+    QWidget *const f = QApplication::focusWidget();
+    if (redraw && f && !f->objectName().isEmpty()
         && ((m_body && m_body->isAncestorOf(f)) || (_header && _header->isAncestorOf(f)))) {
         focused.name = f->objectName();
         focused.index = controlsNamed({m_body, _header.data()}, focused.name).indexOf(f);
@@ -352,9 +348,11 @@ void BookingDetailsScreen::rebuild()
             focused.inActions = focused.inActions || w->objectName() == u"actionArea";
         // Handed to the screen while the old controls go, so that focus does not wander
         // to the next control and scroll the drawer to it.
-        setFocusPolicy(Qt::ClickFocus);
-        setFocus(Qt::OtherFocusReason);
+        parkKeyboard();
+    } else if (redraw && f == this && m_returnTo.index >= 0) {
+        focused = m_returnTo; // still waiting for the drawing before this one to settle
     }
+    m_returnTo = {};
     m_shownBooking = false;
     m_buttons.clear();
     delete _header.data();
@@ -433,23 +431,15 @@ void BookingDetailsScreen::rebuild()
     column->addWidget(view);
     column->addStretch(1);
     m_shownBooking = true;
+    m_settled = false;
     if (!redraw)
         return;
     m_keptFocus = nullptr;
-    if (focused.index >= 0) {
-        m_keptFocus = controlsNamed({m_body, _header.data()}, focused.name).value(focused.index);
-        // The control is gone with the change (a reviewer's decision takes the
-        // requester's buttons away): the keyboard goes to the first action the booking
-        // offers now, else to the drawer's Close, rather than staying on the screen
-        // itself, where no ring shows it and the next Tab starts over at the top.
-        if (!m_keptFocus && focused.inActions && !m_buttons.isEmpty())
-            m_keptFocus = m_buttons.first().second;
-        if (!m_keptFocus && _header)
-            m_keptFocus = _header->findChild<QPushButton *>(QStringLiteral("closeButton"));
-        if (m_keptFocus)
-            m_keptFocus->setFocus(Qt::OtherFocusReason);
-        setFocusPolicy(Qt::NoFocus);
-    }
+    // The keyboard stays on the screen until the body has settled: the area cards load
+    // their records anew and grow the body above the actions as they come in, so a
+    // control given the keyboard now would be brought into view where it stands before
+    // they have (and the drawer then moves again as they grow).
+    m_returnTo = focused;
     if (m_scroll) {
         // The new body is measured first, so the place fits in the range it gives.
         layout()->activate();
@@ -457,6 +447,75 @@ void BookingDetailsScreen::rebuild()
         QScrollBar *bar = m_scroll->verticalScrollBar();
         bar->setValue(std::min(place, bar->maximum()));
     }
+}
+
+void BookingDetailsScreen::parkKeyboard()
+{
+    // Taking the keyboard brings the screen into view, which for a screen taller than
+    // the drawer means its top: the reader's place is put back.
+    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
+    if (m_scroll)
+        m_scroll->verticalScrollBar()->setValue(place);
+}
+
+bool BookingDetailsScreen::cardsLoading() const
+{
+    if (!m_body)
+        return false;
+    for (const auto *card : m_body->findChildren<AreaFeedbackCard *>())
+        if (card->isLoading())
+            return true;
+    for (const auto *card : m_body->findChildren<AreaJourney *>())
+        if (card->isLoading())
+            return true;
+    // A block that concerns nobody signed in is hidden and asks for nothing.
+    for (const auto *card : m_body->findChildren<EngagementReadiness *>())
+        if (!card->isHidden() && card->loadingNow())
+            return true;
+    return false;
+}
+
+void BookingDetailsScreen::settle()
+{
+    if (!m_shownBooking || m_settled || cardsLoading())
+        return;
+    m_settled = true;
+    // The cards' last answers are laid out before the place is measured against them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->activate();
+    QScrollBar *bar = m_scroll ? m_scroll->verticalScrollBar() : nullptr;
+    if (bar && m_keptPlace >= 0)
+        bar->setValue(std::min(m_keptPlace, bar->maximum()));
+    const KeptControl back = std::exchange(m_returnTo, KeptControl{});
+    if (back.index < 0)
+        return;
+    if (QApplication::focusWidget() != this) {
+        // The reader moved on meanwhile.
+        setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    QWidget *target = controlsNamed({m_body, _header.data()}, back.name).value(back.index);
+    // The control is gone with the change (a reviewer's decision takes the requester's
+    // buttons away): the keyboard goes to the first action the booking offers now,
+    // else to the drawer's Close, rather than staying on the screen itself, where no
+    // ring shows it and the next Tab starts over at the top.
+    if (!target && back.inActions && !m_buttons.isEmpty())
+        target = m_buttons.first().second;
+    if (!target && _header)
+        target = _header->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    if (!target)
+        return;
+    // A control shown whole takes the keyboard where it stands; one out of sight is
+    // brought into view with it.
+    const bool shownWhole = target->visibleRegion().boundingRect().size() == target->size();
+    const int place = bar ? bar->value() : 0;
+    m_keptFocus = target;
+    target->setFocus(Qt::OtherFocusReason);
+    setFocusPolicy(Qt::NoFocus);
+    if (bar && shownWhole)
+        bar->setValue(place);
 }
 
 QWidget *BookingDetailsScreen::buildHeader()
@@ -651,11 +710,18 @@ void BookingDetailsScreen::buildView(QVBoxLayout *column, const Booking &b)
         column->addWidget(buildAttachments(b));
 
     // The area cards load their own data and take no room while they have nothing to show.
-    column->addWidget(new AreaFeedbackCard(b.id(), m_body));
+    // The drawer settles once each has answered (see settle()).
+    auto *feedback = new AreaFeedbackCard(b.id(), m_body);
+    connect(feedback, &AreaFeedbackCard::feedbackLoaded, this, &BookingDetailsScreen::settle, Qt::QueuedConnection);
+    column->addWidget(feedback);
     // The column's spacing keeps the 16 px under the journey.
-    column->addWidget(new AreaJourney(b.id(), isCreator(me, b), m_body));
-    column->addWidget(new EngagementReadiness(
-        b.id(), b.demoSelections(), Readiness::displayName(b.eventName(), b.organizationName(), b.companyName()), m_body));
+    auto *journey = new AreaJourney(b.id(), isCreator(me, b), m_body);
+    connect(journey, &AreaJourney::feedbackLoaded, this, &BookingDetailsScreen::settle, Qt::QueuedConnection);
+    column->addWidget(journey);
+    auto *readiness = new EngagementReadiness(
+        b.id(), b.demoSelections(), Readiness::displayName(b.eventName(), b.organizationName(), b.companyName()), m_body);
+    connect(readiness, &EngagementReadiness::feedbackLoaded, this, &BookingDetailsScreen::settle, Qt::QueuedConnection);
+    column->addWidget(readiness);
 
     const QList<Attendee> attendees = b.attendees().value_or(QList<Attendee>{});
     if (!attendees.isEmpty()) {
@@ -805,6 +871,14 @@ void BookingDetailsScreen::press(const DetailsButton &buttonSpec)
     if (m_busy)
         return;
     m_busyLabel = trd(buttonSpec.label);
+    m_pressed = {};
+    for (const auto &[action, button] : std::as_const(m_buttons)) {
+        if (action == buttonSpec.shortcutAction && button->hasFocus()) {
+            m_pressed.name = button->objectName();
+            m_pressed.index = controlsNamed({m_body}, m_pressed.name).indexOf(button);
+            m_pressed.inActions = true;
+        }
+    }
     switch (buttonSpec.shortcutAction) {
     case DetailsAction::approve: _handleApprove(); break;
     case DetailsAction::askForNewDate: _handleRequestReschedule(); break;
@@ -1010,12 +1084,25 @@ void BookingDetailsScreen::_handleUserReschedule()
                     if (*holder)
                         AdaptivePanel::close(*holder);
                     if (self)
-                        self->_loadBookingDetails();
+                        self->reloadAfterPanel();
                 });
             *holder = drawer;
             return drawer;
         },
         options);
+}
+
+void BookingDetailsScreen::reloadAfterPanel()
+{
+    // The closing panel would give the keyboard back to the button that opened it,
+    // which the reload is about to replace: the screen holds it instead, and the
+    // button drawn anew gets it once the drawer has settled.
+    const QWidget *focus = QApplication::focusWidget();
+    if (m_pressed.index >= 0 && m_shownBooking && (!focus || !focus->isVisible())) {
+        parkKeyboard();
+        m_returnTo = std::exchange(m_pressed, KeptControl{});
+    }
+    _loadBookingDetails();
 }
 
 void BookingDetailsScreen::showAddToCalendar()

@@ -68,7 +68,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A control of the drawer as it can be found again in the drawer drawn anew: its
+    // name and its place among the controls of that name.
+    struct KeptControl
+    {
+        QString name;
+        qsizetype index = -1;
+        bool inActions = false;
+    };
+
     QCoro::Task<void> requestChange(bool reschedule);
+    // A panel opened from an action ended with a change: the booking is loaded again,
+    // and the keyboard goes back to the action once the drawer drawn anew has settled.
+    void reloadAfterPanel();
+    // Holds the keyboard on the screen itself, where no key presses anything, without
+    // moving the drawer.
+    void parkKeyboard();
+    // Whether a card of the body still waits for its records.
+    bool cardsLoading() const;
+    // Once every card of the body has answered and the body is laid out: the reader's
+    // place is put back and the keyboard returns to the control it was on.
+    void settle();
     // Sends one action with the ring on its button; on success a toast and the drawer
     // closes, on failure the buttons come back and the failure's toast, written with
     // `errorTemplate` ("%s" the message) when there is one.
@@ -100,6 +120,9 @@ private:
     bool m_shownBooking = false;      // the body shows a booking (not loading, error or none)
     int m_keptPlace = -1;             // the reader's place, followed until they scroll or move on
     QPointer<QWidget> m_keptFocus;    // the control they were on, drawn anew
+    bool m_settled = true;            // every card of the body has answered since it was drawn
+    KeptControl m_returnTo;           // where the keyboard goes once the body has settled
+    KeptControl m_pressed;            // the action last pressed while it had the keyboard
     QHash<QString, QString> m_actionRequestIds; // kind of decision -> its request id
     QList<QPair<BookingDetails::DetailsAction, QPushButton *>> m_buttons;
     QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
