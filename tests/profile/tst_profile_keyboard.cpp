@@ -124,6 +124,62 @@ private Q_SLOTS:
         QTRY_VERIFY2(focusIsOn(QStringLiteral("profileButton")), qPrintable(focusDescription()));
     }
 
+    void savedFormGivesTheKeyboardToItsSection_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("name") << QStringLiteral("profileAccountHeader") << QStringList{QStringLiteral("Ueli Saved")}
+                              << QStringLiteral("profileSaveName") << QStringLiteral("profileAccountBody");
+        QTest::newRow("password") << QStringLiteral("profileSecurityHeader")
+                                  << QStringList{QStringLiteral("User#2025xy"), QStringLiteral("Fresh#2025xy"),
+                                                 QStringLiteral("Fresh#2025xy")}
+                                  << QStringLiteral("profileChangePassword") << QStringLiteral("profileSecurityBody");
+    }
+
+    // A form saved from the keyboard folds its section away with the button the keyboard
+    // was on: the keyboard lands on the section's header, ring shown, and Tab goes on from
+    // there, not from the top of the panel.
+    void savedFormGivesTheKeyboardToItsSection()
+    {
+        QFETCH(QString, header);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, body);
+        QVERIFY(reach(QStringLiteral("profileButton")));
+        press(Qt::Key_Return);
+        AdaptivePanel *panel = nullptr;
+        QTRY_VERIFY((panel = testsupport::topPanel(nav())));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
+        QWidget *sectionHeader = reach(header, panel);
+        QVERIFY(sectionHeader);
+        QWidget *sectionBody = panel->findChild<QWidget *>(body);
+        QVERIFY(sectionBody);
+        if (!sectionBody->isVisible())
+            press(Qt::Key_Return);
+        QTRY_VERIFY(sectionBody->isVisible());
+        // Into the first field of the form, then field by field.
+        press(Qt::Key_Tab);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0) {
+                press(Qt::Key_Tab); // the eye behind the field
+                press(Qt::Key_Tab);
+            }
+            press(Qt::Key_A, Qt::ControlModifier);
+            testsupport::type(typed[i]);
+        }
+        QVERIFY(reach(button, panel));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!sectionBody->isVisible());
+        settle();
+        QTRY_VERIFY2(QApplication::focusWidget() == sectionHeader, qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(sectionHeader));
+        press(Qt::Key_Tab);
+        QVERIFY2(!focusIsOn(QStringLiteral("profileClose")) && testsupport::focusWithin(panel),
+                 qPrintable(focusDescription()));
+    }
+
     void revealsAPasswordByKeys_data()
     {
         QTest::addColumn<int>("key");

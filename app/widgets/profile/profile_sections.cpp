@@ -15,6 +15,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/profile/section.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -27,6 +28,19 @@
 namespace {
 
 constexpr char16_t kPasswordSpecials[] = u"@$!%*?&#";
+
+// Folds a section whose form was just saved. The keyboard was on that form, or on the
+// panel itself, where it fell while the busy button could not hold it: it goes to the
+// section's header, so the next Tab goes on from there and not from the top of the
+// panel. A control elsewhere that the user moved to meanwhile keeps it.
+void foldSavedSection(profile::Section *section, QWidget *drawer)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool keyboardOnForm = focus && (section->isAncestorOf(focus) || focus->isAncestorOf(drawer));
+    section->setExpanded(false);
+    if (keyboardOnForm && drawer->isVisible())
+        section->header()->setFocus(Qt::OtherFocusReason);
+}
 
 // The saved biometric sign-in must keep working with the new password. It belongs to
 // whoever enabled it on this machine, so another account's password never lands
@@ -175,7 +189,7 @@ QCoro::Task<> ProfileDrawer::_updateProfile()
         co_return;
     }
     ToastNotification::show(this, L10n::tr("Profile updated successfully!"), ToastType::success);
-    m_account->setExpanded(false);
+    foldSavedSection(m_account, this);
     setSaving(false);
     m_nameField->setError(std::nullopt);
     _animateSheetSize();
@@ -374,7 +388,7 @@ QCoro::Task<> ProfileDrawer::_changePassword()
     for (profile::Field *f : passwordFields())
         f->setText(QString());
     ToastNotification::show(this, L10n::tr("Password changed successfully!"), ToastType::success);
-    m_security->setExpanded(false);
+    foldSavedSection(m_security, this);
     setChanging(false);
     for (profile::Field *f : passwordFields())
         f->setError(std::nullopt);
