@@ -309,6 +309,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->findChild<QWidget *>(QStringLiteral("pendingRetry")));
         settle();
         QVERIFY2(QApplication::focusWidget() == list, qPrintable(focusDescription()));
+        // The reader stays on the message sent again (pending, or stored once echoed),
+        // not on the one above it.
+        const int row = list->currentIndex().row();
+        TicketChatModel *model = list->chatModel();
+        const auto *pending = model->pending(row);
+        const auto *stored = model->message(row);
+        QVERIFY2(pending || stored, qPrintable(QString::number(row)));
+        QCOMPARE(pending ? pending->content : stored->content(), QStringLiteral("Sent twice"));
     }
 
     // The GIF picker opens on its search: words typed at once find the GIF, Tab reaches

@@ -876,6 +876,11 @@ void TicketChatView::rebuildPending()
             ++it;
     }
     TicketChatModel *model = m_list->chatModel();
+    // The pending rows are taken away and put back; a keyboard reader on one of them (a
+    // failed message sent again from its Retry) stays on it, not on the message above.
+    const QModelIndex current = m_list->currentIndex();
+    const ticketchat::PendingMessage *onPending = current.isValid() ? model->pending(current.row()) : nullptr;
+    const QString currentPendingId = onPending ? onPending->id : QString();
     model->pendingReset();
     m_pendingBubbles.clear();
     if (!model->hasTop())
@@ -886,6 +891,8 @@ void TicketChatView::rebuildPending()
         QWidget *b = buildOptimisticMessage(pending.at(i));
         m_list->setRowWidget(first + i, b);
         m_pendingBubbles.insert(pending.at(i).id, b);
+        if (!currentPendingId.isEmpty() && pending.at(i).id == currentPendingId)
+            m_list->selectionModel()->setCurrentIndex(model->index(first + i), QItemSelectionModel::NoUpdate);
     }
     if (m_showsEmpty != (m_state->messages().isEmpty() && pending.isEmpty()))
         refreshTopItem();
