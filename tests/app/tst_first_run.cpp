@@ -326,6 +326,48 @@ private Q_SLOTS:
                  QStringLiteral("ana.admin"));
     }
 
+    // The warning that the session is not remembered stays for a while: it stands below
+    // the top bar, whose bell, theme and language switches and profile button still take
+    // the press, on a small and a large window.
+    void notRememberedToastLeavesTheTopBarUsable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("900x700") << QSize(900, 700);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void notRememberedToastLeavesTheTopBarUsable()
+    {
+        QFETCH(QSize, size);
+        openApp();
+        window->resize(size);
+        store->failAlways(QStringLiteral("Cannot create an item in a locked collection"));
+        signInOnScreen(QStringLiteral("ueli.user"));
+        QTRY_COMPARE(nav()->currentLocation(), QStringLiteral("/app/book"));
+        QTRY_COMPARE(window->findChildren<ToastCard *>().size(), 1);
+        ToastCard *card = window->findChildren<ToastCard *>().first();
+        QTRY_COMPARE(card->progress(), 1.0);
+        settle();
+        auto *header = window->findChild<QWidget *>(QStringLiteral("shellHeader"));
+        QVERIFY(header && header->isVisible());
+        const int headerBottom = header->mapTo(window.get(), QPoint(0, header->height())).y();
+        const QRect cardInWindow(card->parentWidget()->mapTo(window.get(), card->cardRect().topLeft()),
+                                 card->cardRect().size());
+        QVERIFY2(cardInWindow.top() >= headerBottom, qPrintable(QString::number(cardInWindow.top())));
+        int controls = 0;
+        for (QAbstractButton *control : header->findChildren<QAbstractButton *>()) {
+            if (!control->isVisible())
+                continue;
+            ++controls;
+            QWidget *hit = window->childAt(control->mapTo(window.get(), control->rect().center()));
+            QVERIFY2(hit == control || control->isAncestorOf(hit),
+                     qPrintable(control->objectName() + QStringLiteral(" under ")
+                                + (hit ? hit->objectName() : QStringLiteral("nothing"))));
+        }
+        QVERIFY(controls >= 3);
+        // The card itself still takes the press of its own close control.
+        QCOMPARE(window->childAt(card->mapTo(window.get(), card->closeButtonRect().center())), card);
+    }
+
     void theConfigFileIsWhereTheReadmeSays()
     {
         const QString name = QCoreApplication::applicationName();

@@ -170,6 +170,15 @@ void ToastNotification::dismissAll(QWidget *window, ToastType type)
     dismissCards(window, [type](const ToastCard *card) { return card->type() == type; });
 }
 
+void ToastNotification::standBelowChanged(QWidget *widget)
+{
+    if (!widget || !widget->window())
+        return;
+    const auto cards = widget->window()->findChildren<ToastCard *>();
+    for (ToastCard *card : cards)
+        card->placeAgain();
+}
+
 ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, bool dark)
     : QWidget(overlay)
     , m_message(message)
@@ -248,12 +257,29 @@ int ToastCard::cardHeightFor(int width) const
     return std::max(kIcon, std::max(textHeight, kClose + 2 * kClosePad)) + 2 * kPadV;
 }
 
+int ToastCard::topInset() const
+{
+    // The overlay covers the whole window, the shell's top bar included; the card stands
+    // below the lowest shown bar that keeps toasts below it, as it would in the page area.
+    const QWidget *overlay = parentWidget();
+    QWidget *window = overlay->window();
+    int inset = 0;
+    const auto widgets = window->findChildren<QWidget *>();
+    for (const QWidget *w : widgets) {
+        if (!w->property(ToastNotification::kKeepsToastsBelow).toBool() || !w->isVisible())
+            continue;
+        const QPoint bottom = overlay->mapFrom(window, w->mapTo(window, QPoint(0, w->height())));
+        inset = std::max(inset, bottom.y());
+    }
+    return inset;
+}
+
 QRect ToastCard::cardRect() const
 {
     const QWidget *overlay = parentWidget();
     // The card spans the overlay, a margin in from either edge, however wide it is.
     const int w = std::max(0, overlay->width() - 2 * kMargin);
-    return QRect(kMargin, kMargin, w, cardHeightFor(w));
+    return QRect(kMargin, topInset() + kMargin, w, cardHeightFor(w));
 }
 
 void ToastCard::place()

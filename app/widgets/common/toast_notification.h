@@ -45,6 +45,13 @@ public:
     // The same for the toasts of one kind only.
     static void dismissAll(QWidget *window, ToastType type);
 
+    // A shown widget of the window that carries this property set to true (the signed-in
+    // shell's top bar) keeps the toasts below it, so its controls stay reachable while a
+    // toast shows. Such a widget calls standBelowChanged when it is shown, hidden, moved
+    // or resized, and the toasts of its window move with it.
+    static inline constexpr const char *kKeepsToastsBelow = "keepsToastsBelow";
+    static void standBelowChanged(QWidget *widget);
+
     // Runs `fire` once after `delay`, unless `owner` is gone by then. Tests replace it
     // to run time by hand; pass an empty function to restore the real timer.
     using Scheduler = std::function<void(std::chrono::milliseconds delay, QObject *owner,
@@ -80,6 +87,8 @@ public:
     // The close control: exit, then removal.
     void closeByUser();
     QRect closeButtonRect() const;   // in card-widget coordinates
+    // Moves the card to where it now belongs (a bar above it came, went or moved).
+    void placeAgain() { place(); }
 
 Q_SIGNALS:
     void removed();
@@ -92,6 +101,9 @@ protected:
 
 private:
     void place();
+    // How far down the overlay the card's margin starts: below a shown bar that keeps
+    // toasts below it, or 0.
+    int topInset() const;
     void setProgress(double t);
     int cardHeightFor(int width) const;
     QFont messageFont() const;

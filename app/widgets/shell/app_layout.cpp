@@ -20,6 +20,7 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/palette_colors.h"
+#include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
 #include "utils/absolute_url.h"
 
@@ -128,10 +129,28 @@ public:
     {
         setObjectName(QStringLiteral("shellHeader"));
         setFixedHeight(AppLayout::kHeaderHeight);
+        // A toast would otherwise lie over the bell, the theme and language switches
+        // and the profile button for as long as it shows.
+        setProperty(ToastNotification::kKeepsToastsBelow, true);
     }
     void setColours(const ShellColours &c) { m_c = c; update(); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool result = QWidget::event(event);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            ToastNotification::standBelowChanged(this);
+            break;
+        default:
+            break;
+        }
+        return result;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
