@@ -211,6 +211,7 @@ ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, b
     m_closeButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(m_closeButton, &QPushButton::clicked, this, &ToastCard::closeByUser);
     overlay->installEventFilter(this);
+    m_topInset = topInset();
     place();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
@@ -279,7 +280,7 @@ QRect ToastCard::cardRect() const
     const QWidget *overlay = parentWidget();
     // The card spans the overlay, a margin in from either edge, however wide it is.
     const int w = std::max(0, overlay->width() - 2 * kMargin);
-    return QRect(kMargin, topInset() + kMargin, w, cardHeightFor(w));
+    return QRect(kMargin, m_topInset + kMargin, w, cardHeightFor(w));
 }
 
 void ToastCard::place()
@@ -433,6 +434,12 @@ void ToastCard::mouseMoveEvent(QMouseEvent *event)
         setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
+}
+
+void ToastCard::placeAgain()
+{
+    m_topInset = topInset();
+    place();
 }
 
 bool ToastCard::eventFilter(QObject *watched, QEvent *event)

@@ -88,7 +88,7 @@ public:
     void closeByUser();
     QRect closeButtonRect() const;   // in card-widget coordinates
     // Moves the card to where it now belongs (a bar above it came, went or moved).
-    void placeAgain() { place(); }
+    void placeAgain();
 
 Q_SIGNALS:
     void removed();
@@ -102,7 +102,8 @@ protected:
 private:
     void place();
     // How far down the overlay the card's margin starts: below a shown bar that keeps
-    // toasts below it, or 0.
+    // toasts below it, or 0. Looked up when the card is made and when a bar changes, not
+    // on each frame of the card's motion (it walks the whole window).
     int topInset() const;
     void setProgress(double t);
     int cardHeightFor(int width) const;
@@ -114,6 +115,7 @@ private:
     ToastType m_type;
     ToastStyle m_style;
     double m_t = 0.0;
+    int m_topInset = 0;
     bool m_leaving = false;
     bool m_hoverClose = false;
     QPointer<class QVariantAnimation> m_animation;
