@@ -4,6 +4,7 @@
 // keeps the keyboard while open and gives it back to the button of the same user that
 // opened it.
 #include "app_start.h"
+#include "providers/theme_provider.h"
 #include "screens/admin/activity_logs_screen.h"
 #include "screens/admin/users_screen.h"
 #include "services/ui/router/root_navigator.h"
@@ -34,6 +35,8 @@ using testsupport::tabStaysIn;
 class TestAdminKeyboard : public QObject, public testsupport::SignedInProgram
 {
     Q_OBJECT
+
+    bool m_wasDark = false;
 
     UsersScreen *openUsers()
     {
@@ -96,6 +99,7 @@ private Q_SLOTS:
         // Animations, page transitions and drawer delays end at once.
         testsupport::switchOffDelays();
         KeyboardAccess::install();
+        m_wasDark = ThemeProvider::instance().isDark();
     }
     void init()
     {
@@ -105,6 +109,7 @@ private Q_SLOTS:
     void cleanup()
     {
         stopProgram();
+        useTheme(m_wasDark);
     }
 
     void editsAUsersRolesByKeys()
@@ -189,6 +194,73 @@ private Q_SLOTS:
         // The form that opened it has gone: the keyboard is back on the form's opener.
         QTRY_VERIFY2(QApplication::focusWidget() == opener, qPrintable(focusDescription()));
         QTRY_VERIFY(!idOf(screen, QStringLiteral("kai.keys")).isEmpty());
+    }
+
+    // A button the keyboard reached shows the shared focus ring and nothing of its own,
+    // also with the pointer resting on it: inside the ring it looks as it does with
+    // neither the keyboard nor the pointer on it (its hover tint would draw a box inside
+    // the ring).
+    void aButtonWithTheKeyboardShowsTheRingAlone_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dark");
+        for (const char *button : {"newUserButton", "adminDialogCancel", "adminDialogConfirm"})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s %s", button, dark ? "dark" : "light") << QString::fromLatin1(button) << dark;
+    }
+    void aButtonWithTheKeyboardShowsTheRingAlone()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dark);
+        useTheme(dark);
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        QWidget *scope = screen;
+        QVERIFY(reach(QStringLiteral("newUserButton")));
+        if (button != u"newUserButton") {
+            press(Qt::Key_Return);
+            AdminUi::AdminDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = shown<AdminUi::CreateUserDialog>()));
+            QTRY_VERIFY2(testsupport::focusWithin(dialog), qPrintable(focusDescription()));
+            scope = dialog;
+            QVERIFY(reach(button, dialog));
+        }
+        auto *target = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY2(target && target->objectName() == button, qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(target));
+        QTest::mouseMove(target, target->rect().center());
+        QTRY_VERIFY(target->underMouse());
+        const QImage ringed = target->grab().toImage();
+
+        QTest::mouseMove(scope, QPoint(2, 2));
+        QTRY_VERIFY(!target->underMouse());
+        target->clearFocus();
+        QVERIFY(!target->hasFocus());
+        const QImage plain = target->grab().toImage();
+        QCOMPARE(ringed.size(), plain.size());
+
+        // The ring and the line inside it take the outer 5 pixels, and their rounded
+        // corners reach further in.
+        const qreal ratio = plain.devicePixelRatio();
+        const QRect inside = QRect(QPoint(0, 0), plain.size() / ratio).adjusted(5, 5, -5, -5);
+        const auto inCorner = [&](int x, int y) {
+            const bool nearSide = x < inside.left() + 12 || x > inside.right() - 12;
+            const bool nearTopOrBottom = y < inside.top() + 12 || y > inside.bottom() - 12;
+            return nearSide && nearTopOrBottom;
+        };
+        int differing = 0;
+        QString first;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QPoint at(int(x * ratio), int(y * ratio));
+                if (inCorner(x, y) || ringed.pixel(at) == plain.pixel(at))
+                    continue;
+                if (differing++ == 0)
+                    first = QStringLiteral("(%1, %2): %3 with the ring, %4 without")
+                                .arg(x).arg(y).arg(QColor::fromRgba(ringed.pixel(at)).name(QColor::HexArgb),
+                                                   QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
+            }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first)));
     }
 
     // Each group of ticks in the administration dialogs is one Tab stop: Tab meets one

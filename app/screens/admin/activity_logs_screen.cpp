@@ -75,7 +75,7 @@ ActivityLogsScreen::ActivityLogsScreen(QWidget *parent) : QWidget(parent)
     m_clear->setIcon(QIcon(Icon::pixmap(QStringLiteral("close"), 16, QColor(0xFFF05E1B), 2.0)));
     m_clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: none; padding: 4px 6px;"
                                           " font-size: 13px; font-weight: 600; }"
-                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"));
+                                          "QPushButton:hover:!focus { text-decoration: underline; } QPushButton:focus { outline: none; }"));
     connect(m_clear, &QPushButton::clicked, this, &ActivityLogsScreen::_clearFilters);
     m_headerLayout->addWidget(m_clear, 0, Qt::AlignRight);
     m_headerLayout->addSpacing(4);
@@ -371,7 +371,7 @@ void ActivityLogsScreen::render()
         more->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; color: #F05E1B; border: 1px solid #F05E1B;"
                            " border-radius: 10px; padding: 8px 20px; font-weight: 600; }"
-                           "QPushButton:hover, QPushButton:focus { background: rgba(240,94,27,0.12); }"));
+                           "QPushButton:hover:!focus { background: rgba(240,94,27,0.12); } QPushButton:focus { outline: none; }"));
         connect(more, &QPushButton::clicked, this, &ActivityLogsScreen::_loadMore);
         frow->addWidget(more);
         frow->addStretch();

@@ -216,7 +216,7 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
     // of it. A radius over half the height is not drawn at all.
     m_newUser->setStyleSheet(QStringLiteral("QPushButton { background: #F05E1B; color: white; border: none; border-radius: 26px;"
                                             " padding: 14px 22px; min-height: 24px; font-size: 14px; font-weight: 700; }"
-                                            "QPushButton:hover, QPushButton:focus { background: #D44F14; }"));
+                                            "QPushButton:hover:!focus { background: #D44F14; } QPushButton:focus { outline: none; }"));
     connect(m_newUser, &QPushButton::clicked, this, [this] { _showCreateUserDialog(); });
     // F5 loads both lists again, as on every other list page.
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

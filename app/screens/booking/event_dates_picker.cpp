@@ -56,7 +56,7 @@ QToolButton *closeButton(QWidget *parent)
     // theme whatever palette the window under the sheet keeps.
     const bool dark = ThemeProvider::instance().isDark();
     b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; background: %2; }"
-                                    " QToolButton:hover, QToolButton:focus { background: %3; }")
+                                    " QToolButton:hover:!focus { background: %3; } QToolButton:focus { outline: none; }")
                          .arg(dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#111827"),
                               dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.05)"),
                               dark ? QStringLiteral("rgba(255,255,255,0.18)") : QStringLiteral("rgba(0,0,0,0.12)")));

@@ -69,9 +69,12 @@ AdminDialog::AdminDialog(QWidget *host, const QString &name, const QString &titl
     m_cancel->setAccessibleName(m_cancel->text());
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setAutoDefault(false);
+    // The keyboard's place is marked by the shared focus ring alone: neither the style's
+    // focus frame nor the pointer's tint (shown only on a button without the keyboard)
+    // fills a box inside the ring.
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                            " padding: 9px 16px; font-size: 14px; font-weight: 600; border-radius: 10px; }"
-                                           "QPushButton:hover, QPushButton:focus { background: %2; }"
+                                           "QPushButton:hover:!focus { background: %2; } QPushButton:focus { outline: none; }"
                                            "QPushButton:disabled { color: %3; }")
                                 .arg(AdminLook::ink(m_dark), m_dark ? QStringLiteral("#27272A") : QStringLiteral("#F3F4F6"),
                                      AdminLook::muted(m_dark)));
@@ -83,7 +86,7 @@ AdminDialog::AdminDialog(QWidget *host, const QString &name, const QString &titl
     m_confirm->setMinimumWidth(96);
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 9px 18px;"
                                             " font-size: 14px; font-weight: 700; border-radius: 10px; }"
-                                            "QPushButton:hover, QPushButton:focus { background: %2; }"
+                                            "QPushButton:hover:!focus { background: %2; } QPushButton:focus { outline: none; }"
                                             "QPushButton:disabled { background: %3; color: white; }")
                                  .arg(confirmColour.name(), confirmColour.darker(115).name(),
                                       Palette::cor(confirmColour.rgba(), 0.6).name(QColor::HexArgb)));

@@ -78,7 +78,7 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
     m_copy->setIcon(QIcon(Icon::pixmap(QStringLiteral("content_copy"), 16, QColor(AdminLook::ink(dark)), 2.0)));
     m_copy->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                                          " border-radius: 8px; padding: 6px 12px; font-weight: 600; }"
-                                         "QPushButton:hover, QPushButton:focus { border-color: #F05E1B; }")
+                                         "QPushButton:hover:!focus { border-color: #F05E1B; } QPushButton:focus { outline: none; }")
                               .arg(AdminLook::ink(dark), dark ? QStringLiteral("#52525B") : QStringLiteral("#D1D5DB")));
     boxRow->addWidget(m_copy);
     col->addWidget(box);
@@ -92,7 +92,7 @@ OneTimePasswordDialog::OneTimePasswordDialog(QWidget *host, const QString &userN
     m_done->setAutoDefault(false);
     m_done->setStyleSheet(QStringLiteral("QPushButton { background: #F05E1B; color: white; border: none; padding: 9px 22px;"
                                          " font-size: 14px; font-weight: 700; border-radius: 10px; }"
-                                         "QPushButton:hover, QPushButton:focus { background: #D44F14; }"));
+                                         "QPushButton:hover:!focus { background: #D44F14; } QPushButton:focus { outline: none; }"));
     row->addWidget(m_done);
     col->addLayout(row);
     setCard(frame);

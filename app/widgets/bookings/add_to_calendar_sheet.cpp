@@ -33,7 +33,7 @@ Sheet::Sheet(QWidget *parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("QLabel { background: transparent; }"
                                  " QPushButton { text-align: left; background: transparent; border: 1px solid %1;"
                                  " border-radius: 12px; padding: 0; }"
-                                 " QPushButton:hover, QPushButton:focus { border-color: #10B981; }")
+                                 " QPushButton:hover:!focus { border-color: #10B981; } QPushButton:focus { outline: none; }")
                       .arg(dark ? QStringLiteral("#27272A") : QStringLiteral("#E5E7EB")));
     setAccessibleName(L10n::tr(QStringLiteral("Add to your calendar")));
     auto *column = new QVBoxLayout(this);
