@@ -1120,7 +1120,8 @@ private Q_SLOTS:
 
     // The heading of the archived conversations keeps its whole text in every language,
     // for the requester (a plain separator) and for staff (the folding header): a list
-    // too narrow for it on one line wraps it, and the row grows to hold the lines.
+    // too narrow for it on one line wraps it between words, and the row grows to hold the
+    // lines.
     void theArchivedHeadingKeepsItsWholeText_data()
     {
         QTest::addColumn<QString>("login");
@@ -1162,6 +1163,9 @@ private Q_SLOTS:
                 return QStringLiteral("no archived heading");
             if (letters(lines.join(QString())) != letters(whole))
                 return QStringLiteral("shows \"%1\"").arg(lines.join(u'|'));
+            // A line ends between two words, never inside one.
+            if (lines.join(u' ') != whole.simplified())
+                return QStringLiteral("breaks a word: \"%1\"").arg(lines.join(u'|'));
             if (!QRectF(row->rect()).contains(box))
                 return QStringLiteral("text of %1x%2 in a row of %3x%4")
                     .arg(box.width()).arg(box.height()).arg(row->width()).arg(row->height());

@@ -556,6 +556,11 @@ void TicketInbox::layoutPanes()
                 list = std::max({kListMinWidth, stacked, std::min(share, room)});
             }
         }
+        // The archived heading wraps between words only: its widest word, beside the
+        // list's scroll bar and the pane's border, fits in the pane (a long Tamil word
+        // would otherwise be split across lines).
+        list = std::max(list, archivedHeadingMinWidth(this, m_mode == Mode::staff)
+                                  + m_scroll->verticalScrollBar()->sizeHint().width() + 1);
         m_listPane->setFixedWidth(list);
     }
     m_fab->setVisible(user && narrow && !m_selected && viewerRole() != UserRole::ADMIN);

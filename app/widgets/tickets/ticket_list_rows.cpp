@@ -352,6 +352,25 @@ void TicketRow::paintEvent(QPaintEvent *)
                QFontMetricsF(previewFont).elidedText(m_preview, Qt::ElideRight, previewWidth));
 }
 
+int archivedHeadingMinWidth(const QWidget *context, bool staff)
+{
+    // Laid out to no width at all, each line holds one word: the widest line is the
+    // widest word.
+    QTextLayout layout(L10n::tr("Archived Conversations"), headerFont(context));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    // A pixel for the rounding of the laid-out line.
+    return int(std::ceil(kHeaderTextLeft + widest + (staff ? kArrowRoom : kSeparatorRightGap))) + 1;
+}
+
 ArchivedSeparator::ArchivedSeparator(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setObjectName(QStringLiteral("archivedSeparator"));

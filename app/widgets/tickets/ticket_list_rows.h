@@ -73,6 +73,11 @@ private:
     QWidget *m_dot = nullptr;
 };
 
+// The narrowest row in which the archived heading keeps every word whole, its lines
+// breaking between words only: the staff's folding header when `staff`, else the
+// requester's separator, in the font of `context`. A list pane is never made narrower.
+int archivedHeadingMinWidth(const QWidget *context, bool staff);
+
 // "Archived Conversations" beside an archive icon; not interactive. A list too narrow
 // for the text on one line wraps it, and the row grows to hold it.
 class ArchivedSeparator : public QWidget
