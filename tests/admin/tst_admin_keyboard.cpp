@@ -22,8 +22,10 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using testsupport::focusDescription;
@@ -261,6 +263,49 @@ private Q_SLOTS:
                                                    QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
             }
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first)));
+    }
+
+    // The floating New User button lies over no part of a user's card (a role badge, an
+    // action), wherever the list is scrolled: what the list shows stays readable and
+    // pressable, on a small window as on a large one.
+    void theNewUserButtonCoversNoCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("900x700") << QSize(900, 700);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void theNewUserButtonCoversNoCard()
+    {
+        QFETCH(QSize, size);
+        window->resize(size);
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("usersList"));
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("newUserButton"));
+        QVERIFY(list && list->widget() && button && button->isVisible());
+        QScrollBar *bar = list->verticalScrollBar();
+        const auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        for (int step = 0; step <= 8; ++step) {
+            bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * step / 8);
+            QCoreApplication::processEvents();
+            const QRect covered = globalRect(button);
+            const QRect shown = globalRect(list->viewport());
+            QList<QWidget *> parts;
+            for (QLabel *label : list->widget()->findChildren<QLabel *>())
+                parts << label;
+            for (QAbstractButton *action : list->widget()->findChildren<QAbstractButton *>())
+                parts << action;
+            QVERIFY(!parts.isEmpty());
+            for (QWidget *part : std::as_const(parts)) {
+                if (!part->isVisible())
+                    continue;
+                const QRect seen = globalRect(part).intersected(shown);
+                QVERIFY2(seen.isEmpty() || !seen.intersects(covered),
+                         qPrintable(QStringLiteral("%1 \"%2\" of %3 lies under the button at scroll %4 of %5")
+                                        .arg(part->objectName(), part->accessibleName(), userOf(part))
+                                        .arg(bar->value()).arg(bar->maximum())));
+            }
+        }
     }
 
     // Each group of ticks in the administration dialogs is one Tab stop: Tab meets one

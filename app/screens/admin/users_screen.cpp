@@ -54,6 +54,14 @@ using AdminUi::AdminDialog;
 
 namespace {
 
+// The list's scroll area, whose visible part can end above the floating button.
+class UserListArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    using QAbstractScrollArea::setViewportMargins;
+};
+
 // A one-line label that ends in "…" when its text does not fit.
 class ElidedUserLabel : public QLabel
 {
@@ -194,7 +202,7 @@ UsersScreen::UsersScreen(SessionSource *session, QWidget *parent) : QWidget(pare
     mcol->addStretch();
     m_body->addWidget(m_emptyPage);
 
-    m_listPage = new QScrollArea;
+    m_listPage = new UserListArea;
     m_listPage->setObjectName(QStringLiteral("usersList"));
     m_listPage->setWidgetResizable(true);
     m_listPage->setFrameShape(QFrame::NoFrame);
@@ -357,8 +365,7 @@ void UsersScreen::render()
     content->setObjectName(QStringLiteral("usersListBody"));
     content->setStyleSheet(QStringLiteral("#usersListBody { background: transparent; }"));
     auto *col = new QVBoxLayout(content);
-    // Room under the last card for the floating button.
-    col->setContentsMargins(side, 8, side, 84);
+    col->setContentsMargins(side, 8, side, 8);
     col->setSpacing(12);
     if (!m_pendingUsers.isEmpty()) {
         col->addWidget(_buildPendingSection(d));
@@ -886,6 +893,10 @@ void UsersScreen::placeNewButton()
     const QSize hint = m_newUser->sizeHint();
     m_newUser->setGeometry(width() - 20 - hint.width(), height() - 20 - hint.height(), hint.width(), hint.height());
     m_newUser->raise();
+    // The list shows its cards above the button, 8 pixels clear of it: wherever the list
+    // is scrolled, no card (its badges, its actions, the one the keyboard is on) lies
+    // under the button.
+    static_cast<UserListArea *>(m_listPage)->setViewportMargins(0, 0, 0, 20 + hint.height() + 8);
 }
 
 void UsersScreen::resizeEvent(QResizeEvent *event)
