@@ -4,6 +4,7 @@
 // keeps the keyboard while open and gives it back to the button of the same user that
 // opened it.
 #include "app_start.h"
+#include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/admin/activity_logs_screen.h"
 #include "screens/admin/users_screen.h"
@@ -112,6 +113,7 @@ private Q_SLOTS:
     {
         stopProgram();
         useTheme(m_wasDark);
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
     }
 
     void editsAUsersRolesByKeys()
@@ -306,6 +308,59 @@ private Q_SLOTS:
                                         .arg(bar->value()).arg(bar->maximum())));
             }
         }
+    }
+
+    // A language or theme change draws the list anew in place: the reader stays where
+    // they scrolled to, on the action the keyboard was on, and nothing is asked again.
+    void aLanguageOrThemeChangeKeepsThePlace_data()
+    {
+        QTest::addColumn<QString>("change"); // "theme" or a language code
+        QTest::newRow("language") << "ta";
+        QTest::newRow("theme") << "theme";
+    }
+    void aLanguageOrThemeChangeKeepsThePlace()
+    {
+        QFETCH(QString, change);
+        stopProgram();
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        testsupport::ProgramStart start;
+        start.themeProvider = &ThemeProvider::instance();
+        start.localeProvider = &LocaleProvider::instance();
+        start.size = QSize(900, 700);
+        startProgram(start);
+        signIn(QStringLiteral("ana.admin"));
+        UsersScreen *screen = openUsers();
+        QVERIFY(screen);
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("usersList"));
+        QVERIFY(list && list->widget());
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the list scrolls");
+        // By keys into the actions, then down the cards until the list has scrolled.
+        QVERIFY(reach(QStringLiteral("approveButton")) || reach(QStringLiteral("manageRolesButton")));
+        for (int i = 0; i < 40 && bar->value() < bar->maximum() / 2; ++i) {
+            press(Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(bar->value() > 0, qPrintable(focusDescription()));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && list->widget()->isAncestorOf(focused));
+        const QString focusedName = focused->objectName();
+        const QString focusedUser = userOf(focused);
+        const int place = bar->value();
+        const qsizetype before = requestCount();
+
+        if (change == u"theme")
+            switchTheme();
+        else
+            LocaleProvider::instance().setLocale(change);
+        settle();
+
+        QCOMPARE(shown<UsersScreen>(), screen);
+        QTRY_COMPARE(bar->value(), place);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY2(now && now->objectName() == focusedName && userOf(now) == focusedUser, qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(now));
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
     }
 
     // Each group of ticks in the administration dialogs is one Tab stop: Tab meets one

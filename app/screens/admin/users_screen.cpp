@@ -392,11 +392,32 @@ void UsersScreen::render()
     auto *keys = new RovingFocus(content);
     keys->setRows(actionRows);
     const int scroll = m_listPage->verticalScrollBar()->value();
+    // The control the keyboard is on, by its name and its user's card: the new list
+    // gives it to that control's twin (a language change renames every button, so the
+    // name it is spoken by cannot find it).
+    QString focusedName, focusedUser;
+    if (QWidget *f = QApplication::focusWidget(); f && m_listPage->widget() && m_listPage->widget()->isAncestorOf(f)) {
+        focusedName = f->objectName();
+        for (QWidget *w = f; w && w != m_listPage && focusedUser.isEmpty(); w = w->parentWidget())
+            focusedUser = w->property("userId").toString();
+    }
     // The old list may hold the button whose click got us here: it goes once that
     // click is over.
     if (QWidget *old = m_listPage->takeWidget())
         old->deleteLater();
     m_listPage->setWidget(content);
+    if (!focusedName.isEmpty()) {
+        for (QWidget *twin : content->findChildren<QWidget *>(focusedName)) {
+            QWidget *card = twin;
+            while (card && card != content && !card->property("userId").isValid())
+                card = card->parentWidget();
+            const QString user = card && card != content ? card->property("userId").toString() : QString();
+            if (user == focusedUser && twin->focusPolicy() != Qt::NoFocus) {
+                twin->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     // The new list is laid out in later passes; the reader's place comes back with it.
     FormState::scrollBackTo(m_listPage->verticalScrollBar(), scroll);
     m_body->setCurrentWidget(m_listPage);
