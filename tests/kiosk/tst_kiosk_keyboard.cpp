@@ -18,7 +18,9 @@
 #include "widgets/kiosk/kiosk_room_card.h"
 
 #include <QAbstractButton>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 using testsupport::focusDescription;
@@ -131,6 +133,56 @@ private Q_SLOTS:
         // Back on the overview: the keyboard is on the room just booked.
         QTRY_VERIFY(!kiosk->openRoom());
         QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskRoomCard_BRIEFING_ROOM")), qPrintable(focusDescription()));
+    }
+
+    // The service refuses the walk-in: the alert answers the keys that sent it, and the
+    // keyboard comes back to the button, the visitor's form still filled in, ready to
+    // send again (never on Back, where the next Enter would throw the form away).
+    void refusedBookingByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void refusedBookingByKeys()
+    {
+        QFETCH(int, key);
+        nav()->go(QStringLiteral("/kiosk"));
+        KioskScreen *kiosk = nullptr;
+        QTRY_VERIFY((kiosk = shown<KioskScreen>()) && !kiosk->isLoading());
+        QVERIFY(reach(QStringLiteral("kioskRoomCard_BRIEFING_ROOM")));
+        press(key);
+        QTRY_VERIFY(kiosk->openRoom() == RoomType::BRIEFING_ROOM);
+        QVERIFY(reach(QStringLiteral("kioskSlot_1030")));
+        press(key);
+        QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("10:30"));
+        QVERIFY(reach(QStringLiteral("kioskNameField")));
+        testsupport::type(QStringLiteral("Lena Ford"));
+        QVERIFY(reach(QStringLiteral("kioskBookButton")));
+
+        fx->server().scriptNextReply(
+            "POST", QStringLiteral("/api/rooms"),
+            standin::HttpResponse::json(409, QJsonObject{{"error", "The room is already booked at that time"}}));
+        QSignalSpy finished(kiosk, &KioskScreen::bookingFinished);
+        press(key);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        ModalOverlay *alert = kiosk->openLayer();
+        QVERIFY(alert);
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskAlertOk")), qPrintable(focusDescription()));
+        press(key);
+        QTRY_VERIFY2(!kiosk->openLayer(), qPrintable(focusDescription()));
+        QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskBookButton")), qPrintable(focusDescription()));
+        QVERIFY(KeyboardAccess::focusRingShown(kiosk->bookButton()));
+        QCOMPARE(kiosk->openRoom(), std::optional<RoomType>(RoomType::BRIEFING_ROOM));
+        QCOMPARE(kiosk->chosenStart().value_or(QString()), QStringLiteral("10:30"));
+        QCOMPARE(kiosk->nameField()->text(), QStringLiteral("Lena Ford"));
+
+        // Sent again from there, the walk-in goes through.
+        press(key);
+        QTRY_COMPARE(sent("POST", QStringLiteral("/api/rooms")).size(), 2);
+        QTRY_VERIFY(!kiosk->openRoom());
     }
 
     // Back leaves the room's page for the overview, the keyboard on the room it left.

@@ -353,6 +353,8 @@ QAbstractButton *KioskScreen::durationChip(int minutes) const
 
 // ---- state
 
+static bool keyboardOn(const QWidget *kiosk);
+
 QCoro::Task<void> KioskScreen::loadAll()
 {
     QPointer<KioskScreen> self(this);
@@ -383,6 +385,9 @@ QCoro::Task<void> KioskScreen::reservar()
         co_return;
     QPointer<KioskScreen> self(this);
     std::shared_ptr<bool> alive = m_alive;
+    // Disabled while the booking goes out, the button lets the keyboard go; it takes it
+    // back when the visitor may send again.
+    const bool keyboardOnBook = m_book->hasFocus();
     m_sending = true;
     render();
     const QJsonObject body = Kiosk::walkInBooking(*m_open, KioskClock::now().date(), *m_start, m_duration,
@@ -425,6 +430,10 @@ QCoro::Task<void> KioskScreen::reservar()
         if (!booked) {
             m_sending = false;
             render();
+            // Before the alert opens, so that closing it hands the keyboard back here,
+            // not to Back, whose next press would throw the visitor's form away.
+            if (keyboardOnBook && keyboardOn(this) && m_book->isEnabled())
+                m_book->setFocus(Qt::OtherFocusReason);
             // A failure that ended the session shows nothing: the sign-in page says it all.
             if (!sessionEnd(failure))
                 showAlert(L10n::tr(QStringLiteral("Could not book")), message);
@@ -467,6 +476,8 @@ void KioskScreen::showAlert(const QString &title, const QString &message)
     auto *alert = new KioskAlertDialog(this, title, message);
     m_layer = alert;
     alert->open();
+    // A visitor on the keys finds them on "OK".
+    FocusKeeper::startIn(alert);
 }
 
 void KioskScreen::backToStart()

@@ -83,11 +83,16 @@ KioskAlertDialog::KioskAlertDialog(QWidget *host, const QString &title, const QS
     ok->setCursor(Qt::PointingHandCursor);
     ok->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #10B981; padding: 10px 18px; font-size: 16px; font-weight: 700; }"
                                      "QPushButton:focus { background: rgba(16,185,129,0.15); border-radius: 8px; }"));
+    // The alert's one answer: Enter or Space on the alert presses it, as the key that
+    // sent the booking was pressed, wherever the keyboard stands in the alert.
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(true); });
     row->addWidget(ok);
     col->addLayout(row);
     setCard(card);
-    ok->setFocus();
+    // The keyboard comes in when the alert opens (see KioskScreen::showAlert): taken
+    // here, before the alert is open, it would make the alert its own opener, and closing
+    // it would hand the keyboard back to nothing.
 }
 
 QRect KioskAlertDialog::cardGeometry(const QSize &area) const
