@@ -144,6 +144,23 @@ private Q_SLOTS:
         }
     }
 
+    // A refresh that fails keeps the list it had, but the kiosk still tells the time it
+    // is now: a booking that has ended no longer shows its room in use.
+    void aFailedRefreshStillFollowsTheClock()
+    {
+        bookElsewhere("CONFERENCE_ROOM", "10:00", "11:00");
+        auto *screen = open();
+        QVERIFY(screen->card(RoomType::CONFERENCE_ROOM)->inUse());
+        const QDateTime later(testsupport::weekdayAhead().date(), QTime(11, 20), VenueClock::zone());
+        VenueClock::setClock([later] { return later; });
+        fx->server().scriptNextReply("GET", "/api/kiosk/agenda", standin::HttpResponse::json(500, QJsonObject{}));
+        QSignalSpy loaded(screen, &KioskScreen::loadFinished);
+        Q_EMIT screen->refreshTimer()->timeout({});
+        QVERIFY(loaded.wait());
+        QCOMPARE(screen->todaysList().size(), 1);
+        QVERIFY(!screen->card(RoomType::CONFERENCE_ROOM)->inUse());
+    }
+
     void walkInBookingCelebratesReloadsAndResets()
     {
         auto *screen = open();

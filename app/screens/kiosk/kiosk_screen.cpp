@@ -368,13 +368,13 @@ QCoro::Task<void> KioskScreen::loadAll()
         m_loading = false;
         render();
     } catch (...) {
-        // Silent: the previous list stays and the next refresh tries again.
+        // Silent: the previous list stays and the next refresh tries again. The kiosk
+        // is drawn again all the same, so its clock, what is in use now and the starts
+        // already past follow the time while the service does not answer.
         if (!self || !*alive)
             co_return;
-        if (m_loading) {
-            m_loading = false;
-            render();
-        }
+        m_loading = false;
+        render();
     }
     Q_EMIT loadFinished();
 }
