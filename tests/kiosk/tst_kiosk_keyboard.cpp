@@ -84,6 +84,9 @@ private Q_SLOTS:
         // The keyboard is in the room's page, not on the hidden overview.
         QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(),
                      qPrintable(focusDescription()));
+        // The round Back button's ring is round too.
+        QVERIFY(kiosk->backButton()->isVisible());
+        QCOMPARE(kiosk->backButton()->property("focusRingRadius").toReal(), kiosk->backButton()->height() / 2.0);
 
         // The start times are one Tab stop, on the first free one; the arrows walk them,
         // choosing as they go, past the times already taken.

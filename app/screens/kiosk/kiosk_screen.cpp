@@ -698,11 +698,14 @@ void KioskScreen::relayout()
     const int backSize = m_compact ? 40 : 48;
     // A radius larger than half the button is not drawn at all: the circle's radius
     // follows the button's size.
-    if (m_back->width() != backSize || m_back->styleSheet().isEmpty())
+    if (m_back->width() != backSize || m_back->styleSheet().isEmpty()) {
         m_back->setStyleSheet(QStringLiteral("QPushButton { background: #141416; border: 1px solid #2A2A2F;"
                                              " border-radius: %1px; }"
                                              "QPushButton:focus { border-color: white; }")
                                   .arg(backSize / 2));
+        // The keyboard's ring is round like the button.
+        KeyboardAccess::setFocusRingShape(m_back, QMarginsF(), backSize / 2.0);
+    }
     m_back->setGeometry(h.left(), h.top() + (h.height() - backSize) / 2, backSize, backSize);
     m_overview->setGeometry(contentRect());
     m_detail->setGeometry(contentRect());
