@@ -206,6 +206,26 @@ private Q_SLOTS:
         QCOMPARE(count("POST", "/api/bookings/attendee/P3M9/image-rights"), 1);
     }
 
+    // Consent given by keys: the keyboard goes on to the invitation's first control, not
+    // to the language menu above it.
+    void keyboardGoesOnToTheInvitation()
+    {
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *accept = screen->gate()->findChild<QPushButton *>("imageRightsAccept");
+        accept->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(accept->hasFocus());
+        QTest::keyClick(accept, Qt::Key_Space);
+        QTRY_COMPARE(screen->view(), View::invitation);
+        auto *invitation = screen->findChild<QScrollArea *>(QStringLiteral("inviteInvitation"));
+        QVERIFY(invitation);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && invitation->isAncestorOf(focus) && focus->isVisible(),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("no widget")));
+    }
+
     // The accept button keeps its check icon and its whole text in every language: a
     // long translation wraps inside the button, which grows in height.
     void acceptButtonFitsItsText_data()

@@ -292,8 +292,14 @@ QCoro::Task<void> ImageRightsGate::acceptRights()
     const bool keyboardHere = m_accept->hasFocus();
     m_saving = true;
     m_error.clear();
+    // The gate holds the keyboard while its buttons are disabled (Qt would pass it on
+    // to the page's language menu): a failure gives it back to "Accept", a success to
+    // the invitation that follows.
+    if (keyboardHere) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
     refresh();
-    // Disabling the buttons while saving moved the keyboard on to some other control.
     const QPointer<QWidget> movedTo = QApplication::focusWidget();
     try {
         auto task = m_onAccept();
@@ -308,6 +314,7 @@ QCoro::Task<void> ImageRightsGate::acceptRights()
         // keyboard left where Qt put it would land on "I would rather not".
         if (keyboardHere && QApplication::focusWidget() == movedTo.data())
             m_accept->setFocus(Qt::OtherFocusReason);
+        setFocusPolicy(Qt::NoFocus);
     }
 }
 

@@ -12,12 +12,14 @@
 #include "services/badges/guest_requests.h"
 #include "services/badges/ui/badge_document.h"
 #include "widgets/badges/access_badge.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/sign_in/sign_in_widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -214,6 +216,13 @@ QCoro::Task<void> InviteScreen::authorizeImage()
 void InviteScreen::show(View view)
 {
     m_view = view;
+    // A guest who consented by keys: while the gate goes and the invitation loads, the
+    // page holds the keyboard (Qt would pass it on to the language menu), and the
+    // invitation's first control takes it once shown.
+    if (QWidget *focus = QApplication::focusWidget(); m_gate && focus && m_gate->isAncestorOf(focus) && view != View::gate) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
     if (m_gate && view != View::gate) {
         m_body->removeWidget(m_gate);
         m_gate->deleteLater();
@@ -235,8 +244,14 @@ void InviteScreen::show(View view)
     case View::invitation:
         buildInvitation();
         m_body->setCurrentWidget(m_invitation);
+        if (hasFocus()) {
+            if (QWidget *first = FocusKeeper::firstControlIn(m_invitation))
+                first->setFocus(Qt::OtherFocusReason);
+        }
         break;
     }
+    if (!hasFocus())
+        setFocusPolicy(Qt::NoFocus);
     Q_EMIT viewChanged(view);
 }
 
