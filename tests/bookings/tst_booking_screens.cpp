@@ -514,6 +514,48 @@ private Q_SLOTS:
         QCOMPARE(nav->currentLocation(), path);
     }
 
+    // A new language reaches the heads of both sections on the list page that stays
+    // (its lists are loaded), and the names a screen reader gives their lists.
+    void languageChangeRenamesTheSections_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("my bookings") << "ueli.user" << "USER" << "/app/my-bookings";
+        QTest::newRow("approvals") << "marco.manager" << "MANAGER" << "/app/pending";
+    }
+
+    void languageChangeRenamesTheSections()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, role);
+        QFETCH(QString, path);
+        signInAs(login, role);
+        nav->go(path);
+        QPointer<BookingListScreen> page = qobject_cast<BookingListScreen *>(nav->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownView(), QStringLiteral("lists"));
+        auto english = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+
+        L10n::setLanguage(QStringLiteral("ta"));
+        nav->refresh();
+        QCOMPARE(nav->currentPage(), page.data());
+        const QList<std::pair<BookingSection *, QString>> heads = {
+            {page->newRequestsSection(), QString::fromUtf8("புதிய கோரிக்கைகள்")},
+            {page->historySection(), QString::fromUtf8("சமீபத்திய வரலாறு")}};
+        for (const auto &[section, title] : heads) {
+            QCOMPARE(section->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(), title);
+            QCOMPARE(section->findChild<QWidget *>(QStringLiteral("sectionList"))->accessibleName(), title);
+        }
+
+        L10n::setLanguage(QStringLiteral("en"));
+        nav->refresh();
+        QCOMPARE(page->newRequestsSection()->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
+                 QStringLiteral("New Requests"));
+        QCOMPARE(page->historySection()->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
+                 QStringLiteral("Recent History"));
+    }
+
     // "Open all badges" leaves the drawer for the badges page: the drawer closes first,
     // the list under it drops the drawer's address, and going back or rebuilding the
     // pages never opens the closed drawer again or starts anything else.

@@ -109,6 +109,7 @@ void ApprovalsScreen::retranslate()
 
 void ApprovalsScreen::retranslateTexts()
 {
+    retranslateLists();
     setAccessibleName(L10n::tr(QStringLiteral("Approvals")));
     m_bannerRetry->setToolTip(L10n::tr(QStringLiteral("Retry")));
     m_bannerRetry->setAccessibleName(m_bannerRetry->toolTip());

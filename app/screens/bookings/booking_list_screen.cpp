@@ -120,6 +120,13 @@ bool BookingListScreen::takeRouteValues(const RouteMatch &match)
     return true;
 }
 
+void BookingListScreen::retranslateLists()
+{
+    m_newSection->retranslate();
+    m_historySection->retranslate();
+    m_listsScroll->setAccessibleName(L10n::tr("Bookings"));
+}
+
 void BookingListScreen::openRouteDrawer()
 {
     // A room booking named in the address wins over a booking.

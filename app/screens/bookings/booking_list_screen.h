@@ -70,6 +70,9 @@ protected:
     // A banner above the lists (approvals show failures there).
     QWidget *bannerSlot() const { return m_bannerSlot; }
     void setStackedScrolling(bool newRequestsScrolls);
+    // The texts both lists share (the section heads and their empty notes) in the
+    // language now in force.
+    void retranslateLists();
 
     void resizeEvent(QResizeEvent *event) override;
 

@@ -80,6 +80,7 @@ void MyBookingsScreen::retranslate()
 
 void MyBookingsScreen::retranslateTexts()
 {
+    retranslateLists();
     setAccessibleName(L10n::tr(QStringLiteral("My bookings")));
     m_errorTitle->setText(L10n::tr(QStringLiteral("Error Loading Bookings")));
     m_retry->setText(L10n::tr(QStringLiteral("Retry")));

@@ -35,6 +35,9 @@ public:
     // booking's id, "r:" and a room booking's id (a reload finds its cards again by it).
     QHash<QString, QWidget *> cardsByRecord() const;
     bool showsEmptyNote() const;
+    // Shows the title and the empty note in the language now in force (the screen that
+    // holds the section calls it on a language change).
+    void retranslate();
 
 Q_SIGNALS:
     // The cards were replaced (a page around the section may need a new height).
@@ -44,7 +47,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void retranslate();
     // Colours the header, the count and the empty note for the theme in force.
     void applyTheme();
     void placeSpareHeight();
