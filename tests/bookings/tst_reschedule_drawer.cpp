@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(standin::HttpResponse)
@@ -132,6 +133,16 @@ private Q_SLOTS:
     }
 
     // A refusal keeps the picker open for another choice; closing it sends nothing.
+    // The panel's Close is a round button: square round its cross, with a round ring.
+    void closeIsARoundButton()
+    {
+        auto *drawer = open("b-need-reschedule");
+        auto *close = drawer->findChild<QToolButton *>("rescheduleCloseButton");
+        QVERIFY(close);
+        QCOMPARE(close->width(), close->height());
+        QCOMPARE(close->property("focusRingRadius").toReal(), close->height() / 2.0);
+    }
+
     void refusalThenClose()
     {
         fx->server().scriptNextReply("GET", "/api/bookings/availability/2099-05-04",

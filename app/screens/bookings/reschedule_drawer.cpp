@@ -16,6 +16,7 @@
 #include "utils/machine_date.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/common/overlay_dialogs.h"
 #include "widgets/common/toast_notification.h"
 
@@ -48,6 +49,10 @@ RescheduleDrawer::RescheduleDrawer(const Booking &booking, std::function<void()>
     close->setCursor(Qt::PointingHandCursor);
     close->setAccessibleName(L10n::tr(QStringLiteral("Close")));
     close->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(text));
+    // Square round its glyph, so the keyboard's ring is a circle about the cross (the
+    // glyph font's line is much wider than the cross).
+    close->setFixedSize(36, 36);
+    KeyboardAccess::setFocusRingShape(close, QMarginsF(), 18);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
