@@ -2,7 +2,8 @@
 // stand-in, as the technology and design approver: the switch only restyles the page.
 // The filter, the unfolded explainer, the reader's place and the keyboard on a row of
 // the same booking's card stay, the cards take the new theme's colours, and nothing is
-// asked of the service again.
+// asked of the service again. A change of language keeps the page as well.
+#include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/areas/area_queue_screen.h"
 #include "services/ui/router/root_navigator.h"
@@ -51,6 +52,54 @@ private Q_SLOTS:
     {
         stopProgram();
         useTheme(m_wasDark);
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+    }
+
+    // A change of language sets the page's texts again on the queue it holds: the
+    // filter the reader chose and the cards it shows stay, and the queue is not asked
+    // for again.
+    void queueKeepsFilterOnLanguageChange_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("pt") << "pt";
+        QTest::newRow("ml") << "ml";
+    }
+    void queueKeepsFilterOnLanguageChange()
+    {
+        QFETCH(QString, language);
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        testsupport::ProgramStart start;
+        start.themeProvider = &ThemeProvider::instance();
+        start.localeProvider = &LocaleProvider::instance();
+        start.size = QSize(900, 700);
+        startProgram(start);
+        signIn(QStringLiteral("tiago.tech"));
+        nav()->go(QStringLiteral("/app/my-area"));
+        QPointer<AreaQueueScreen> screen;
+        QTRY_VERIFY((screen = shown<AreaQueueScreen>()) && !screen->loadingNow());
+        settle();
+        auto *signedOff = screen->findChild<QPushButton *>(QStringLiteral("areaCounterSigned"));
+        QVERIFY(signedOff);
+        QTest::mouseClick(signedOff, Qt::LeftButton);
+        QTRY_COMPARE(screen->filter(), AreaQueue::QueueFilter::signedOff);
+        settle();
+        const QStringList titles = screen->cardTitles();
+        QVERIFY(!titles.isEmpty());
+        auto *title = screen->findChild<QLabel *>(QStringLiteral("areaQueueTitle"));
+        QVERIFY(title);
+        const QString englishTitle = title->text();
+        const qsizetype before = requestCount();
+
+        LocaleProvider::instance().setLocale(language);
+        settle();
+
+        QCOMPARE(shown<AreaQueueScreen>(), screen.data());
+        QCOMPARE(screen->filter(), AreaQueue::QueueFilter::signedOff);
+        QCOMPARE(screen->cardTitles(), titles);
+        title = screen->findChild<QLabel *>(QStringLiteral("areaQueueTitle"));
+        QVERIFY(title);
+        QVERIFY2(title->text() != englishTitle, qPrintable(title->text()));
+        QVERIFY2(sentSince(before).isEmpty(), qPrintable(sentSince(before).join(QStringLiteral(", "))));
     }
 
     void queueKeepsFilterPlaceAndKeyboard_data()

@@ -627,6 +627,11 @@ QStringList AreaQueueScreen::cardTitles() const
     return out;
 }
 
+void AreaQueueScreen::retranslate()
+{
+    render();
+}
+
 void AreaQueueScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && !_carregando)

@@ -2,6 +2,7 @@
 
 #include "services/areas/area_queue_rules.h"
 #include "services/booking/engagement_options.h"
+#include "services/ui/router/retranslatable_page.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -23,7 +24,9 @@ class SessionSource;
 // "My area": the engagements on which one of the viewer's approval areas has to sign
 // off, with counters that filter them and a tab per area held. A row of a card opens
 // the area's approval panel; every save there reloads the queue.
-class AreaQueueScreen : public QWidget
+// The page holds the queue it loaded, the chosen filter and tab and the reader's place:
+// a language change sets its texts again instead of building it anew.
+class AreaQueueScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
@@ -52,6 +55,8 @@ public:
     // The titles of the cards on screen, in order.
     QStringList cardTitles() const;
     QDate today() const;
+
+    void retranslate() override;
 
 Q_SIGNALS:
     void loaded();
