@@ -503,6 +503,42 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts().last(), QStringLiteral("4 room booking(s) created."));
     }
 
+    // A try whose answer was lost went through: the view still shows the agenda before
+    // it, and its try again is refused for what the first one did. The agenda itself is
+    // read then, and the view shows it without an error.
+    void aTryAgainAfterALostAnswer_data()
+    {
+        QTest::addColumn<QString>("change"); // "suggest" or "remove"
+        QTest::newRow("suggest on an empty agenda") << "suggest";
+        QTest::newRow("remove a block") << "remove";
+    }
+    void aTryAgainAfterALostAnswer()
+    {
+        QFETCH(QString, change);
+        signInAs("mira.multi");
+        const QString token = reviewtest::signIn(*service, "mira.multi");
+        if (change == u"remove")
+            QCOMPARE(reviewtest::call(*service, "POST", "/api/agenda/b-approved/suggest", {{"replace", false}}, token).status, 200);
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        const qsizetype shown = agenda->blocks().size();
+        // What the lost try did, straight at the service.
+        if (change == u"suggest") {
+            QCOMPARE(shown, 0);
+            QCOMPARE(reviewtest::call(*service, "POST", "/api/agenda/b-approved/suggest", {{"replace", false}}, token).status, 200);
+            agenda->findChild<QPushButton *>("agendaSuggest")->click();
+            QTRY_COMPARE(agenda->blocks().size(), 5);
+        } else {
+            QVERIFY(shown > 1);
+            const QString first = agenda->blocks().first().toObject().value("id").toString();
+            QCOMPARE(reviewtest::call(*service, "DELETE", ("/api/agenda/b-approved/" + first).toUtf8(), {}, token).status, 200);
+            agenda->findChildren<QToolButton *>("agendaRemove").first()->click();
+            QTRY_COMPARE(agenda->blocks().size(), shown - 1);
+        }
+        QTRY_VERIFY(!agenda->isBusy());
+        QVERIFY2(toasts().isEmpty(), qPrintable(toasts().join(", ")));
+    }
+
     // The dialog proposes the first block's day and 09:00–10:00; a title under two
     // characters sends nothing; no room goes out as null; problems come back per block.
     void blockDialogAndProblems()

@@ -24,6 +24,7 @@
 #include "widgets/common/toast_notification.h"
 #include "utils/venue_clock.h"
 
+#include <QJsonArray>
 #include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -42,6 +43,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -798,7 +801,22 @@ void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const
 void AgendaBuilder::removeBlock(const QJsonObject &block)
 {
     const QString booking = m_bookingId, id = agendaText(block.value(QStringLiteral("id")));
-    m_changes.send([=] { return ApiService::instance().deleteAgendaBlock(booking, id); });
+    QPointer<AgendaBuilder> self(this);
+    // A remove whose answer was lost may have gone through: its try again is "not
+    // found", and the agenda itself shows the block gone.
+    m_changes.sendBy(
+        [=]() {
+            return AreaUi::sendCheckedChange(
+                self, [=] { return ApiService::instance().deleteAgendaBlock(booking, id); },
+                [booking] { return ApiService::instance().getAgenda(booking); },
+                [id](const QJsonObject &agenda) {
+                    const QJsonArray blocks = agenda.value(QStringLiteral("blocks")).toArray();
+                    return std::none_of(blocks.begin(), blocks.end(), [&id](const QJsonValue &b) {
+                        return agendaText(b.toObject().value(QStringLiteral("id"))) == id;
+                    });
+                });
+        },
+        {});
 }
 
 void AgendaBuilder::publishBlocks()
@@ -813,7 +831,17 @@ void AgendaBuilder::suggestBlocks()
 {
     const QString booking = m_bookingId;
     if (_blocks.isEmpty()) {
-        m_changes.send([=] { return ApiService::instance().suggestAgenda(booking, false); });
+        QPointer<AgendaBuilder> self(this);
+        // A suggestion whose answer was lost may have filled the agenda: its try again
+        // is refused for the blocks it made, which the agenda itself then shows.
+        m_changes.sendBy(
+            [=]() {
+                return AreaUi::sendCheckedChange(
+                    self, [=] { return ApiService::instance().suggestAgenda(booking, false); },
+                    [booking] { return ApiService::instance().getAgenda(booking); },
+                    [](const QJsonObject &agenda) { return !agenda.value(QStringLiteral("blocks")).toArray().isEmpty(); });
+            },
+            {});
         return;
     }
     // The panel opened here outlives a rebuild of this widget (a language change):

@@ -254,6 +254,40 @@ QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall re
     co_return reply;
 }
 
+QCoro::Task<std::optional<QJsonObject>> sendCheckedChange(QWidget *view, RequestCall request, RequestCall reread,
+                                                          std::function<bool(const QJsonObject &)> madeIn)
+{
+    QPointer<QWidget> self(view);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        auto call = request();
+        reply = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (!failure)
+        co_return reply;
+    // A failure that ended the session shows nothing: the sign-in page says it all.
+    if (sessionEnd(failure))
+        co_return std::nullopt;
+    std::optional<QJsonObject> document;
+    try {
+        auto call = reread();
+        document = co_await std::move(call);
+    } catch (...) {
+        // The look could not tell: the failure stands.
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (document && madeIn(*document))
+        co_return document;
+    ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall request, RequestCall reread,
                                                       QString keyName, QJsonObject sent,
                                                       QList<QPair<QString, QString>> fieldValues)

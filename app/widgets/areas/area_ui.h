@@ -78,6 +78,14 @@ private:
 using RequestCall = std::function<QCoro::Task<QJsonObject>()>;
 QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall request);
 
+// A change whose failure may hide that it was made: the answer of a try was lost, and
+// the try again is refused because the first one went through (a block removed is "not
+// found", a suggestion for an empty agenda finds blocks). As sendChange; and when it
+// failed, the document is read again with `reread`: when `madeIn` finds the change
+// there, that document is the reply; otherwise the failure is shown.
+QCoro::Task<std::optional<QJsonObject>> sendCheckedChange(QWidget *view, RequestCall request, RequestCall reread,
+                                                          std::function<bool(const QJsonObject &)> madeIn);
+
 // A request that creates one record of the document's list `keyName` from `sent`. As
 // sendChange; and when the exchange itself failed, the document is read again
 // with `reread` and the record looked for there (CreateCheck): found, that document is
