@@ -163,8 +163,13 @@ private Q_SLOTS:
     void theShortcutsListsCloseShowsTheSharedRingOnly_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("dark") << true;
-        QTest::newRow("light") << false;
+        QTest::addColumn<bool>("tabbedOnPage");
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light") << false << false;
+        // Once Tab has moved the keyboard anywhere in the window, the style marks every
+        // focused control as reached by the keyboard.
+        QTest::newRow("dark, after Tab on the page") << true << true;
+        QTest::newRow("light, after Tab on the page") << false << true;
     }
 
     // The list of shortcuts opens with the keyboard on its Close button, which shows the
@@ -174,8 +179,16 @@ private Q_SLOTS:
     void theShortcutsListsCloseShowsTheSharedRingOnly()
     {
         QFETCH(bool, dark);
+        QFETCH(bool, tabbedOnPage);
         useTheme(dark);
         settle();
+        if (tabbedOnPage) {
+            QWidget *before = QApplication::focusWidget();
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget() != before,
+                     qPrintable(testsupport::focusDescription()));
+        }
         press(Qt::Key_Question, Qt::ShiftModifier, QStringLiteral("?"));
         ShortcutsHelp *help = nullptr;
         QTRY_VERIFY((help = window->findChild<ShortcutsHelp *>()) && help->isVisible());

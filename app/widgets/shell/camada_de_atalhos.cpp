@@ -123,12 +123,13 @@ ShortcutsHelp::ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet)
     closeNow->setAccessibleName(L10n::tr("Close"));
     closeNow->setCursor(Qt::PointingHandCursor);
     // The button holds the keyboard from the moment the list opens, marked by the shared
-    // focus ring: the pointer's tint shows only while the button lacks the keyboard, or
-    // the two would draw a grey box inside the ring.
+    // focus ring: the pointer's tint shows only while the button lacks the keyboard, and
+    // the style's own focus frame (drawn once Tab has been used in the window) is off, or
+    // either would draw a grey box inside the ring.
     closeNow->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; font-weight: 600; font-size: 14px; border: none;"
                        " padding: 8px 14px; border-radius: 8px; background: transparent; }"
-                       " QPushButton:hover:!focus { background: %2; }")
+                       " QPushButton:hover:!focus { background: %2; } QPushButton:focus { outline: none; }")
             .arg(Palette::cor(Palette::kAccent).name(),
                  m_dark ? QStringLiteral("rgba(255,255,255,0.06)")
                           : QStringLiteral("rgba(0,0,0,0.05)")));
