@@ -232,39 +232,8 @@ private Q_SLOTS:
         auto *target = qobject_cast<QPushButton *>(QApplication::focusWidget());
         QVERIFY2(target && target->objectName() == button, qPrintable(focusDescription()));
         QVERIFY(KeyboardAccess::focusRingShown(target));
-        QTest::mouseMove(target, target->rect().center());
-        QTRY_VERIFY(target->underMouse());
-        const QImage ringed = target->grab().toImage();
-
-        QTest::mouseMove(scope, QPoint(2, 2));
-        QTRY_VERIFY(!target->underMouse());
-        target->clearFocus();
-        QVERIFY(!target->hasFocus());
-        const QImage plain = target->grab().toImage();
-        QCOMPARE(ringed.size(), plain.size());
-
-        // The ring and the line inside it take the outer 5 pixels, and their rounded
-        // corners reach further in.
-        const qreal ratio = plain.devicePixelRatio();
-        const QRect inside = QRect(QPoint(0, 0), plain.size() / ratio).adjusted(5, 5, -5, -5);
-        const auto inCorner = [&](int x, int y) {
-            const bool nearSide = x < inside.left() + 12 || x > inside.right() - 12;
-            const bool nearTopOrBottom = y < inside.top() + 12 || y > inside.bottom() - 12;
-            return nearSide && nearTopOrBottom;
-        };
-        int differing = 0;
-        QString first;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QPoint at(int(x * ratio), int(y * ratio));
-                if (inCorner(x, y) || ringed.pixel(at) == plain.pixel(at))
-                    continue;
-                if (differing++ == 0)
-                    first = QStringLiteral("(%1, %2): %3 with the ring, %4 without")
-                                .arg(x).arg(y).arg(QColor::fromRgba(ringed.pixel(at)).name(QColor::HexArgb),
-                                                   QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
-            }
-        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first)));
+        const QString drawn = testsupport::drawnInsideTheRing(target, scope);
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
     }
 
     // The floating New User button lies over no part of a user's card (a role badge, an

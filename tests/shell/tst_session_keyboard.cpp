@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::focusWithin;
@@ -199,39 +200,35 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QVERIFY2(close->hasFocus(), qPrintable(testsupport::focusDescription()));
         QVERIFY(KeyboardAccess::focusRingShown(close));
-        QTest::mouseMove(close, close->rect().center());
-        QTRY_VERIFY(close->underMouse());
-        const QImage ringed = close->grab().toImage();
+        const QString drawn = testsupport::drawnInsideTheRing(close, help);
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+    }
 
-        QTest::mouseMove(help, QPoint(2, 2));
-        QTRY_VERIFY(!close->underMouse());
-        close->clearFocus();
-        QVERIFY(!KeyboardAccess::focusRingShown(close));
-        const QImage plain = close->grab().toImage();
-        QCOMPARE(ringed.size(), plain.size());
-
-        // The ring and the line inside it take the outer 5 pixels, and their rounded
-        // corners reach further in.
-        const qreal ratio = plain.devicePixelRatio();
-        const QRect inside = QRect(QPoint(0, 0), plain.size() / ratio).adjusted(5, 5, -5, -5);
-        const auto inCorner = [&](int x, int y) {
-            const bool nearSide = x < inside.left() + 12 || x > inside.right() - 12;
-            const bool nearTopOrBottom = y < inside.top() + 12 || y > inside.bottom() - 12;
-            return nearSide && nearTopOrBottom;
-        };
-        int differing = 0;
-        QString first;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QPoint at(int(x * ratio), int(y * ratio));
-                if (inCorner(x, y) || ringed.pixel(at) == plain.pixel(at))
-                    continue;
-                if (differing++ == 0)
-                    first = QStringLiteral("(%1, %2): %3 with the ring, %4 without")
-                                .arg(x).arg(y).arg(QColor::fromRgba(ringed.pixel(at)).name(QColor::HexArgb),
-                                                   QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
-            }
-        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first)));
+    // A button on any panel over the window, drawn by a style sheet of its own that says
+    // nothing of the style's focus frame, shows the shared ring alone once Tab has been
+    // used in the window.
+    void aPanelsOwnButtonShowsTheSharedRingOnly()
+    {
+        settle();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QPointer<QPushButton> button;
+        AdaptivePanel::open(nav()->currentPage(), [&button]() -> QWidget * {
+            auto *root = new QWidget;
+            auto *column = new QVBoxLayout(root);
+            button = new QPushButton(QStringLiteral("Done"), root);
+            button->setObjectName(QStringLiteral("panelOwnButton"));
+            button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                                 " padding: 8px 14px; font-weight: 600; }"));
+            column->addWidget(button);
+            return root;
+        });
+        QTRY_VERIFY(button && button->isVisible() && topPanel());
+        settle();
+        QVERIFY(testsupport::reach(QStringLiteral("panelOwnButton"), topPanel()));
+        QVERIFY(KeyboardAccess::focusRingShown(button));
+        const QString drawn = testsupport::drawnInsideTheRing(button, topPanel());
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
     }
 };
 

@@ -1,6 +1,9 @@
 #include "support/key_walk.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -154,6 +157,46 @@ QStringList backwardSteps(const QList<QWidget *> &stops)
             out << nameOf(from) + QStringLiteral(" -> ") + nameOf(to);
     }
     return out;
+}
+
+QString drawnInsideTheRing(QAbstractButton *button, QWidget *away)
+{
+    QTest::mouseMove(button, button->rect().center());
+    if (!QTest::qWaitFor([button] { return button->underMouse(); }))
+        return QStringLiteral("the pointer never rested on the button");
+    const QImage ringed = button->grab().toImage();
+    QTest::mouseMove(away, QPoint(2, 2));
+    if (!QTest::qWaitFor([button] { return !button->underMouse(); }))
+        return QStringLiteral("the pointer never left the button");
+    button->clearFocus();
+    const QImage plain = button->grab().toImage();
+    if (ringed.size() != plain.size())
+        return QStringLiteral("the button changed its size");
+
+    // The ring and the line inside it take the outer 5 pixels, and their rounded corners
+    // reach further in.
+    const qreal ratio = plain.devicePixelRatio();
+    const QRect inside = QRect(QPoint(0, 0), plain.size() / ratio).adjusted(5, 5, -5, -5);
+    const auto inCorner = [&](int x, int y) {
+        const bool nearSide = x < inside.left() + 12 || x > inside.right() - 12;
+        const bool nearTopOrBottom = y < inside.top() + 12 || y > inside.bottom() - 12;
+        return nearSide && nearTopOrBottom;
+    };
+    int differing = 0;
+    QString first;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QPoint at(int(x * ratio), int(y * ratio));
+            if (inCorner(x, y) || ringed.pixel(at) == plain.pixel(at))
+                continue;
+            if (differing++ == 0)
+                first = QStringLiteral("(%1, %2): %3 with the ring, %4 without")
+                            .arg(x)
+                            .arg(y)
+                            .arg(QColor::fromRgba(ringed.pixel(at)).name(QColor::HexArgb),
+                                 QColor::fromRgba(plain.pixel(at)).name(QColor::HexArgb));
+        }
+    return differing == 0 ? QString() : QStringLiteral("%1 pixels differ, first at %2").arg(differing).arg(first);
 }
 
 } // namespace testsupport

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+class QAbstractButton;
+
 namespace testsupport {
 
 // Drives the app by keys alone, as a keyboard user does: every key goes to the widget
@@ -43,5 +45,13 @@ QList<QWidget *> tabRound(int limit = 400);
 // above it in the same column, or wholly to its left in the same row. A round of the
 // whole window has one, its wrap from the end back to the start.
 QStringList backwardSteps(const QList<QWidget *> &stops);
+
+// What the keyboard's place draws inside the shared focus ring of `button`, which has
+// the keyboard and its ring now. The pointer is rested on the button, the button is
+// grabbed; then the pointer goes to `away`, the button loses the keyboard and is grabbed
+// again. Empty when inside the ring (its outer 5 pixels and rounded corners) both look
+// the same: no tint and no frame of the style's own; else how many pixels differ and the
+// first of them.
+QString drawnInsideTheRing(QAbstractButton *button, QWidget *away);
 
 } // namespace testsupport

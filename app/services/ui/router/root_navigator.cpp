@@ -30,6 +30,9 @@ const QColor kRootBackground(0x0F, 0x11, 0x15);
 
 // The look of the routed pages until the theme takes over: dark and quiet, one accent.
 // It reaches the pages only; panels on the overlay layer are drawn in the app's theme.
+// One rule reaches every button of the window, the panels' too: the keyboard's place is
+// marked by the shared focus ring alone, never also by the style's own focus frame (a
+// grey box inside the ring once Tab has been used).
 // Only the placeholder pages' lines are greyed here: a rule on every label would win over
 // the colours pages give their own labels through the palette.
 const char *const kStyle = R"css(
@@ -45,6 +48,7 @@ const char *const kStyle = R"css(
 *[routedPage="true"] QPushButton:hover { background: #FF6C28; }
 *[routedPage="true"] QPushButton:pressed { background: #D9500F; }
 *[routedPage="true"] QPushButton:focus { outline: none; }
+QPushButton:focus { outline: none; }
 *[routedPage="true"] QPushButton[flat="true"] { background: transparent; color: palette(window-text); padding: 0; }
 *[routedPage="true"] QPushButton[flat="true"]:hover { background: rgba(128, 128, 128, 40); }
 )css";
