@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -187,8 +188,17 @@ QWidget *UsernameHelp::show(QWidget *context)
     options.desktopMaxWidth = kMaxWidth;
     AdaptivePanel *panel =
         AdaptivePanel::open(context, []() -> QWidget * { return new UsernameHelpSheet; }, options);
+    if (!panel)
+        return nullptr;
     // Read out by what it explains, not as a nameless panel.
-    if (panel)
-        panel->setAccessibleName(L10n::tr("Your user"));
+    panel->setAccessibleName(L10n::tr("Your user"));
+    // The sheet belongs to the page it was opened from: when the router takes that page
+    // away (an approval found by the waiting page's check takes the user home), the
+    // sheet goes with it instead of standing over the next page.
+    QPointer<AdaptivePanel> sheet(panel);
+    QObject::connect(context, &QObject::destroyed, panel, [sheet] {
+        if (sheet)
+            sheet->closeAtOnce();
+    });
     return panel;
 }
