@@ -543,6 +543,44 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
+    // The keyboard's ring is drawn over the link's own edges (a 2-pixel line and a thin
+    // one inside it): the icon and every mark of the text, the vowel signs above and
+    // below a Tamil or Malayalam letter included, lie inside it, not under it.
+    void helpLinkTextClearsTheFocusRing_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *l : {"en", "fr", "ta", "ml"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void helpLinkTextClearsTheFocusRing()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        const auto look = programLook();
+        auto *screen = new RequestAccessScreen(&w->navigator, w->window.get());
+        w->window->resize(1280, 820);
+        screen->resize(1280, 820);
+        w->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+        QPushButton *link = button(screen, "usernameHelpLink");
+        QVERIFY(link);
+        // Drawn without focus: what differs from the corner is the link's ink.
+        const QImage image = link->grab().toImage();
+        const QRgb ground = image.pixel(0, 0);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        constexpr int kRingBand = 4;
+        const QRect clear = image.rect().adjusted(kRingBand, kRingBand, -kRingBand, -kRingBand);
+        QVERIFY2(clear.contains(ink),
+                 qPrintable(QStringLiteral("the ink spans %1,%2 to %3,%4 in a link of %5x%6")
+                                .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
+                                .arg(image.width()).arg(image.height())));
+    }
+
     // ---- forced password change
     // The column is 400 pixels wide in every language: each hint must fit its input
     // whole, not end in an ellipsis.

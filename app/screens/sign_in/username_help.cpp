@@ -161,8 +161,10 @@ QPushButton *UsernameHelp::button(QWidget *context)
     link->setAccessibleName(text);
     link->setCursor(Qt::PointingHandCursor);
     link->setFlat(true);
+    // Room round the icon and the text for the keyboard's ring, which is drawn over the
+    // link's edges: with none it covered the marks above and below Tamil letters.
     link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #FF8A3D;"
-                                       " padding: 0px; font-size: 13px; }"
+                                       " padding: 4px 6px; font-size: 13px; }"
                                        " QPushButton:hover { text-decoration: underline; }"));
     QFont iconFont(QString::fromLatin1(kIconFontFamily));
     iconFont.setPixelSize(16);
