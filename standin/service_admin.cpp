@@ -178,6 +178,15 @@ HttpResponse createUser(ServiceState &s, Caller &c, const QJsonObject &body)
                                        {QStringLiteral("temporaryPassword"), password}}));
 }
 
+// A session acting in a role the account no longer holds falls back to its main one
+// (roles changed, or a request approved with other roles than it was made with).
+void actInHeldRoles(ServiceState &s, const UserRecord &u)
+{
+    for (Session &session : s.sessions)
+        if (session.userId == u.id && !u.roles.contains(session.activeRole))
+            session.activeRole = u.defaultRole;
+}
+
 HttpResponse decideAccess(ServiceState &s, Caller &c, UserRecord &u, const QString &decision, const QJsonObject &body)
 {
     // A decided account is not decided again here: approving would re-role it and
@@ -192,6 +201,7 @@ HttpResponse decideAccess(ServiceState &s, Caller &c, UserRecord &u, const QStri
         u.defaultRole = u.roles.first();
         u.accessStatus = QStringLiteral("APPROVED");
         u.accessRejectionReason.clear();
+        actInHeldRoles(s, u);
         s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("USER"), u.id,
                 QStringLiteral("Approved access for %1 as %2").arg(who(u), u.roles.join(QStringLiteral(", "))));
     } else {
@@ -224,10 +234,7 @@ HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
     u.roles = std::get<QStringList>(roles);
     if (!u.roles.contains(u.defaultRole))
         u.defaultRole = u.roles.first();
-    // A session acting in a role the account no longer holds falls back to its main one.
-    for (Session &session : s.sessions)
-        if (session.userId == u.id && !u.roles.contains(session.activeRole))
-            session.activeRole = u.defaultRole;
+    actInHeldRoles(s, u);
     s.audit(c, QStringLiteral("UPDATE"), QStringLiteral("USER"), u.id,
             QStringLiteral("Set the roles of %1 to %2").arg(who(u), u.roles.join(QStringLiteral(", "))));
     return HttpResponse::json(200, adminOk({{QStringLiteral("user"), s.userJson(u)}}));

@@ -323,6 +323,35 @@ private Q_SLOTS:
         QCOMPARE(call(*service, "POST", "/api/auth/login", {{"email", "ueli.user"}, {"password", "        "}}).status, 200);
     }
 
+    // A session kept while an administrator decides acts in the roles the account holds
+    // afterwards, never in one it no longer has.
+    void aKeptSessionActsInTheRolesHeldNow_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("approved as manager") << "rita.rejected" << QByteArray("POST")
+                                             << QByteArray("/api/auth/users/u-rejected/approve") << "u-rejected";
+        QTest::newRow("roles set to manager") << "ueli.user" << QByteArray("POST")
+                                              << QByteArray("/api/auth/users/u-user/roles") << "u-user";
+    }
+    void aKeptSessionActsInTheRolesHeldNow()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, userId);
+        const QString kept = signIn(*service, login);
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(object(call(*service, "GET", "/api/auth/me", {}, kept)).value("user").toObject().value("role").toString(),
+                 QStringLiteral("USER"));
+        QCOMPARE(call(*service, method, path, {{"roles", QJsonArray{"MANAGER"}}}, signIn(*service, "ana.admin")).status, 200);
+        const QJsonObject me = object(call(*service, "GET", "/api/auth/me", {}, kept)).value("user").toObject();
+        QCOMPARE(me.value("id").toString(), userId);
+        QCOMPARE(me.value("role").toString(), QStringLiteral("MANAGER"));
+    }
+
     void auditRecordsTheServicesOwnActions()
     {
         const QString admin = signIn(*service, "ana.admin");
