@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using testsupport::focusDescription;
@@ -178,6 +179,42 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QVERIFY2(!focusIsOn(QStringLiteral("profileClose")) && testsupport::focusWithin(panel),
                  qPrintable(focusDescription()));
+    }
+
+    // On a small window the keyboard brings each password field into view whole, its
+    // border and its eye too, not only the line typed into.
+    void aFieldReachedByKeysShowsWhole()
+    {
+        window->resize(900, 700);
+        settle();
+        QVERIFY(reach(QStringLiteral("profileButton")));
+        press(Qt::Key_Return);
+        AdaptivePanel *panel = nullptr;
+        QTRY_VERIFY((panel = testsupport::topPanel(nav())));
+        QTRY_VERIFY2(testsupport::focusWithin(panel), qPrintable(focusDescription()));
+        QVERIFY(reach(QStringLiteral("profileSecurityHeader"), panel));
+        QWidget *body = panel->findChild<QWidget *>(QStringLiteral("profileSecurityBody"));
+        QVERIFY(body);
+        if (!body->isVisible())
+            press(Qt::Key_Return);
+        QTRY_VERIFY(body->isVisible());
+        settle();
+        auto *scroll = panel->findChild<QScrollArea *>(QStringLiteral("profileScroll"));
+        QVERIFY(scroll);
+        for (int i = 0; i < 3; ++i) {
+            press(Qt::Key_Tab);
+            if (i > 0)
+                press(Qt::Key_Tab); // past the eye of the field before
+            auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY2(edit && body->isAncestorOf(edit), qPrintable(focusDescription()));
+            QWidget *box = edit->parentWidget();
+            const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a view of %6 high")
+                                    .arg(edit->objectName())
+                                    .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                    .arg(scroll->viewport()->height())));
+        }
     }
 
     void revealsAPasswordByKeys_data()

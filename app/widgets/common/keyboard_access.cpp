@@ -31,6 +31,7 @@ namespace {
 
 const char *const kActivatable = "keyboardActivatable";
 const char *const kOwnMark = "ownFocusMark";
+const char *const kShownWith = "focusShownWith";
 const char *const kChoiceRole = "choiceRole";
 const char *const kChoiceState = "choiceState";
 const char *const kExpandedState = "expandedState";
@@ -497,11 +498,15 @@ protected:
                 if (wantsRing(w))
                     setRing(w);
                 // What the keyboard reaches is brought into view in every scroll area
-                // that holds it (a block low in a day's timeline).
+                // that holds it (a block low in a day's timeline), with the frame drawn
+                // round it when it has one.
+                QWidget *shown = qobject_cast<QWidget *>(w->property(kShownWith).value<QObject *>());
+                if (!shown || !shown->isAncestorOf(w))
+                    shown = w;
                 for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
                     if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget()
-                        && area->widget()->isAncestorOf(w))
-                        area->ensureWidgetVisible(w, 8, 8);
+                        && area->widget()->isAncestorOf(shown))
+                        area->ensureWidgetVisible(shown, 8, 8);
                 }
             }
             return false;
@@ -792,6 +797,12 @@ void setOwnFocusMark(QWidget *widget)
 {
     if (widget)
         widget->setProperty(kOwnMark, true);
+}
+
+void setShownWith(QWidget *control, QWidget *frame)
+{
+    if (control)
+        control->setProperty(kShownWith, QVariant::fromValue<QObject *>(frame));
 }
 
 void setFocusRingShape(QWidget *widget, const QMarginsF &inset, qreal radius)

@@ -60,6 +60,11 @@ QList<QWidget *> tabOrder(QWidget *scope);
 // A widget that paints its own focus mark asks the shared ring to leave it alone.
 void setOwnFocusMark(QWidget *widget);
 
+// When the keyboard reaches `control`, the scroll areas that hold it bring `frame` into
+// view whole: the box drawn round a field's input (its border and the controls beside
+// the input), not the input alone.
+void setShownWith(QWidget *control, QWidget *frame);
+
 // The ring drawn to a card's own shape: its outer edge `inset` in from the widget's
 // edges, its corners of `radius`. A card that keeps a free margin round its border gets
 // the ring outside that border with a gap, clear of what the card draws on itself (a

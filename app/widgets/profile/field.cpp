@@ -42,6 +42,8 @@ Field::Field(const QString &objectName, const QString &label, const QString &ico
     m_edit->setFrame(false);
     m_edit->setMinimumHeight(44);
     row->addWidget(m_edit, 1);
+    // Reached by the keyboard, the field comes into view with its border and its eye.
+    KeyboardAccess::setShownWith(m_edit, m_box);
     column->addWidget(m_box);
 
     m_error = new QLabel(this);
