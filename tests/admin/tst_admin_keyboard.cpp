@@ -291,12 +291,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         stopProgram();
-        LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        testsupport::ProgramStart start;
-        start.themeProvider = &ThemeProvider::instance();
-        start.localeProvider = &LocaleProvider::instance();
-        start.size = QSize(900, 700);
-        startProgram(start);
+        startFollowingChanges(QSize(900, 700));
         signIn(QStringLiteral("ana.admin"));
         UsersScreen *screen = openUsers();
         QVERIFY(screen);

@@ -67,12 +67,7 @@ private Q_SLOTS:
     void queueKeepsFilterOnLanguageChange()
     {
         QFETCH(QString, language);
-        LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        testsupport::ProgramStart start;
-        start.themeProvider = &ThemeProvider::instance();
-        start.localeProvider = &LocaleProvider::instance();
-        start.size = QSize(900, 700);
-        startProgram(start);
+        startFollowingChanges(QSize(900, 700));
         signIn(QStringLiteral("tiago.tech"));
         nav()->go(QStringLiteral("/app/my-area"));
         QPointer<AreaQueueScreen> screen;

@@ -4,6 +4,7 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/root_view.h"
@@ -25,6 +26,16 @@
 #include <QtTest>
 
 namespace testsupport {
+
+void SignedInProgram::startFollowingChanges(QSize size)
+{
+    LocaleProvider::instance().setLocale(QStringLiteral("en"));
+    ProgramStart start;
+    start.themeProvider = &ThemeProvider::instance();
+    start.localeProvider = &LocaleProvider::instance();
+    start.size = size;
+    startProgram(start);
+}
 
 void SignedInProgram::startProgram(const ProgramStart &start)
 {

@@ -48,6 +48,9 @@ protected:
 
     // Everything anew: service, API client, open drawers, window (in English).
     void startProgram(const ProgramStart &start = {});
+    // The same in English at `size`, following the app's language and theme holders: a
+    // language or theme chosen in the header reaches the pages as it does for a person.
+    void startFollowingChanges(QSize size);
     // Signs out when someone is signed in, closes the window and waits for the tasks it
     // left running, then stops the service.
     void stopProgram();

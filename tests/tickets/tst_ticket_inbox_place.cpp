@@ -59,12 +59,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, account);
         QFETCH(QString, change);
-        LocaleProvider::instance().setLocale(QStringLiteral("en"));
-        testsupport::ProgramStart start;
-        start.themeProvider = &ThemeProvider::instance();
-        start.localeProvider = &LocaleProvider::instance();
-        start.size = QSize(900, 700);
-        startProgram(start);
+        startFollowingChanges(QSize(900, 700));
         signIn(account);
         nav()->go(QStringLiteral("/app/support"));
         QPointer<TicketInbox> inbox;
