@@ -232,17 +232,34 @@ AreaForm makeForm(const QString &title, const QString &confirmText, const QStrin
     return f;
 }
 
+namespace {
+
+// One exchange of a change: the reply, or the failure it ended in.
+struct Attempt
+{
+    QJsonObject reply;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Attempt> attempt(RequestCall request)
+{
+    Attempt out;
+    try {
+        auto call = request();
+        out.reply = co_await std::move(call);
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QJsonObject>> sendChange(QWidget *view, RequestCall request)
 {
     QPointer<QWidget> self(view);
-    std::exception_ptr failure;
-    QJsonObject reply;
-    try {
-        auto call = request();
-        reply = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto exchange = attempt(request);
+    const auto [reply, failure] = co_await std::move(exchange);
     if (!self)
         co_return std::nullopt;
     if (failure) {
@@ -258,14 +275,8 @@ QCoro::Task<std::optional<QJsonObject>> sendCheckedChange(QWidget *view, Request
                                                           std::function<bool(const QJsonObject &)> madeIn)
 {
     QPointer<QWidget> self(view);
-    std::exception_ptr failure;
-    QJsonObject reply;
-    try {
-        auto call = request();
-        reply = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto exchange = attempt(request);
+    const auto [reply, failure] = co_await std::move(exchange);
     if (!self)
         co_return std::nullopt;
     if (!failure)
@@ -273,17 +284,13 @@ QCoro::Task<std::optional<QJsonObject>> sendCheckedChange(QWidget *view, Request
     // A failure that ended the session shows nothing: the sign-in page says it all.
     if (sessionEnd(failure))
         co_return std::nullopt;
-    std::optional<QJsonObject> document;
-    try {
-        auto call = reread();
-        document = co_await std::move(call);
-    } catch (...) {
-        // The look could not tell: the failure stands.
-    }
+    auto look = attempt(reread);
+    const Attempt read = co_await std::move(look);
     if (!self)
         co_return std::nullopt;
-    if (document && madeIn(*document))
-        co_return document;
+    // A look that failed cannot tell: the failure stands.
+    if (!read.failure && madeIn(read.reply))
+        co_return read.reply;
     ToastNotification::show(self, mensagemDeErro(failure), ToastType::error);
     co_return std::nullopt;
 }
@@ -294,14 +301,8 @@ QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall 
 {
     QPointer<QWidget> self(view);
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
-    std::exception_ptr failure;
-    QJsonObject reply;
-    try {
-        auto call = request();
-        reply = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto exchange = attempt(request);
+    const auto [reply, failure] = co_await std::move(exchange);
     if (!self)
         co_return std::nullopt;
     if (!failure)
