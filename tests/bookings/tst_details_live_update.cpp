@@ -30,6 +30,15 @@ class TestDetailsLiveUpdate : public QObject, testsupport::SignedInProgram
 {
     Q_OBJECT
 
+    // The drawer's scroll area, which holds the details.
+    static QScrollArea *drawerScroll(const QWidget *details)
+    {
+        for (QWidget *w = details->parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                return area;
+        return nullptr;
+    }
+
     // Until every area card of the drawer drawn anew has its records (on a busy
     // machine a card may ask for them after the service has been quiet a while).
     void waitForCards(BookingDetailsScreen *details) const
@@ -62,9 +71,7 @@ private Q_SLOTS:
         BookingDetailsScreen *details = openBookingDetails(QStringLiteral("b-review"));
         QVERIFY(details);
         QPointer<BookingDetailsScreen> alive(details);
-        QScrollArea *area = nullptr;
-        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
-            area = qobject_cast<QScrollArea *>(w);
+        QScrollArea *area = drawerScroll(details);
         QVERIFY(area);
         QScrollBar *bar = area->verticalScrollBar();
 
@@ -149,9 +156,7 @@ private Q_SLOTS:
         QVERIFY(alive);
 
         // The drawer's header lies over its scroll area, beside the content.
-        QScrollArea *area = nullptr;
-        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
-            area = qobject_cast<QScrollArea *>(w);
+        QScrollArea *area = drawerScroll(details);
         QVERIFY(area);
         QWidget *expected = expectedFocus == u"closeButton"
             ? area->findChild<QPushButton *>(QStringLiteral("closeButton"))
@@ -185,9 +190,7 @@ private Q_SLOTS:
         BookingDetailsScreen *details = openBookingDetails(id);
         QVERIFY(details);
         QPointer<BookingDetailsScreen> alive(details);
-        QScrollArea *area = nullptr;
-        for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
-            area = qobject_cast<QScrollArea *>(w);
+        QScrollArea *area = drawerScroll(details);
         QVERIFY(area);
         QScrollBar *bar = area->verticalScrollBar();
         QVERIFY(details->findChild<QWidget *>(QStringLiteral("engagementReadiness")));
