@@ -226,6 +226,24 @@ private Q_SLOTS:
                  qPrintable(focus ? focus->objectName() : QStringLiteral("no widget")));
     }
 
+    // On a wide page the badge stands in a slot much wider than its card: the keyboard's
+    // ring goes round the card, not round the slot.
+    void theBadgeRingGoesRoundTheCard()
+    {
+        InviteScreen *screen = openInvite(QStringLiteral("P3M9"));
+        QTRY_COMPARE(screen->view(), View::gate);
+        QTest::mouseClick(screen->gate()->findChild<QPushButton *>("imageRightsAccept"), Qt::LeftButton);
+        QTRY_COMPARE(screen->view(), View::invitation);
+        AccessBadge *badge = screen->badge();
+        QVERIFY(badge);
+        QTRY_VERIFY(badge->width() > AccessBadge::kCardWidth + 40);
+        const QMarginsF inset = badge->property("focusRingInset").value<QMarginsF>();
+        const QRectF ring = QRectF(badge->rect()).marginsRemoved(inset);
+        QVERIFY2(ring.width() <= AccessBadge::kCardWidth + 10,
+                 qPrintable(QStringLiteral("a ring %1 wide round a card of %2").arg(ring.width()).arg(AccessBadge::kCardWidth)));
+        QVERIFY(std::abs(ring.center().x() - badge->width() / 2.0) < 1);
+    }
+
     // The accept button keeps its check icon and its whole text in every language: a
     // long translation wraps inside the button, which grows in height.
     void acceptButtonFitsItsText_data()

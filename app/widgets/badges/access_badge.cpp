@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -399,6 +400,18 @@ void AccessBadge::resizeEvent(QResizeEvent *)
     clampPan();
     if (m_actions)
         m_actions->setGeometry(0, height() - kActionsHeight, width(), kActionsHeight);
+    // The keyboard's ring goes round the card, just outside its border, not round the
+    // room the card stands in; a zoomable card moves inside its widget, which keeps the
+    // ring round the whole view.
+    if (!m_zoomable) {
+        const QRectF card = cardRect();
+        constexpr qreal kGap = 4;
+        KeyboardAccess::setFocusRingShape(
+            this,
+            QMarginsF(std::max(0.0, card.left() - kGap), std::max(0.0, card.top() - kGap),
+                      std::max(0.0, width() - card.right() - kGap), std::max(0.0, height() - card.bottom() - kGap)),
+            16 * card.width() / kCardWidth + kGap);
+    }
 }
 
 QRectF AccessBadge::shownCardRect() const
@@ -413,6 +426,8 @@ void AccessBadge::setZoomable(bool zoomable)
 {
     m_zoomable = zoomable;
     setFocusPolicy(zoomable ? Qt::StrongFocus : Qt::NoFocus);
+    if (zoomable)
+        KeyboardAccess::setFocusRingShape(this, QMarginsF(), 12);
     if (zoomable)
         grabGesture(Qt::PinchGesture);
     setZoom(1.0);
