@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "l10n/letter_spacing.h"
 #include "services/badges/badge_rules.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
@@ -295,10 +296,8 @@ QCoro::Task<void> ImageRightsGate::acceptRights()
     // The gate holds the keyboard while its buttons are disabled (Qt would pass it on
     // to the page's language menu): a failure gives it back to "Accept", a success to
     // the invitation that follows.
-    if (keyboardHere) {
-        setFocusPolicy(Qt::ClickFocus);
-        setFocus(Qt::OtherFocusReason);
-    }
+    if (keyboardHere)
+        FocusKeeper::holdOn(this);
     refresh();
     const QPointer<QWidget> movedTo = QApplication::focusWidget();
     try {

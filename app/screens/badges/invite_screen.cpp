@@ -219,10 +219,8 @@ void InviteScreen::show(View view)
     // A guest who consented by keys: while the gate goes and the invitation loads, the
     // page holds the keyboard (Qt would pass it on to the language menu), and the
     // invitation's first control takes it once shown.
-    if (QWidget *focus = QApplication::focusWidget(); m_gate && focus && m_gate->isAncestorOf(focus) && view != View::gate) {
-        setFocusPolicy(Qt::ClickFocus);
-        setFocus(Qt::OtherFocusReason);
-    }
+    if (QWidget *focus = QApplication::focusWidget(); m_gate && focus && m_gate->isAncestorOf(focus) && view != View::gate)
+        FocusKeeper::holdOn(this);
     if (m_gate && view != View::gate) {
         m_body->removeWidget(m_gate);
         m_gate->deleteLater();

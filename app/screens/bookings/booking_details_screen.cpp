@@ -453,11 +453,7 @@ void BookingDetailsScreen::parkKeyboard()
 {
     // Taking the keyboard brings the screen into view, which for a screen taller than
     // the drawer means its top: the reader's place is put back.
-    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    setFocusPolicy(Qt::ClickFocus);
-    setFocus(Qt::OtherFocusReason);
-    if (m_scroll)
-        m_scroll->verticalScrollBar()->setValue(place);
+    FocusKeeper::holdOn(this, m_scroll ? m_scroll->verticalScrollBar() : nullptr);
 }
 
 bool BookingDetailsScreen::cardsLoading() const

@@ -10,6 +10,7 @@
 #include "services/bookings/booking_review_rules.h"
 #include "utils/session_end.h"
 #include "widgets/bookings/booking_status_stepper.h"
+#include "widgets/common/focus_keeper.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -206,11 +207,7 @@ void RoomBookingDetailsScreen::keepFocus(const FocusKeeper::Place &control)
     // hand it on to the next control (the header's Close) and scroll the drawer up to it.
     // The drawer brings what the keyboard reaches into view, which for the whole screen
     // means its middle: the reader's place is put back.
-    const int place = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    setFocusPolicy(Qt::ClickFocus);
-    setFocus(Qt::OtherFocusReason);
-    if (m_scroll)
-        m_scroll->verticalScrollBar()->setValue(place);
+    FocusKeeper::holdOn(this, m_scroll ? m_scroll->verticalScrollBar() : nullptr);
 }
 
 void RoomBookingDetailsScreen::giveFocusBack()

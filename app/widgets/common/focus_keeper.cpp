@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -625,6 +626,17 @@ QWidget *find(const Place &place)
     if (isOpenLayer(place.layer) || (place.onlyOfItsName && sameNames == 1))
         return sameName;
     return nullptr;
+}
+
+void holdOn(QWidget *holder, QScrollBar *keepPlace)
+{
+    if (!holder)
+        return;
+    const int place = keepPlace ? keepPlace->value() : 0;
+    holder->setFocusPolicy(Qt::ClickFocus);
+    holder->setFocus(Qt::OtherFocusReason);
+    if (keepPlace)
+        keepPlace->setValue(place);
 }
 
 void markHolder(QWidget *part)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollBar;
 
 // Keeps the keyboard where the user was. Qt moves the focus on to the next control
 // when the focused one is disabled, hidden or deleted: a button that goes busy, a list
@@ -95,6 +96,12 @@ std::chrono::milliseconds waitForLostPlace();
 // Tests: the steady clock the wait is measured on; an empty function restores the
 // machine's own.
 void setClockForTesting(std::function<std::chrono::milliseconds()> now);
+
+// Holds the keyboard on `holder` itself, where no key presses anything, while the
+// control it was on is disabled or drawn anew (Qt would hand it on to the next control).
+// Taking the keyboard brings the holder into view: `keepPlace`, when given, is put back
+// where it stood. The holder lets it go again by taking Qt::NoFocus.
+void holdOn(QWidget *holder, QScrollBar *keepPlace = nullptr);
 
 // A part whose rows come and go (a list of cards): when the focused row is removed and
 // nothing stands in for it, the keyboard stays in this part instead of being lost.
