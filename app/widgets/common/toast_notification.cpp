@@ -172,9 +172,13 @@ void ToastNotification::dismissAll(QWidget *window, ToastType type)
 
 void ToastNotification::standBelowChanged(QWidget *widget)
 {
-    if (!widget || !widget->window())
+    // Called on each move and resize of the bar (a window being resized): the cards are
+    // looked for on the overlay they stand on, not through the whole window.
+    // Never made here: a bar shown before its window has an overlay has no toasts.
+    QWidget *overlay = widget ? widget->window()->findChild<QWidget *>(QLatin1String(OverlayHost::kObjectName)) : nullptr;
+    if (!overlay)
         return;
-    const auto cards = widget->window()->findChildren<ToastCard *>();
+    const auto cards = overlay->findChildren<ToastCard *>(Qt::FindDirectChildrenOnly);
     for (ToastCard *card : cards)
         card->placeAgain();
 }
