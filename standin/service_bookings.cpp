@@ -141,6 +141,27 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
             if (!v.isArray())
                 return QStringLiteral("Attendees must be a list");
             QJsonArray attendees;
+            // A person already on the booking stays the same record: their id, short
+            // code and image consent live on in links and badges already handed out.
+            // The list comes back without ids, so a person is known by their e-mail (or
+            // by the id, when a client sends it); each stored record is matched once.
+            QJsonArray stored = booking.value(key).toArray();
+            const auto takeStored = [&stored](const QJsonObject &sent) -> std::optional<QJsonObject> {
+                const QString id = sent.value(QStringLiteral("id")).toString();
+                const QString email = sent.value(QStringLiteral("email")).toString().trimmed();
+                const auto matches = [&](const QJsonObject &old, bool byId) {
+                    return byId ? !id.isEmpty() && old.value(QStringLiteral("id")).toString() == id
+                                : old.value(QStringLiteral("email")).toString().trimmed().compare(email, Qt::CaseInsensitive) == 0;
+                };
+                for (const bool byId : {true, false})
+                    for (qsizetype i = 0; i < stored.size(); ++i)
+                        if (matches(stored[i].toObject(), byId)) {
+                            const QJsonObject old = stored[i].toObject();
+                            stored.removeAt(i);
+                            return old;
+                        }
+                return std::nullopt;
+            };
             for (const QJsonValue &a : v.toArray()) {
                 QJsonObject att = a.toObject();
                 if (att.value(QStringLiteral("name")).toString().trimmed().isEmpty()
@@ -150,10 +171,17 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
                     return QStringLiteral("An attendee's name holds at most %1 characters").arg(kAttendeeNameMax);
                 if (att.value(QStringLiteral("email")).toString().size() > 254)
                     return QStringLiteral("An attendee's e-mail holds at most 254 characters");
-                QJsonObject clean{{QStringLiteral("id"), s.nextId(QStringLiteral("a-"))},
-                                  {QStringLiteral("shortCode"), newAttendeeShortCode(s)},
-                                  {QStringLiteral("name"), att.value(QStringLiteral("name")).toString()},
-                                  {QStringLiteral("email"), att.value(QStringLiteral("email")).toString()}};
+                QJsonObject clean;
+                if (const auto kept = takeStored(att)) {
+                    clean = *kept;
+                    for (const char *opt : {"role", "position"})
+                        clean.remove(QLatin1String(opt));
+                } else {
+                    clean.insert(QStringLiteral("id"), s.nextId(QStringLiteral("a-")));
+                    clean.insert(QStringLiteral("shortCode"), newAttendeeShortCode(s));
+                }
+                clean.insert(QStringLiteral("name"), att.value(QStringLiteral("name")).toString());
+                clean.insert(QStringLiteral("email"), att.value(QStringLiteral("email")).toString());
                 for (const char *opt : {"role", "position"})
                     if (att.value(QLatin1String(opt)).isString())
                         clean.insert(QLatin1String(opt), att.value(QLatin1String(opt)));
@@ -293,6 +321,7 @@ HttpResponse create(ServiceState &s, const Caller &c, const QJsonObject &body)
         return errorReply(400, *problem);
     s.bookings.prepend(b);
     s.emitBookingEvent(QStringLiteral("booking_created"), b);
+    notifyReviewers(s, b, false, c.user->id, QStringLiteral("New booking request"));
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("BOOKING"), b.value(QStringLiteral("id")).toString(),
             QStringLiteral("Requested booking \"%1\"").arg(b.value(QStringLiteral("companyName")).toString(
                 b.value(QStringLiteral("title")).toString(b.value(QStringLiteral("id")).toString()))));
@@ -372,6 +401,13 @@ HttpResponse update(ServiceState &s, const Caller &c, QJsonObject &b, const QJso
         s.emitBookingEvent(QStringLiteral("booking_approved"), changed);
     if (status != oldStatus && !owner)
         notifyOwner(s, changed, status);
+    // A requester's correction (an answer to "changes requested" or an edit of their own)
+    // waits for the reviewers again.
+    if (owner && touchesData && status == u"UNDER_REVIEW")
+        notifyReviewers(s, changed, false, c.user->id,
+                        changed.value(QStringLiteral("reviewReason")).toString() == u"EDIT_RESPONSE"
+                            ? QStringLiteral("Changes sent for review")
+                            : QStringLiteral("Booking edited"));
     return HttpResponse::json(200, changed);
 }
 
@@ -431,6 +467,39 @@ void notifyOwner(ServiceState &s, const QJsonObject &b, const QString &status)
         {QStringLiteral("forRole"), QStringLiteral("USER")},
         {QStringLiteral("actionUrl"), QStringLiteral("/app/my-bookings?bookingId=") + id},
         {QStringLiteral("createdAt"), s.nowText()}});
+}
+
+void notifyReviewers(ServiceState &s, const QJsonObject &item, bool roomBooking, const QString &actorId,
+                     const QString &title)
+{
+    const QString id = item.value(QStringLiteral("id")).toString();
+    const QString subject = roomBooking
+        ? item.value(QStringLiteral("purpose")).toString(item.value(QStringLiteral("room")).toString())
+        : item.value(QStringLiteral("companyName")).toString(item.value(QStringLiteral("eventName")).toString());
+    for (const UserRecord &u : std::as_const(s.users)) {
+        if (!u.isActive || u.id == actorId)
+            continue;
+        // Managers review as managers; an administrator without that role as administrator.
+        const QString role = u.roles.contains(QStringLiteral("MANAGER")) ? QStringLiteral("MANAGER")
+                             : u.roles.contains(QStringLiteral("ADMIN")) ? QStringLiteral("ADMIN")
+                                                                         : QString();
+        if (role.isEmpty())
+            continue;
+        QJsonObject n{{QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},
+                      {QStringLiteral("type"), QStringLiteral("BOOKING_UNDER_REVIEW")},
+                      {QStringLiteral("title"), title},
+                      {QStringLiteral("message"), subject.isEmpty() ? title : QStringLiteral("%1: %2").arg(title, subject)},
+                      {QStringLiteral("userId"), u.id},
+                      {QStringLiteral("isRead"), false},
+                      {QStringLiteral("forRole"), role},
+                      {QStringLiteral("actionUrl"),
+                       (roomBooking ? QStringLiteral("/app/pending?roomBookingId=") : QStringLiteral("/app/pending?bookingId="))
+                           + id},
+                      {QStringLiteral("createdAt"), s.nowText()}};
+        if (!roomBooking)
+            n.insert(QStringLiteral("bookingId"), id);
+        s.addNotification(n);
+    }
 }
 
 } // namespace standin::detail

@@ -106,6 +106,11 @@ void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticket
 // Tells a booking's requester that someone else moved it to `status` (a stored
 // notification, pushed live as a "notification" event).
 void notifyOwner(ServiceState &s, const QJsonObject &booking, const QString &status);
+// Tells every active manager and administrator but `actorId` that something waits for
+// their review: a new or corrected booking (`roomBooking` false) or a room request. The
+// notification addresses the role they review in and opens the item in the review queue.
+void notifyReviewers(ServiceState &s, const QJsonObject &item, bool roomBooking, const QString &actorId,
+                     const QString &title);
 // A ticket's conversation: messages, read marks, typing and recording signals, the
 // status change with a closing note, and the demo GIF search.
 RouteModule ticketChatModule();

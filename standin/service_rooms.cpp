@@ -417,6 +417,8 @@ std::variant<QJsonObject, HttpResponse> placeRoomBooking(ServiceState &s, const 
         rb.insert(it.key(), it.value());
     s.roomBookings << rb;
     emitRoom(s, QStringLiteral("room_booking_created"), rb);
+    if (!request.approved)
+        notifyReviewers(s, rb, true, request.by ? request.by->id : QString(), QStringLiteral("New room request"));
     return rb;
 }
 

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using standin::HttpRequest;
@@ -159,6 +161,155 @@ private Q_SLOTS:
         QCOMPARE(call("PATCH", "/api/bookings/b-need-edit", edit, user).status, 404);
         // An edit is checked field by field like a creation.
         QCOMPARE(call("PATCH", "/api/bookings/b-need-reschedule", {{"vertical", "MARS"}, {"status", "UNDER_REVIEW"}}, user).status, 400);
+    }
+
+    // An edit sends the whole attendee list again, without ids. The people already on
+    // it keep their record (links and badges already handed out stay good, and so does
+    // a guest's consent); only people new to the list get new ones.
+    void editKeepsTheAttendeesItDoesNotChange_data()
+    {
+        QTest::addColumn<QStringList>("sent");   // "name <e-mail>" per attendee, in order
+        QTest::addColumn<QStringList>("kept");   // per sent attendee: the original it stays, or "new"
+        QTest::newRow("nothing changed") << QStringList{"Ana <ana@x.io>", "Bea <bea@x.io>", "Cid <cid@x.io>"}
+                                         << QStringList{"Ana", "Bea", "Cid"};
+        QTest::newRow("one added at the end") << QStringList{"Ana <ana@x.io>", "Bea <bea@x.io>", "Cid <cid@x.io>", "Dov <dov@x.io>"}
+                                              << QStringList{"Ana", "Bea", "Cid", "new"};
+        QTest::newRow("first removed, order kept") << QStringList{"Bea <bea@x.io>", "Cid <cid@x.io>"}
+                                                   << QStringList{"Bea", "Cid"};
+        QTest::newRow("reordered") << QStringList{"Cid <cid@x.io>", "Ana <ana@x.io>"} << QStringList{"Cid", "Ana"};
+        QTest::newRow("name corrected, same e-mail") << QStringList{"Ana Lima <ANA@x.io>", "Bea <bea@x.io>"}
+                                                     << QStringList{"Ana", "Bea"};
+        QTest::newRow("e-mail changed is someone new") << QStringList{"Ana <ana@y.io>", "Bea <bea@x.io>"}
+                                                       << QStringList{"new", "Bea"};
+        QTest::newRow("same e-mail twice: one keeps the record")
+            << QStringList{"Ana <ana@x.io>", "Ana Twin <ana@x.io>"} << QStringList{"Ana", "new"};
+    }
+    void editKeepsTheAttendeesItDoesNotChange()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, kept);
+        const QString user = signIn("ueli.user");
+        const auto attendeesOf = [](const QStringList &people) {
+            QJsonArray out;
+            static const QRegularExpression form(QStringLiteral("^(.*) <(.*)>$"));
+            for (const QString &p : people) {
+                const auto m = form.match(p);
+                out.append(QJsonObject{{"name", m.captured(1)}, {"email", m.captured(2)}, {"position", "CTO"}});
+            }
+            return out;
+        };
+        QJsonObject create = engagementMap("ORVELA_VISIT");
+        create["expectedAttendees"] = 4;
+        create["attendees"] = attendeesOf({"Ana <ana@x.io>", "Bea <bea@x.io>", "Cid <cid@x.io>"});
+        const HttpResponse created = call("POST", "/api/bookings", create, user);
+        QCOMPARE(created.status, 201);
+        const QJsonObject booking = QJsonDocument::fromJson(created.body).object();
+        QHash<QString, QJsonObject> original;
+        for (const QJsonValue &a : booking["attendees"].toArray())
+            original.insert(a["name"].toString(), a.toObject());
+        // Ana's consent, given on her own public page.
+        QCOMPARE(call("POST", "/api/bookings/attendee/" + original["Ana"]["shortCode"].toString().toUtf8() + "/image-rights",
+                      {}, {}).status,
+                 200);
+
+        QJsonObject edit{{"attendees", attendeesOf(sent)}, {"expectedAttendees", 4}, {"status", "UNDER_REVIEW"}};
+        const HttpResponse r = call("PATCH", "/api/bookings/" + booking["id"].toString().toUtf8(), edit, user);
+        QCOMPARE(r.status, 200);
+        const QJsonArray after = QJsonDocument::fromJson(r.body).object()["attendees"].toArray();
+        QCOMPARE(after.size(), sent.size());
+        QSet<QString> ids, codes;
+        for (int i = 0; i < after.size(); ++i) {
+            const QJsonObject a = after[i].toObject();
+            QCOMPARE(a["name"].toString() + " <" + a["email"].toString() + '>', sent[i]);
+            QCOMPARE(a["position"].toString(), QStringLiteral("CTO"));
+            ids << a["id"].toString();
+            codes << a["shortCode"].toString();
+            if (kept[i] == u"new") {
+                for (const QJsonObject &o : std::as_const(original)) {
+                    QVERIFY(a["id"] != o["id"]);
+                    QVERIFY(a["shortCode"] != o["shortCode"]);
+                }
+                QVERIFY(!a["imageRightsAccepted"].toBool());
+                continue;
+            }
+            const QJsonObject o = original[kept[i]];
+            QCOMPARE(a["id"], o["id"]);
+            QCOMPARE(a["shortCode"], o["shortCode"]);
+            QCOMPARE(a["imageRightsAccepted"].toBool(), kept[i] == u"Ana");
+            // The guest's link still opens their page.
+            QCOMPARE(call("GET", "/api/bookings/attendee/" + a["shortCode"].toString().toUtf8(), {}, {}).status, 200);
+        }
+        QCOMPARE(ids.size(), sent.size());
+        QCOMPARE(codes.size(), sent.size());
+        // A person taken off the list is gone: their link no longer answers.
+        for (const QJsonObject &o : std::as_const(original))
+            if (!kept.contains(o["name"].toString()))
+                QCOMPARE(call("GET", "/api/bookings/attendee/" + o["id"].toString().toUtf8(), {}, {}).status, 404);
+    }
+
+    // What waits for a review reaches the reviewers' bells: a new request, a requester's
+    // answer to "changes requested" and a room request each leave every manager and
+    // administrator a notification that opens the item in the review queue; the person
+    // who acted gets none of their own.
+    void reviewersHearOfWhatWaitsForThem_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("queueLink"); // the review queue's parameter
+        QTest::newRow("new request") << "create" << "bookingId";
+        QTest::newRow("answer to changes requested") << "edit response" << "bookingId";
+        QTest::newRow("room request") << "room" << "roomBookingId";
+    }
+    void reviewersHearOfWhatWaitsForThem()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, queueLink);
+        const QString user = signIn("ueli.user");
+        const QString manager = signIn("marco.manager");
+        const QString admin = signIn("ana.admin");
+        const auto notesOf = [this](const QString &session) {
+            const HttpResponse r = call("GET", "/api/notifications?limit=50", {}, session);
+            return QJsonDocument::fromJson(r.body).object()["notifications"].toArray();
+        };
+        QString id;
+        if (action == u"room") {
+            const HttpResponse r = call("POST", "/api/rooms",
+                                        {{"room", "CONFERENCE_ROOM"}, {"date", "2030-03-05"}, {"startTime", "10:00"},
+                                         {"endTime", "11:00"}, {"purpose", "Planning"}, {"attendees", 4}},
+                                        user);
+            QVERIFY2(r.status == 201 || r.status == 200, r.body.constData());
+            const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+            id = o.contains("roomBooking") ? o["roomBooking"]["id"].toString() : o["id"].toString();
+        } else {
+            const HttpResponse r = call("POST", "/api/bookings", engagementMap("ORVELA_VISIT"), user);
+            QCOMPARE(r.status, 201);
+            id = QJsonDocument::fromJson(r.body).object()["id"].toString();
+        }
+        QVERIFY(!id.isEmpty());
+        if (action == u"edit response") {
+            QCOMPARE(call("PATCH", "/api/bookings/" + id.toUtf8(),
+                          {{"status", "NEED_EDIT"}, {"editRequestMessage", "Add the agenda"}}, manager).status,
+                     200);
+            // Only what comes after the request for changes counts.
+            for (const QString &session : {manager, admin})
+                QCOMPARE(call("POST", "/api/notifications/mark-all-read", {}, session).status, 200);
+            QJsonObject edit = engagementMap("ORVELA_VISIT");
+            for (const char *key : {"duration", "engagementType", "kind", "fitAssessmentId", "requiresAlignmentCall"})
+                edit.remove(QLatin1String(key));
+            edit["status"] = "UNDER_REVIEW";
+            QCOMPARE(call("PATCH", "/api/bookings/" + id.toUtf8(), edit, user).status, 200);
+        }
+        const QString link = "/app/pending?" + queueLink + '=' + id;
+        for (const auto &[session, role] : {std::pair{manager, QStringLiteral("MANAGER")}, std::pair{admin, QStringLiteral("ADMIN")}}) {
+            int unreadAboutIt = 0;
+            for (const QJsonValue &n : notesOf(session))
+                if (!n["isRead"].toBool() && n["actionUrl"].toString() == link) {
+                    ++unreadAboutIt;
+                    QCOMPARE(n["forRole"].toString(), role);
+                }
+            QCOMPARE(unreadAboutIt, 1);
+        }
+        for (const QJsonValue &n : notesOf(user))
+            QVERIFY(!n["actionUrl"].toString().startsWith("/app/pending"));
     }
 };
 
