@@ -65,7 +65,8 @@ QJsonObject publicAttendee(const QJsonObject &booking, const QJsonObject &a)
     QJsonObject visit{{QStringLiteral("id"), booking.value(QStringLiteral("id"))},
                       {QStringLiteral("companyName"), company},
                       {QStringLiteral("date"), booking.value(QStringLiteral("date"))}};
-    for (const char *key : {"startTime", "duration"})
+    // The visit's own end goes with it, so the guest's badge ends when the hosts' do.
+    for (const char *key : {"startTime", "endTime", "duration"})
         if (booking.contains(QLatin1String(key)))
             visit.insert(QLatin1String(key), booking.value(QLatin1String(key)));
     out.insert(QStringLiteral("booking"), visit);

@@ -6,6 +6,9 @@
 #include "app_start.h"
 #include "config/api_config.h"
 #include "l10n/l10n.h"
+#include "models/attendee.h"
+#include "models/booking.h"
+#include "services/badges/badge_rules.h"
 #include "utils/error_message.h"
 #include "platform/reduced_motion.h"
 #include "screens/badges/event_invite_screen.h"
@@ -360,6 +363,49 @@ private Q_SLOTS:
         runTask(screen->printBadge());
         QCOMPARE(printer->jobs, QStringList{QStringLiteral("Document")});
         QCOMPARE(printer->documents.size(), 1);
+    }
+
+    // The guest's own badge and the hosts' badges of the same visit end at the same
+    // time and give the same length, whatever hours the booking holds.
+    void guestBadgeEndsWhenTheHostsBadgesDo_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("shownEnd");
+        QTest::addColumn<QString>("shownLength");
+        QTest::newRow("all day") << "08:00" << "19:00" << "EIGHT_HOURS" << "19:00" << "11h";
+        QTest::newRow("half past") << "09:30" << "11:00" << "TWO_HOURS" << "11:00" << "1h30";
+        QTest::newRow("morning") << "09:00" << "12:00" << "THREE_HOURS" << "12:00" << "3h";
+    }
+    void guestBadgeEndsWhenTheHostsBadgesDo()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, duration);
+        runTask(ApiService::instance().post("/api/auth/login", {{"email", "ueli.user"}, {"password", "User#2025xy"}}));
+        const QJsonObject body{
+            {"kind", "EVENT"}, {"engagementType", "ORVELA_VISIT"}, {"duration", duration}, {"requesterName", "Ueli"},
+            {"employeeId", "100234"}, {"vertical", "OTHERS"}, {"organizationName", "Ribeirão Têxtil S.A."},
+            {"organizationType", "OTHER"}, {"organizationTypeOther", "Fair"}, {"eventName", "Fair"},
+            {"targetAudience", QJsonArray{"EXECUTIVES"}}, {"date", "2030-03-04"}, {"eventDates", QJsonArray{"2030-03-04"}},
+            {"startTime", start}, {"endTime", end}, {"requiresAlignmentCall", false}, {"expectedAttendees", 1},
+            {"companyName", "Ribeirão Têxtil S.A."}, {"accountName", "Ribeirão Têxtil S.A."},
+            {"attendees", QJsonArray{QJsonObject{{"name", "Rita Moura"}, {"email", "rita@x.io"}}}}};
+        const QJsonObject created = runTask(ApiService::instance().post("/api/bookings", body));
+        const Booking booking = Booking::fromJson(created);
+        const Attendee guest = booking.attendees()->first();
+        const BadgeInfo host = BadgeRules::forAttendee(guest, booking);
+        runTask(GuestRequests::acceptImageRights(*guest.shortCode()));
+
+        InviteScreen *screen = openInvite(*guest.shortCode());
+        QTRY_COMPARE(screen->view(), View::invitation);
+        const BadgeInfo own = screen->badge()->badge();
+        QTEST(BadgeRules::endTime(own), "shownEnd");
+        QTEST(BadgeRules::durationValue(own), "shownLength");
+        QCOMPARE(BadgeRules::endTime(own), BadgeRules::endTime(host));
+        QCOMPARE(BadgeRules::durationValue(own), BadgeRules::durationValue(host));
+        QCOMPARE(BadgeRules::durationSublabel(own), BadgeRules::durationSublabel(host));
     }
 
     void printAndSaveFailuresAreShown()

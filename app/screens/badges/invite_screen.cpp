@@ -113,6 +113,7 @@ InviteScreen::InviteScreen(QString code, QWidget *parent)
     column->setSpacing(0);
 
     auto *top = new QHBoxLayout;
+    m_top = top;
     top->setContentsMargins(20, 14, 14, 0);
     top->addWidget(new Monogram(this));
     top->addSpacing(10);
@@ -173,6 +174,9 @@ std::optional<BadgeInfo> InviteScreen::badgeInfo() const
     b.date = date;
     b.startTime = optText(booking, "startTime").value_or(QStringLiteral("09:00"));
     b.duration = optText(booking, "duration").value_or(QStringLiteral("THREE_HOURS"));
+    // The visit's own end, when the reply names it, wins over the duration's length, as
+    // on the badges the hosts print.
+    b.endTime = optText(booking, "endTime");
     b.bookingId = optText(booking, "id").value_or(QString());
     return b;
 }
