@@ -241,8 +241,9 @@ private Q_SLOTS:
         QCOMPARE(conference->approvedCount(), 1);
         QCOMPARE(conference->pendingCount(), 1);
         QCOMPARE(conference->usedShown(), 8);
-        QCOMPARE(screen->card(RoomType::AGILE_SPACE)->badgeText(), QStringLiteral("5h free"));
-        QCOMPARE(screen->card(RoomType::THINKING_SPACE)->badgeText(), QStringLiteral("Available"));
+        // What is left of today from 10:10: 9 h 50, less 13:00-20:00 where it is booked.
+        QCOMPARE(screen->card(RoomType::AGILE_SPACE)->badgeText(), QStringLiteral("2h free"));
+        QCOMPARE(screen->card(RoomType::THINKING_SPACE)->badgeText(), QStringLiteral("9h free"));
         // Days before today and weekend days cannot be picked; the week starts on Sunday.
         const auto week = screen->weekDates();
         QCOMPARE(week.constFirst().dayOfWeek(), 7);

@@ -50,7 +50,9 @@ std::optional<int> count(const QJsonValue &value, int maximum = kMaxCount);
 QString fromMinutes(int minuteOfDay);
 
 // Figures of a room card for the daySlots of one day.
-int availableHoursApproved(const QList<BookedSlot> &daySlots);
+// Whole hours of the bookable day (08:00 to 20:00) that no approved slot holds and that
+// are still ahead of `now`: all of them on a later day, none on a past one.
+int availableHoursApproved(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now);
 double usagePercent(const QList<BookedSlot> &daySlots);
 bool isRoomBusyNow(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now);
 int countStatus(const QList<BookedSlot> &daySlots, const QString &status);
