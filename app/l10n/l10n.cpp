@@ -106,8 +106,15 @@ QString L10n::trArgs(const QString &source, const QVariantList &args)
             const QChar n = tmpl.at(i + 1);
             if (n == QLatin1Char('s') && next < args.size()) {
                 const QVariant &a = args.at(next++);
-                out += a.isNull() ? QString() : a.toString();
+                const QString value = a.isNull() ? QString() : a.toString();
+                out += value;
                 ++i;
+                // A value that ends a sentence with its own full stop ("Ribeirão Têxtil
+                // S.A.") takes the place of the text's: no double stop.
+                if (value.endsWith(QLatin1Char('.')) && !value.endsWith(QLatin1String("..")) && i + 1 < tmpl.size()
+                    && tmpl.at(i + 1) == QLatin1Char('.')
+                    && (i + 2 >= tmpl.size() || tmpl.at(i + 2) != QLatin1Char('.')))
+                    ++i;
                 continue;
             }
             if (n == QLatin1Char('%')) {

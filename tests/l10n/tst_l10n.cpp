@@ -49,6 +49,18 @@ void TestL10n::trArgs_data()
     QTest::newRow("arg holding double percent stays")
         << "%s!" << QVariantList{QStringLiteral("100%%")} << "100%%!";
     QTest::newRow("trailing percent") << "50%" << QVariantList{} << "50%";
+    // A name ending in its own full stop closes the sentence once.
+    QTest::newRow("stop of the value ends the sentence")
+        << "You have an unfinished request for %s. Your answers were kept."
+        << QVariantList{QStringLiteral("Ribeirão Têxtil S.A.")}
+        << "You have an unfinished request for Ribeirão Têxtil S.A. Your answers were kept.";
+    QTest::newRow("stop of the value at the end") << "We saved %s." << QVariantList{QStringLiteral("Acme Ltd.")}
+                                                  << "We saved Acme Ltd.";
+    QTest::newRow("value without a stop keeps the text's") << "We saved %s." << QVariantList{QStringLiteral("Acme")}
+                                                           << "We saved Acme.";
+    QTest::newRow("stop inside the value") << "%s." << QVariantList{QStringLiteral("v1.2")} << "v1.2.";
+    QTest::newRow("the text's ellipsis stays") << "Saving %s..." << QVariantList{QStringLiteral("S.A.")}
+                                               << "Saving S.A....";
 }
 
 void TestL10n::trArgs()
