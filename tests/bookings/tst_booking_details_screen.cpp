@@ -434,6 +434,37 @@ private Q_SLOTS:
                  QByteArray(R"({"cancellationReason":"The client postponed the visit."})"));
     }
 
+    // The cancellation dialog's own action is a cancellation: the button that backs out
+    // says so in every language, so "Cancel" and "Cancel Booking" never read alike
+    // ("Annuler" beside "Annuler la réservation").
+    void cancelDialogBacksOutInOtherWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("backOut");
+        QTest::newRow("en") << "en" << "Cancel";
+        QTest::newRow("fr") << "fr" << "Ne pas annuler";
+        QTest::newRow("pt") << "pt" << "Não cancelar";
+        QTest::newRow("ta") << "ta" << "ரத்து செய்ய வேண்டாம்";
+        QTest::newRow("ml") << "ml" << "റദ്ദാക്കേണ്ട";
+    }
+    void cancelDialogBacksOutInOtherWords()
+    {
+        QFETCH(QString, language);
+        L10n::setLanguage(language);
+        auto *s = loaded("b-created", "ueli.user", "USER", "u-user");
+        s->actionButton(DetailsAction::cancel)->click();
+        ReasonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = nav->findChild<ReasonDialog *>()));
+        QTEST(dialog->cancelButton()->text(), "backOut");
+        QCOMPARE(dialog->confirmButton()->text(), L10n::tr(QStringLiteral("Cancel Booking")));
+        if (language != u"en")
+            QVERIFY(dialog->cancelButton()->text() != L10n::tr(QStringLiteral("Cancel")));
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!nav->findChild<ReasonDialog *>());
+        QVERIFY(sent("POST", "/api/bookings/b-created/cancel").isEmpty());
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+
     // Deleting cannot be undone: its confirmation opens on Cancel, so an Enter pressed
     // out of habit keeps the booking and sends nothing.
     void deleteConfirmationStartsOnCancel()

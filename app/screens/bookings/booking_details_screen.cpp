@@ -1007,7 +1007,8 @@ QCoro::Task<void> BookingDetailsScreen::_handleCancel()
             requester ? trd(ORV_TR_NOOP("Are you sure you want to cancel this booking? This action cannot be undone."))
                       : trd(ORV_TR_NOOP("Cancel this booking. This can be used for approved bookings that need to be cancelled.")),
             requester ? trd(ORV_TR_NOOP("Cancellation Reason (optional)")) : trd(ORV_TR_NOOP("Cancellation Reason")) + u'*',
-            trd(ORV_TR_NOOP("Explain why this booking is cancelled...")), trd(ORV_TR_NOOP("Cancel Booking"))};
+            trd(ORV_TR_NOOP("Explain why this booking is cancelled...")), trd(ORV_TR_NOOP("Cancel Booking")),
+            L10n::trIn(QStringLiteral("cancel booking"), QStringLiteral("Cancel"))};
     };
     auto dialog = ReasonDialog::show(this, texts, 1000, !requester);
     const std::optional<QString> reason = co_await std::move(dialog);

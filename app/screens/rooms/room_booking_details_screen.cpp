@@ -637,7 +637,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::cancelRoomBooking()
             bookingUser ? L10n::tr("Are you sure you want to cancel this booking? This action cannot be undone.")
                         : L10n::tr("Cancel this booking. This can be used for approved bookings that need to be cancelled."),
             required ? L10n::tr("Cancellation Reason") + QStringLiteral("*") : L10n::tr("Cancellation Reason (optional)"),
-            L10n::tr("Explain why this booking is cancelled..."), L10n::tr("Cancel Booking")};
+            L10n::tr("Explain why this booking is cancelled..."), L10n::tr("Cancel Booking"),
+            L10n::trIn(QStringLiteral("cancel booking"), QStringLiteral("Cancel"))};
     };
     auto asked = ReasonDialog::show(this, texts, 500, required);
     const std::optional<QString> reason = co_await std::move(asked);

@@ -90,7 +90,8 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(L10n::tr(QStringLiteral("Cancel")), this);
+    m_cancel = new QPushButton(texts.dismissLabel.isEmpty() ? L10n::tr(QStringLiteral("Cancel")) : texts.dismissLabel,
+                               this);
     m_cancel->setObjectName(QStringLiteral("reasonCancelButton"));
     m_confirm = new QPushButton(texts.confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("reasonConfirmButton"));

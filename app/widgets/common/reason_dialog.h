@@ -22,6 +22,9 @@ public:
     struct Texts
     {
         QString title, message, label, hint, confirmLabel;   // already translated
+        // The button that backs out; "Cancel" when empty. A dialog whose own action is
+        // a cancellation names it apart, where "Cancel" would read as the action too.
+        QString dismissLabel = {};
     };
 
     ReasonDialog(const Texts &texts, int maxLength, bool required, QWidget *parent = nullptr);
