@@ -27,7 +27,9 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QClipboard>
 #include <QJsonArray>
+#include <QScrollArea>
 #include <QJsonDocument>
 #include <QComboBox>
 #include <QLabel>
@@ -765,6 +767,90 @@ private Q_SLOTS:
         QCOMPARE(stored["organizationName"].toString(), QStringLiteral("Orbit Group"));
         // An edit never touches the drafts.
         QVERIFY(!w->settings->contains(DraftStore::keyName(draftKey())));
+    }
+
+    // Opens the attendees step of an edit whose booking already lists `people`.
+    AttendeesDrawer *editAttendees(const QList<QJsonObject> &people)
+    {
+        BookingFlowService::createFlow()->startEditFlow(
+            page, people,
+            QJsonObject{{"requesterName", "Ueli User"}, {"employeeId", "100234"}, {"vertical", "BFSI"},
+                        {"organizationName", "Orbit Group"}, {"organizationType", "PROSPECT"},
+                        {"targetAudience", QJsonArray{"EXECUTIVES"}}, {"date", "2030-06-03"},
+                        {"eventDates", QJsonArray{"2030-06-03"}}, {"startTime", "09:00"}, {"endTime", "13:00"}},
+            "b-need-reschedule", kVisit, "ENGAGEMENT", [] {}, std::nullopt);
+        settle();
+        press(step<BaseInfoDrawer>()->footer());
+        return step<AttendeesDrawer>();
+    }
+
+    // A job title keeps the case it was written in: only a letter typed at the start
+    // of a word is raised, as a phone keyboard does, and a capital taken back stays
+    // small; a title already on the booking or pasted in is left alone.
+    void positionKeepsItsCase_data()
+    {
+        QTest::addColumn<QString>("stored");   // the position the booking lists
+        QTest::addColumn<QStringList>("keys"); // typed at the end; "<BS>" is Backspace, "<PASTE>x" pastes x
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("stored title, a word typed after it")
+            << "Diretora de Inovação" << QStringList{" jr"} << "Diretora de Inovação Jr";
+        QTest::newRow("typed words start in capitals") << "" << QStringList{"head of data"} << "Head Of Data";
+        QTest::newRow("a capital taken back stays small")
+            << "" << QStringList{"diretora d", "<BS>", "de inovacao"} << "Diretora de Inovacao";
+        QTest::newRow("pasted title as it is") << "" << QStringList{"<PASTE>diretora de inovação"}
+                                               << "diretora de inovação";
+    }
+    void positionKeepsItsCase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, keys);
+        QJsonObject person{{"name", "Rita Moura"}, {"email", "rita@example.com"}};
+        if (!stored.isEmpty())
+            person.insert("position", stored);
+        auto *who = editAttendees({person});
+        QVERIFY(who);
+        QLineEdit *position = who->row(0).position;
+        QCOMPARE(position->text(), stored);
+        position->setFocus(Qt::MouseFocusReason);
+        position->end(false);
+        for (const QString &k : keys) {
+            if (k == u"<BS>") {
+                QTest::keyClick(position, Qt::Key_Backspace);
+            } else if (k.startsWith(u"<PASTE>")) {
+                QGuiApplication::clipboard()->setText(k.mid(7));
+                QTest::keyClick(position, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(position, k);
+            }
+        }
+        QTEST(position->text(), "kept");
+        QTEST(who->itemList().first()["position"].toString(), "kept");
+    }
+
+    // "Add another attendee" by mouse takes the keyboard on to the new row's name and
+    // brings that row into view, however far down the list it lands.
+    void addedRowTakesTheKeyboardAndComesIntoView()
+    {
+        QList<QJsonObject> people;
+        for (int i = 1; i <= 8; ++i)
+            people << QJsonObject{{"name", QStringLiteral("Guest %1").arg(i)},
+                                  {"email", QStringLiteral("guest%1@example.com").arg(i)}};
+        auto *who = editAttendees(people);
+        QVERIFY(who);
+        QTest::mouseClick(who->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(who->rowCount(), 9);
+        QLineEdit *name = who->row(8).name;
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QScrollArea *area = nullptr;
+        for (QWidget *p = name->parentWidget(); !area && p; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        QVERIFY(area);
+        const auto inView = [area, who] {
+            QWidget *card = who->row(8).card;
+            const QRect onViewport(card->mapTo(area->viewport(), QPoint(0, 0)), card->size());
+            return area->viewport()->rect().contains(onViewport);
+        };
+        QTRY_VERIFY(inView());
     }
 
     // The row limit is for adding: an edit keeps and sends every attendee the booking

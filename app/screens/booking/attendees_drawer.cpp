@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QScrollArea>
 
+#include <memory>
+#include <utility>
+
 using namespace StepRules;
 
 namespace {
@@ -38,18 +41,48 @@ const QList<Participant> &samples()
     return list;
 }
 
+// Capitalises words as a phone keyboard does while typing: a letter typed at the start
+// of a word comes out in upper case, and nothing else is touched. Text already in the
+// field, pasted text and the rest of the words keep their case ("Diretora de Inovação"
+// stays as written), and a capital the person takes back (Backspace, then the small
+// letter again) stays small.
 void capitalizeWords(QLineEdit *e)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
-        QString out = text;
-        for (int i = 0; i < out.size(); ++i)
-            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
-                out[i] = out[i].toUpper();
-        if (out != text) {
-            const int pos = e->cursorPosition();
-            e->setText(out);
-            e->setCursorPosition(pos);
+    struct Typing
+    {
+        QString before;
+        int lastRaised = -1; // where the last capital was put
+        int keepSmallAt = -1; // where a raised capital was taken back
+    };
+    auto typing = std::make_shared<Typing>();
+    typing->before = e->text();
+    QObject::connect(e, &QLineEdit::textChanged, e, [typing, e](const QString &text) {
+        if (!e->isModified() || text.isEmpty())
+            typing->before = text;
+    });
+    QObject::connect(e, &QLineEdit::textEdited, e, [typing, e](const QString &text) {
+        const QString before = std::exchange(typing->before, text);
+        qsizetype at = 0;
+        while (at < before.size() && at < text.size() && before[at] == text[at])
+            ++at;
+        const bool oneTyped = text.size() == before.size() + 1 && text.mid(at + 1) == before.mid(at);
+        const bool oneRemoved = text.size() + 1 == before.size() && text.mid(at) == before.mid(at + 1);
+        if (oneRemoved) {
+            typing->keepSmallAt = at == typing->lastRaised ? int(at) : -1;
+            typing->lastRaised = -1;
+            return;
         }
+        const int keepSmallAt = std::exchange(typing->keepSmallAt, -1);
+        typing->lastRaised = -1;
+        if (!oneTyped || !text[at].isLower() || (at > 0 && !text[at - 1].isSpace()) || at == keepSmallAt)
+            return;
+        QString out = text;
+        out[at] = out[at].toUpper();
+        const int pos = e->cursorPosition();
+        e->setText(out);
+        e->setCursorPosition(pos);
+        typing->before = out;
+        typing->lastRaised = int(at);
     });
 }
 
@@ -221,22 +254,28 @@ void AttendeesDrawer::_add()
 {
     if (_entries.size() >= kMaxRows)
         return;
-    const bool keyboard = m_add->hasFocus() && KeyboardAccess::lastInputWasKeyboard();
     appendRow({});
     refresh();
-    // From the keyboard the new row is where typing goes on (the button may be gone at
-    // the last row, too).
-    if (keyboard)
-        focusLater(_entries.last().name);
+    // The new row is where typing goes on, by mouse or keyboard (the button may be gone
+    // at the last row, too), and it is brought into view with its card.
+    focusLater(_entries.last().name, _entries.last().card);
 }
 
-void AttendeesDrawer::focusLater(QWidget *target)
+void AttendeesDrawer::focusLater(QWidget *target, QWidget *shown)
 {
     // The row's layout shows it on the next turn of the loop.
     QPointer<QWidget> to(target);
-    QTimer::singleShot(0, this, [to] {
-        if (to && to->isVisible())
-            to->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> whole(shown ? shown : target);
+    QPointer<QScrollArea> scroll = m_inputs.scroll;
+    QTimer::singleShot(0, this, [to, whole, scroll] {
+        if (!to || !to->isVisible())
+            return;
+        to->setFocus(Qt::OtherFocusReason);
+        QScrollArea *area = scroll;
+        for (QWidget *w = to->parentWidget(); !area && w; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        if (area && whole && area->widget() && area->widget()->isAncestorOf(whole))
+            area->ensureWidgetVisible(whole, 24, 24);
     });
 }
 

@@ -66,7 +66,7 @@ protected:
 
 private:
     // Gives `target` the focus once its new row is shown.
-    void focusLater(QWidget *target);
+    void focusLater(QWidget *target, QWidget *shown = nullptr);
     void appendRow(const StepRules::Participant &p);
     void refresh();
     bool validateAll();
