@@ -562,6 +562,8 @@ void TestAppLayout::sideBarLabelsKeepToOneLine_data()
     QTest::newRow("pt admin 768") << "pt" << "ADMIN" << "/app/my-bookings" << 768;
     QTest::newRow("fr manager 1280") << "fr" << "MANAGER" << "/app/dashboard" << 1280;
     QTest::newRow("en admin 1280") << "en" << "ADMIN" << "/app/audit" << 1280;
+    QTest::newRow("pt user 1280, my bookings active") << "pt" << "USER" << "/app/my-bookings" << 1280;
+    QTest::newRow("pt manager 1280") << "pt" << "MANAGER" << "/app/dashboard" << 1280;
 }
 
 // Every side-bar entry is one line at the entry's size, semibold when active, and the
@@ -587,31 +589,45 @@ void TestAppLayout::sideBarLabelsKeepToOneLine()
         QVERIFY(entry->toolTip().isEmpty());
         const QStringList lines = entry->property("labelLines").toStringList();
         QVERIFY2(lines.size() == 1, qPrintable(label + QStringLiteral(": ") + lines.join(u'|')));
-        QCOMPARE(entry->property("labelPixelSize").toInt(), 14);
+        // A label a little too wide is set smaller (not below 12 px) before anything is cut.
+        const int px = entry->property("labelPixelSize").toInt();
+        QVERIFY2(px >= 12 && px <= 14, qPrintable(label));
         const bool isActive = entry->property("active").toBool();
         active += isActive;
-        const QFontMetrics fm(FittedText::font(14, isActive ? QFont::DemiBold : QFont::Normal));
+        const QFontMetrics fm(FittedText::font(px, isActive ? QFont::DemiBold : QFont::Normal));
         const int room = entry->width() - 58;
         const QString line = lines.first();
         QVERIFY2(fm.horizontalAdvance(line) <= room,
                  qPrintable(QStringLiteral("%1 is %2 px wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(room)));
         if (entry->property("labelWhole").toBool()) {
             QCOMPARE(line, label.simplified());
+            if (px < 14)
+                QVERIFY(QFontMetrics(FittedText::font(px + 1, isActive ? QFont::DemiBold : QFont::Normal))
+                            .horizontalAdvance(label.simplified())
+                        > room);
         } else {
-            // Cut only when the whole label is too wide, and cut at its end.
-            QVERIFY(fm.horizontalAdvance(label) > room);
+            // Cut only when the whole label is too wide even at 12 px, and cut at its end.
+            QCOMPARE(px, 14);
+            QVERIFY(QFontMetrics(FittedText::font(12, isActive ? QFont::DemiBold : QFont::Normal)).horizontalAdvance(label)
+                    > room);
             QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
             QVERIFY(label.startsWith(line.chopped(1)));
         }
     }
     QCOMPARE(active, 1);
+    // Portuguese "Meus agendamentos", the active entry in its heavier weight, reads whole.
+    if (language == QStringLiteral("pt") && width >= 1280) {
+        for (QAbstractButton *entry : entries)
+            QVERIFY2(entry->property("labelWhole").toBool(), qPrintable(entry->property("labelLines").toStringList().join(u'|')));
+    }
     // The long Tamil "My Bookings" is the case that wrapped before.
     if (language == QStringLiteral("ta") && role == QStringLiteral("USER")) {
         auto it = std::find_if(entries.begin(), entries.end(), [](QAbstractButton *e) {
             return e->property("path").toString() == QStringLiteral("/app/my-bookings");
         });
         QVERIFY(it != entries.end());
-        QVERIFY(!(*it)->property("labelWhole").toBool());
+        // It no longer fits at the entry's size: it is set smaller or cut, on one line.
+        QVERIFY(!(*it)->property("labelWhole").toBool() || (*it)->property("labelPixelSize").toInt() < 14);
     }
 }
 

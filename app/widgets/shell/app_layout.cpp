@@ -324,11 +324,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractButton::resizeEvent(event);
-        // One line at the entry's own size, cut with an ellipsis when the translation is
-        // longer than the bar (Tamil, Malayalam): every entry keeps the same height. The
-        // accessible name keeps the whole label.
-        m_shown = QFontMetrics(labelFont()).elidedText(m_item.labelText.simplified(), Qt::ElideRight,
-                                                       std::max(0, textRect().width()));
+        // One line: a label a little wider than the bar ("Meus agendamentos" in the
+        // active entry's heavier weight) is set a size or two smaller so it reads whole;
+        // only a translation longer than that (Tamil, Malayalam) is cut with an ellipsis
+        // at the entry's own size. Every entry keeps the same height, and the accessible
+        // name keeps the whole label.
+        const QString label = m_item.labelText.simplified();
+        const int room = std::max(0, textRect().width());
+        m_px = kLabelPx;
+        while (m_px > kSmallestLabelPx && QFontMetrics(labelFont()).horizontalAdvance(label) > room)
+            --m_px;
+        if (QFontMetrics(labelFont()).horizontalAdvance(label) > room)
+            m_px = kLabelPx;
+        m_shown = QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, room);
         setProperty("labelLines", QStringList{m_shown});
         setProperty("labelPixelSize", labelFont().pixelSize());
         setProperty("labelWhole", m_shown == m_item.labelText.simplified());
@@ -337,13 +345,16 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 
 private:
+    static constexpr int kLabelPx = 14;
+    static constexpr int kSmallestLabelPx = 12;
     QRect textRect() const { return QRect(48, 2, width() - 48 - 10, height() - 4); }
-    QFont labelFont() const { return shellFont(14, m_active ? QFont::DemiBold : QFont::Normal); }
+    QFont labelFont() const { return shellFont(m_px, m_active ? QFont::DemiBold : QFont::Normal); }
 
     MenuItem m_item;
     bool m_active;
     ShellColours m_c;
     QString m_shown;
+    int m_px = kLabelPx;
 };
 
 // A bottom-bar entry: the icon above the label, which is one line.
