@@ -142,7 +142,7 @@ void RootView::showRoutedApp()
     // A guest link the app was started with opens its public page (badge, attendee
     // page or event invitation), signed in or not.
     if (const auto route = GuestLinks::routeFromArguments(QCoreApplication::arguments()))
-        _router->go(*route);
+        openGuestRoute(*route);
     // So does one handed over by a later start of the program, now or while it runs.
     connect(IncomingLinks::instance(), &IncomingLinks::linkArrived, this, &RootView::openIncomingLinks);
     openIncomingLinks();
@@ -187,7 +187,17 @@ void RootView::openIncomingLinks()
         return;
     for (const QString &link : IncomingLinks::instance()->takePending())
         if (const auto route = GuestLinks::routeFor(link))
-            _router->go(*route);
+            openGuestRoute(*route);
+}
+
+void RootView::openGuestRoute(const QString &route)
+{
+    // Signed in, the guest's page goes over the app, so the person can step back to
+    // where they were; a guest's page replaces whatever a signed-out window showed.
+    if (m_auth->isSignedIn() && _router->rootDepth() > 0)
+        _router->push(route);
+    else
+        _router->go(route);
 }
 
 void RootView::introDone()
@@ -344,13 +354,30 @@ bool deveTocarIntro(bool onlyOnce, const QString &version)
     return deveTocarIntro(onlyOnce, version, StartUpPrefs::instance());
 }
 
+QSize firstWindowSize(const QSize &available, const QSize &frame)
+{
+    if (!available.isValid() || available.isEmpty())
+        return kWindowSize;
+    return kWindowSize.boundedTo((available - frame).expandedTo(QSize(1, 1)));
+}
+
+QSize leastWindowSize(const QSize &available, const QSize &frame)
+{
+    return kMinimumWindowSize.boundedTo(firstWindowSize(available, frame));
+}
+
 void prepararJanelaDoDesktop(QWidget *window)
 {
     window->setWindowFlags((window->windowFlags() & ~Qt::FramelessWindowHint) | Qt::Window
                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window->setWindowState(Qt::WindowNoState);
-    window->resize(kWindowSize);
+    const auto fitted = [window](QSize (*rule)(const QSize &, const QSize &)) {
+        QScreen *screen = window->screen();
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        return rule(screen ? screen->availableGeometry().size() : QSize(), frame);
+    };
+    window->resize(fitted(&firstWindowSize));
     auto centre = [window] {
         if (QScreen *screen = window->screen()) {
             QRect frame = window->frameGeometry();
@@ -359,7 +386,7 @@ void prepararJanelaDoDesktop(QWidget *window)
         }
     };
     centre();
-    window->setMinimumSize(kMinimumWindowSize);
+    window->setMinimumSize(fitted(&leastWindowSize));
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, Qt::black);
     window->setPalette(palette);

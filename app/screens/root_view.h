@@ -71,6 +71,7 @@ private:
     void showRoutedApp();
     void introDone();
     void openIncomingLinks();
+    void openGuestRoute(const QString &route);
     void retranslate();
     void startThemeCrossFade();
 
@@ -108,6 +109,12 @@ QCoro::Task<void> run(QWidget *window);
 
 inline constexpr QSize kWindowSize{1280, 820};
 inline constexpr QSize kMinimumWindowSize{880, 620};
+// The first size of the window and its least size on a screen whose free area (without
+// panels and docks) is `available`, `frame` being what the window's frame adds: the
+// usual size, made smaller where the screen is, so the whole window, title bar
+// included, is on screen at the start.
+QSize firstWindowSize(const QSize &available, const QSize &frame);
+QSize leastWindowSize(const QSize &available, const QSize &frame);
 inline constexpr const char *kWindowTitle = "Orvela Scheduler";
 
 } // namespace StartUp

@@ -170,12 +170,37 @@ private Q_SLOTS:
         StartUp::prepararJanelaDoDesktop(&window);
         QVERIFY(window.isVisible());
         QCOMPARE(window.windowState(), Qt::WindowNoState);
-        QCOMPARE(window.size(), QSize(1280, 820));
-        QCOMPARE(window.minimumSize(), QSize(880, 620));
+        const QSize available = window.screen()->availableGeometry().size();
+        const QSize frame = window.frameGeometry().size() - window.size();
+        QCOMPARE(window.size(), StartUp::firstWindowSize(available, frame));
+        QCOMPARE(window.minimumSize(), StartUp::leastWindowSize(available, frame));
+        QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvela Scheduler"));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
         const QPoint centre = window.screen()->availableGeometry().center();
         QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+    }
+
+    // The first window is the usual 1280 x 820 where the screen has room for it, and no
+    // larger than the screen's free area (frame included) where it has not.
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("least");
+        QTest::newRow("large screen") << QSize(1920, 1040) << QSize(0, 30) << QSize(1280, 820) << QSize(880, 620);
+        QTest::newRow("laptop, 768 high with a panel") << QSize(1366, 728) << QSize(2, 32) << QSize(1280, 696)
+                                                        << QSize(880, 620);
+        QTest::newRow("small screen") << QSize(800, 560) << QSize(0, 30) << QSize(800, 530) << QSize(800, 530);
+        QTest::newRow("no screen known") << QSize() << QSize() << QSize(1280, 820) << QSize(880, 620);
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, frame);
+        QTEST(StartUp::firstWindowSize(available, frame), "size");
+        QTEST(StartUp::leastWindowSize(available, frame), "least");
     }
 
     // Passwords and cookies would travel in clear: the app says why and starts nothing.
