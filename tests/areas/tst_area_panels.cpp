@@ -12,8 +12,10 @@
 #include "services/areas/approval_areas.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/area_ui.h"
+#include "widgets/areas/time_of_day_field.h"
 #include "widgets/areas/budget_panel.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
@@ -22,7 +24,6 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,7 +147,15 @@ private Q_SLOTS:
         QCOMPARE(texts(panel, "budgetBlocker"),
                  (QStringList{"1 item(s) still have no quote.",
                               "No Tavex account set — there is nobody to send the proposal to."}));
-        QVERIFY(panel->findChild<QPushButton *>("budgetSend")->isEnabled());
+        QPushButton *send = panel->findChild<QPushButton *>("budgetSend");
+        QVERIFY(send->isEnabled());
+        // Still pressable, but not drawn as the green next step while nobody can take the
+        // proposal; a screen reader hears why.
+        const QColor emerald = Palette::cor(Palette::kEmerald);
+        const QColor shown = send->grab().toImage().pixelColor(6, send->height() / 2);
+        QVERIFY2(qAbs(shown.hueF() - emerald.hueF()) > 0.05 || shown.saturationF() < 0.2, qPrintable(shown.name()));
+        QVERIFY2(send->accessibleDescription().contains(QStringLiteral("nobody to send the proposal to")),
+                 qPrintable(send->accessibleDescription()));
     }
 
     // The service refuses a list with an unpriced item: the toast says why and the
@@ -687,8 +696,8 @@ private Q_SLOTS:
         QPushButton *startField = nullptr;
         QTRY_VERIFY((startField = dialogChild<QPushButton>("agendaStart")));
         startField->click();
-        QTimeEdit *edit = nullptr;
-        QTRY_VERIFY((edit = dialogChild<QTimeEdit>("agendaTimeEdit")));
+        TimeOfDayField *edit = nullptr;
+        QTRY_VERIFY((edit = dialogChild<TimeOfDayField>("agendaTimeEdit")));
         QCOMPARE(edit->time(), QTime(9, 0));
         edit->setTime(QTime(14, 5));
         QWidget *picker = dialogChild<QWidget>("agendaTimePicker");

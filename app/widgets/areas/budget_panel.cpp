@@ -464,9 +464,20 @@ QWidget *BudgetPanel::footer()
     if (quota()) {
         QPushButton *b = nullptr;
         if (isOpen()) {
+            // While the service says the list cannot go yet (the reasons stand under the
+            // button), the button keeps answering a press, the send dialog being where
+            // the missing account is given, but it wears the muted look of a step not
+            // yet open instead of the green of the next thing to do.
             b = AreaUi::fullButton(L10n::tr(QStringLiteral("Send proposal to Tavex")), QStringLiteral("send"),
-                                   Palette::cor(Palette::kEmerald), QStringLiteral("budgetSend"), box);
+                                   m_canSubmit ? Palette::cor(Palette::kEmerald) : t.muted, QStringLiteral("budgetSend"),
+                                   box);
             connect(b, &QPushButton::clicked, this, &BudgetPanel::sendToTavex);
+            if (!m_canSubmit) {
+                QStringList why;
+                for (const QJsonValue &v : std::as_const(m_blockers))
+                    why << BudgetRules::blockerText(v.toObject(), int(waiting));
+                b->setAccessibleDescription(why.join(u' '));
+            }
         } else {
             b = AreaUi::outlineButton(L10n::tr(QStringLiteral("Reopen the list")), QStringLiteral("lock_open"),
                                       QStringLiteral("budgetReopen"), box);
