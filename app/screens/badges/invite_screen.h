@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -31,6 +32,8 @@ public:
     bool isBusy() const { return m_busy; }
     ImageRightsGate *gate() const { return m_gate; }
     AccessBadge *badge() const { return m_badge; }
+    // The row of the monogram, the name and the language selector.
+    QBoxLayout *topBar() const { return m_top; }
     // The badge built from the reply; none before a usable reply.
     std::optional<BadgeInfo> badgeInfo() const;
 
@@ -57,6 +60,7 @@ private:
     QJsonObject m_reply;
     bool m_busy = false;
 
+    QBoxLayout *m_top = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_invalid = nullptr;
     QLabel *m_invalidTitle = nullptr;

@@ -1,4 +1,7 @@
 #include "widgets/badges/access_badge.h"
+#include "widgets/badges/guest_way_back.h"
+#include <QBoxLayout>
+#include <QShortcut>
 #include "widgets/common/keyboard_access.h"
 
 #include "config/guest_pages_config.h"
@@ -515,7 +518,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
                     Qt::Alignment a = Qt::AlignLeft) {
         // A longer translation shrinks before it is cut; joined scripts lose the spacing.
         const QFont shown = fitted(f, text, w);
-        p.setFont(shown);
+        setFontOn(p, shown);
         p.setPen(c);
         p.drawText(QRectF(x, yy, w, lineHeight(f)), int(a | Qt::AlignVCenter),
                    QFontMetricsF(shown).elidedText(text, Qt::ElideRight, w));
@@ -811,7 +814,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     qreal y = (kCardHeight - content) / 2;
     paintMark(p, QRectF(kCardWidth / 2 - 75, y, 150, 40), dark, true);
     y += 40 + 8;
-    p.setFont(fitted(office, L10n::tr("São Paulo Office"), kCardWidth - 32));
+    setFontOn(p, fitted(office, L10n::tr("São Paulo Office"), kCardWidth - 32));
     p.setPen(secondary);
     p.drawText(QRectF(0, y, kCardWidth, lineHeight(office)), Qt::AlignCenter, L10n::tr("São Paulo Office"));
     y += lineHeight(office) + 32;
@@ -819,7 +822,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
     p.fillPath(panel, Palette::cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.05));
     y += 20;
-    p.setFont(fitted(title, L10n::tr("VISITOR INSTRUCTIONS"), panelWidth - 24));
+    setFontOn(p, fitted(title, L10n::tr("VISITOR INSTRUCTIONS"), panelWidth - 24));
     p.setPen(caption);
     p.drawText(QRectF(panelLeft, y, panelWidth, lineHeight(title)), Qt::AlignCenter, L10n::tr("VISITOR INSTRUCTIONS"));
     y += lineHeight(title) + 16;
@@ -859,4 +862,81 @@ void AccessBadge::retranslate()
         m_print->setAccessibleName(L10n::tr("Print"));
     }
     update();
+}
+
+// ---- the way back from a guest's page (widgets/badges/guest_way_back.h)
+
+GuestWayBack::GuestWayBack(QWidget *page, QBoxLayout *bar, std::function<bool()> available, std::function<void()> back)
+    : QToolButton(page)
+    , m_page(page)
+    , m_floating(bar == nullptr)
+    , m_available(std::move(available))
+    , m_back(std::move(back))
+{
+    setObjectName(QStringLiteral("guestWayBack"));
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 22, Qt::white, 2.0)));
+    setIconSize(QSize(22, 22));
+    setFixedSize(36, 36);
+    setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:18px;}"
+                                 "QToolButton:hover,QToolButton:focus{background:rgba(255,255,255,31);}"));
+    if (bar) {
+        bar->insertWidget(0, this);
+        bar->insertSpacing(1, 8);
+    }
+    connect(this, &QToolButton::clicked, this, [this] { goBack(); });
+    // Only while the keyboard is on the page itself: a badge's full-screen view or a
+    // dialog above it takes Escape first.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto *shortcut = new QShortcut(keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { goBack(); });
+    }
+    page->installEventFilter(this);
+    changeEvent(nullptr);
+    setVisible(false);
+}
+
+void GuestWayBack::refresh()
+{
+    const bool shown = m_available && m_available();
+    setVisible(shown);
+    if (shown && m_floating) {
+        place();
+        raise();
+    }
+}
+
+bool GuestWayBack::goBack()
+{
+    if (!m_available || !m_available())
+        return false;
+    // The page goes with the step back: nothing of it may run after this call.
+    const auto back = m_back;
+    back();
+    return true;
+}
+
+void GuestWayBack::place()
+{
+    move(12, 10);
+}
+
+bool GuestWayBack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && (event->type() == QEvent::Show || (m_floating && event->type() == QEvent::Resize)))
+        refresh();
+    return QToolButton::eventFilter(watched, event);
+}
+
+void GuestWayBack::changeEvent(QEvent *event)
+{
+    if (!event || event->type() == QEvent::LanguageChange) {
+        setToolTip(L10n::tr("Back"));
+        setAccessibleName(L10n::tr("Back"));
+    }
+    if (event)
+        QToolButton::changeEvent(event);
 }

@@ -24,6 +24,11 @@
 
 namespace BadgePaint {
 
+namespace {
+// The saved document is written at one dot per point.
+constexpr int kDocumentDpi = 72;
+} // namespace
+
 QFont font(qreal size, int weight, qreal letterSpacing, const QString &family)
 {
     QFont f(family.isEmpty() ? QStringLiteral("Helvetica") : family);
@@ -41,6 +46,25 @@ QFont font(qreal size, int weight, qreal letterSpacing, const QString &family)
 QFont displayFont(qreal size, int weight, qreal letterSpacing)
 {
     return font(size, weight, letterSpacing, QString::fromLatin1(kDisplayFontFamily));
+}
+
+void setFontOn(QPainter &painter, const QFont &f)
+{
+    QFont out = f;
+    // Text laid out for a device widens an absolute letter spacing by the device's
+    // resolution, and the painter's scale to points widens it again: on a 1200 dpi
+    // printer the captions' letters drifted apart. A page device therefore gets the
+    // spacing the saved document (written at 72 dpi) has, so the printed sheet is the
+    // document's sheet whatever the printer's resolution.
+    const QPaintDevice *device = painter.device();
+    if (device && device->devType() != QInternal::Widget && device->devType() != QInternal::Pixmap
+        && device->devType() != QInternal::Image && f.letterSpacingType() == QFont::AbsoluteSpacing
+        && f.letterSpacing() != 0) {
+        const int deviceDpi = device->logicalDpiY();
+        if (deviceDpi > 0 && deviceDpi != kDocumentDpi)
+            out.setLetterSpacing(QFont::AbsoluteSpacing, f.letterSpacing() * kDocumentDpi / deviceDpi);
+    }
+    painter.setFont(out);
 }
 
 qreal lineHeight(const QFont &f)
@@ -198,7 +222,7 @@ qreal drawWrapped(QPainter *painter, const QPointF &topLeft, qreal width, const 
     const Wrapped w = wrap(width, text, spacedFor(f, text), maxLines, factor, maxHeight);
     if (painter) {
         painter->save();
-        painter->setFont(w.font);
+        setFontOn(*painter, w.font);
         painter->setPen(colour);
         qreal y = topLeft.y();
         for (const QString &line : w.lines) {
@@ -336,7 +360,7 @@ void drawLine(QPainter &p, qreal x, qreal y, qreal w, const QString &text, const
               Qt::Alignment align = Qt::AlignLeft)
 {
     // One line that never leaves its box: a translation longer than the English shrinks.
-    p.setFont(fitted(f, text, w));
+    setFontOn(p, fitted(f, text, w));
     p.setPen(colour);
     p.drawText(QRectF(x, y, w, lineHeight(f)), int(align | Qt::AlignVCenter), text);
 }

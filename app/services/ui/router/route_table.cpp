@@ -40,6 +40,7 @@
 #include "widgets/shell/app_layout.h"
 #include "widgets/shell/permissions_wrapper.h"
 #include "widgets/common/placeholder_page.h"
+#include "widgets/badges/guest_way_back.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -179,6 +180,29 @@ private:
     };
 }
 
+// A guest's page opened over the signed-in app (a link handed to the running program)
+// gives the way back to where the person was; a guest's own start has nowhere to go.
+template<typename Page>
+QWidget *guestPage(Page *page, QBoxLayout *bar, RootNavigator &n)
+{
+    QPointer<RootNavigator> nav(&n);
+    QPointer<QWidget> self(page);
+    auto *back = new GuestWayBack(
+        page, bar, [nav, self] { return nav && self && nav->rootDepth() > 1 && nav->currentPage() == self; },
+        [nav] {
+            if (nav)
+                nav->pop();
+        });
+    QObject::connect(&n, &RootNavigator::rootChanged, back, &GuestWayBack::refresh);
+    return page;
+}
+
+QWidget *inviteScreen(const QString &code, RootNavigator &n)
+{
+    auto *page = new InviteScreen(code);
+    return guestPage(page, page->topBar(), n);
+}
+
 QWidget *tvScreen(const RouteMatch &, RootNavigator &)
 {
     return new TvScreen;
@@ -223,9 +247,9 @@ RouterConfig appRouterConfig()
     // "/app", "/app/schedule" and "/app/rooms" have no page: their redirects live with
     // the app-wide one.
     config.routes = {
-        {"/b/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("code"))); }},
-        {"/e/:code", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new EventInviteScreen(m.param(QStringLiteral("code"))); }},
-        {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new InviteScreen(m.param(QStringLiteral("id"))); }},
+        {"/b/:code", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("code")), n); }},
+        {"/e/:code", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return guestPage(new EventInviteScreen(m.param(QStringLiteral("code"))), nullptr, n); }},
+        {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("id")), n); }},
         {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
         {"/tv", false, tvScreen},
         {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return createWatchPage(kWatchBuild, n); }},
