@@ -13,8 +13,14 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QJsonArray>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -286,6 +292,94 @@ private Q_SLOTS:
             QVERIFY(screen->findChild<QPushButton *>("badgesPrint")->isEnabled());
             QVERIFY(!screen->findChild<QWidget *>("badgesProgress")->isVisible());
         }
+    }
+
+    // "Print all" names the job after the organisation, whole: a name ending in "S.A."
+    // keeps its letters when the dialog proposes a file for it.
+    void printAllProposesTheWholeName()
+    {
+        DocumentPrinter::setInstance(nullptr); // the system layer
+        QJsonObject o{{"id", "bk-1234567890"}, {"date", "2026-03-10T00:00:00.000Z"}, {"startTime", "14:00"},
+                      {"duration", "TWO_HOURS"}, {"status", "APPROVED"}, {"companyName", "Ribeirão Têxtil S.A."},
+                      {"organizationName", "Ribeirão Têxtil S.A."}, {"createdById", "u-user"},
+                      {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"},
+                      {"attendees", QJsonArray{kAnn, kBen}}};
+        QPointer<BadgesScreen> screen = open(Booking::fromJson(o));
+        bool done = false;
+        AppStart::runDetached([](QPointer<BadgesScreen> s, bool *flag) -> QCoro::Task<void> {
+            auto printing = s->printAll();
+            co_await std::move(printing);
+            *flag = true;
+        }(screen, &done));
+        QPointer<QPrintDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QPrintDialog *>(QStringLiteral("documentPrintDialog"))));
+        QCOMPARE(dialog->printer()->docName(), QStringLiteral("badges-Ribeirão Têxtil S.A."));
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(file);
+        QCOMPARE(QFileInfo(file->text()).fileName(), QStringLiteral("badges-Ribeirão Têxtil S.A..pdf"));
+        dialog->reject();
+        QTRY_VERIFY(done);
+    }
+
+    // What the system print dialog sends to the printer (a high-resolution device, here
+    // told to write a file) reads exactly like the document "Download" saves: letter-
+    // spaced captions stay whole words at the printer's resolution.
+    void printedSheetReadsLikeTheDownload_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("Print") << false;
+        QTest::newRow("Print all") << true;
+    }
+    void printedSheetReadsLikeTheDownload()
+    {
+        QFETCH(bool, all);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            qFatal("pdftotext is missing: install poppler-utils (scripts/install-deps)");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The front, below the fold (the back above it is printed upside down).
+        const auto textOf = [&](const QString &pdf) {
+            QProcess p;
+            p.start(pdftotext, {QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+                                QStringLiteral("421"), QStringLiteral("-W"), QStringLiteral("596"), QStringLiteral("-H"),
+                                QStringLiteral("421"), pdf, QStringLiteral("-")});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                qFatal("pdftotext failed on %s", qPrintable(pdf));
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+
+        QPointer<BadgesScreen> screen = open(bookingWith({kAnn, kBen}));
+        run(all ? screen->downloadAll() : screen->downloadCurrent());
+        QCOMPARE(share->files.size(), 1);
+        const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+        {
+            QFile f(saved);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(share->files.first());
+        }
+
+        DocumentPrinter::setInstance(nullptr); // the system layer
+        bool done = false;
+        AppStart::runDetached([](QPointer<BadgesScreen> s, bool everyone, bool *flag) -> QCoro::Task<void> {
+            auto printing = everyone ? s->printAll() : s->printCurrent();
+            co_await std::move(printing);
+            *flag = true;
+        }(screen, all, &done));
+        QPointer<QPrintDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QPrintDialog *>(QStringLiteral("documentPrintDialog"))));
+        QCOMPARE(dialog->printer()->resolution(), QPrinter(QPrinter::HighResolution).resolution());
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        dialog->printer()->setOutputFileName(printed);
+        dialog->done(QDialog::Accepted);
+        QTRY_VERIFY(done);
+        QVERIFY(QFileInfo(printed).size() > 0);
+
+        const QString printedText = textOf(printed);
+        // The front's captions read as words, and the front reads as the saved one's.
+        for (const char *caption : {"ACCESS TICKET", "VISITOR", "AUTHORIZED ACCESS", "POSITION", "COMPANY"})
+            QVERIFY2(printedText.contains(QLatin1String(caption)), qPrintable(caption + (u'\n' + printedText)));
+        QCOMPARE(printedText, textOf(saved));
     }
 
     // A tap on the badge opens the full-screen view once; taps on the badge inside it do

@@ -2,6 +2,9 @@
 
 #include "platform/ui/dialog_result.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -10,6 +13,30 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace {
+
+// "Print to file" proposes the job's name as the file's, but the toolkit first takes
+// whatever follows the name's last full stop for an extension and drops it, so a job
+// named after "Ribeirão Têxtil S.A." would be saved as "…Têxtil S.pdf". The whole job
+// name is proposed instead, in the folder the dialog chose, without the characters no
+// file name may hold.
+void proposeFileName(QPrintDialog *dialog, const QString &jobName)
+{
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!field || jobName.trimmed().isEmpty())
+        return;
+    QString name = jobName.trimmed();
+    for (const QChar bad : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
+        name.replace(bad, u'-');
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QStringLiteral(".pdf");
+    const QString shown = field->text();
+    const QDir folder = shown.isEmpty() ? QDir::home() : QFileInfo(shown).dir();
+    field->setText(folder.filePath(name));
+}
+
+} // namespace
 
 QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName,
                                                std::function<void(QPagedPaintDevice &)> paint)
@@ -33,6 +60,7 @@ QCoro::Task<bool> SystemDocumentPrinter::print(QWidget *context, QString jobName
                 dialog->reject();
         });
     }
+    proposeFileName(dialog, jobName);
     dialog->open();
     const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted || (context && !asker))
