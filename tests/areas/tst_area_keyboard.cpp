@@ -11,6 +11,7 @@
 #include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
 #include "widgets/areas/budget_panel.h"
+#include "widgets/areas/time_of_day_field.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/toast_notification.h"
@@ -19,7 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimeEdit>
+#include <QAccessible>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -34,6 +36,15 @@ class TestAreaKeyboard : public QObject, testsupport::StandinApp
     Q_OBJECT
 
     QString userId;
+
+    // The time field the keyboard is in, if it is in one.
+    static TimeOfDayField *timeFieldOfFocus()
+    {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto *field = qobject_cast<TimeOfDayField *>(w))
+                return field;
+        return nullptr;
+    }
 
     QWidget *tabIn(QWidget *layer, const QString &name, const QString &spoken = QString())
     {
@@ -240,8 +251,8 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("agendaStart"));
         press(Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
-        auto *time = qobject_cast<QTimeEdit *>(QApplication::focusWidget());
+        QTRY_VERIFY(timeFieldOfFocus());
+        auto *time = timeFieldOfFocus();
         type(QStringLiteral("1030"));
         QCOMPARE(time->time(), QTime(10, 30));
         QVERIFY(tabIn(AdaptivePanel::of(time), QStringLiteral("areaFormConfirm")));
@@ -253,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(start->accessibleName(), QStringLiteral("Starts, 10:30"));
         press(Qt::Key_Tab);
         press(Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
+        QTRY_VERIFY(timeFieldOfFocus());
         type(QStringLiteral("1130"));
         QVERIFY(tabIn(AdaptivePanel::of(QApplication::focusWidget()), QStringLiteral("areaFormConfirm")));
         press(Qt::Key_Return);
@@ -318,6 +329,59 @@ private Q_SLOTS:
         delete view;
     }
 
+    // The time picker takes a time as people type it, the arrows step each part, and
+    // a screen reader hears each part's number under its name (the toolkit's time field
+    // spoke a value of 0 whatever it showed).
+    void timePickerTakesTypedTimesAndSpeaksThem_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("arrowsUp"); // pressed after typing
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("four digits") << "1230" << 0 << "12:30";
+        QTest::newRow("with a colon") << "12:30" << 0 << "12:30";
+        QTest::newRow("one-digit hour") << "930" << 0 << "09:30";
+        QTest::newRow("leading zeros") << "0705" << 0 << "07:05";
+        QTest::newRow("hour 2 then colon") << "2:45" << 0 << "02:45";
+        QTest::newRow("minutes stepped round") << "1058" << 3 << "10:01";
+        QTest::newRow("last minute of the day") << "2359" << 0 << "23:59";
+    }
+    void timePickerTakesTypedTimesAndSpeaksThem()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, arrowsUp);
+        auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+        agenda->resize(560, 700);
+        agenda->show();
+        QTRY_VERIFY(!agenda->isLoading());
+        QPushButton *add = nullptr;
+        QTRY_VERIFY((add = visibleChild<QPushButton>(agenda, QStringLiteral("agendaAdd"))));
+        add->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topPanel() && topPanel()->findChild<QPushButton *>(QStringLiteral("agendaStart")));
+        auto *start = topPanel()->findChild<QPushButton *>(QStringLiteral("agendaStart"));
+        QVERIFY(tabIn(topPanel(), QStringLiteral("agendaStart")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(timeFieldOfFocus());
+        TimeOfDayField *field = timeFieldOfFocus();
+        QVERIFY(field->hours()->hasFocus());
+        type(typed);
+        for (int i = 0; i < arrowsUp; ++i)
+            press(Qt::Key_Up);
+        QFETCH(QString, shown);
+        QCOMPARE(field->time().toString(QStringLiteral("HH:mm")), shown);
+        // What a screen reader reads of each part: its name and its number.
+        const auto spoken = [](QSpinBox *box) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+            return a->text(QAccessible::Name) + u'=' + a->valueInterface()->currentValue().toString();
+        };
+        QCOMPARE(spoken(field->hours()), QStringLiteral("Starts, Hour=") + QString::number(field->time().hour()));
+        QCOMPARE(spoken(field->minutes()), QStringLiteral("Starts, Minute=") + QString::number(field->time().minute()));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(start->text(), shown);
+        QCOMPARE(start->accessibleName(), QStringLiteral("Starts, ") + shown);
+        delete agenda;
+    }
+
     // Dialogs opened with the mouse take what is typed at once, and Enter in a one-line
     // field presses their main button: a budget item and an agenda block go in by
     // typing alone, and the time picker's "OK" answers Enter.
@@ -359,7 +423,7 @@ private Q_SLOTS:
             auto *button = dialog->findChild<QPushButton *>(QLatin1String(field));
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
-            QTRY_VERIFY(qobject_cast<QTimeEdit *>(QApplication::focusWidget()));
+            QTRY_VERIFY(timeFieldOfFocus());
             type(QLatin1String(typed));
             press(Qt::Key_Return);
             QTRY_COMPARE(button->text(), QLatin1String(shown));

@@ -15,6 +15,9 @@
 #include "utils/session_end.h"
 #include "utils/url_encoding.h"
 #include "widgets/areas/area_ui.h"
+#include "widgets/areas/time_of_day_field.h"
+#include <QSpinBox>
+#include <QKeyEvent>
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
@@ -40,7 +43,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -547,13 +549,10 @@ QCoro::Task<std::optional<QTime>> askAgendaTime(QWidget *context, QTime initial,
     // expression is destroyed twice by this compiler, which frees what it holds early.
     PanelBuilder builder = [initial, title]() -> QWidget * {
         auto f = AreaUi::makeForm(title, L10n::tr(QStringLiteral("OK")), QStringLiteral("agendaTimePicker"));
-        auto *edit = new QTimeEdit(initial);
+        auto *edit = new TimeOfDayField(initial, title);
         edit->setObjectName(QStringLiteral("agendaTimeEdit"));
-        edit->setAccessibleName(title);
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
-        edit->setMinimumHeight(40);
         // The keyboard starts in the field, on the hours: typed digits go in at once.
-        FocusKeeper::markFirstFocus(edit);
+        FocusKeeper::markFirstFocus(edit->hours());
         f.body->addWidget(edit);
         QWidget *root = f.root;
         QObject::connect(f.confirm, &QPushButton::clicked, root,
@@ -914,4 +913,117 @@ QCoro::Task<void> AgendaBuilder::runShare()
     if (!sessionEnd(failure))
         ToastNotification::show(this, mensagemDeErro(failure, ServiceMessage::asItStands), ToastType::error);
     Q_EMIT shareEnded(false);
+}
+
+// ---- the time field of the agenda's time picker (widgets/areas/time_of_day_field.h)
+
+namespace {
+
+// Two digits always ("09", "05"), as times are written everywhere else.
+class TwoDigitSpinBox : public QSpinBox
+{
+public:
+    TwoDigitSpinBox(int maximum, QWidget *parent)
+        : QSpinBox(parent)
+    {
+        setRange(0, maximum);
+        setWrapping(true);
+        setAlignment(Qt::AlignCenter);
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        setMinimumSize(72, 40);
+    }
+    QLineEdit *editor() const { return lineEdit(); }
+
+protected:
+    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+};
+
+} // namespace
+
+TimeOfDayField::TimeOfDayField(QTime initial, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *hours = new TwoDigitSpinBox(23, this);
+    hours->setObjectName(QStringLiteral("timeOfDayHours"));
+    auto *minutes = new TwoDigitSpinBox(59, this);
+    minutes->setObjectName(QStringLiteral("timeOfDayMinutes"));
+    m_hours = hours;
+    m_minutes = minutes;
+    auto *colon = new QLabel(QStringLiteral(":"), this);
+    colon->setAccessibleName(QStringLiteral(":"));
+    colon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_hours, 1);
+    row->addWidget(colon);
+    row->addWidget(m_minutes, 1);
+    setFocusProxy(m_hours);
+    setTime(initial.isValid() ? initial : QTime(0, 0));
+    hours->editor()->installEventFilter(this);
+    minutes->editor()->installEventFilter(this);
+    // However the keyboard arrives in a part (Tab, a click, the picker opening), what
+    // it types replaces the part's two digits.
+    m_hours->installEventFilter(this);
+    m_minutes->installEventFilter(this);
+    connect(hours->editor(), &QLineEdit::textEdited, this, [this, hours](const QString &text) {
+        const QString digits = text.trimmed();
+        // Complete: two digits, or one that no second digit could follow (3 to 9).
+        if (digits.size() >= 2 || (digits.size() == 1 && digits[0] >= u'3' && digits[0] <= u'9'))
+            toMinutes();
+        Q_UNUSED(hours);
+    });
+    for (QSpinBox *box : {m_hours, m_minutes})
+        connect(box, &QSpinBox::valueChanged, this, [this] { Q_EMIT timeChanged(time()); });
+    retranslate();
+}
+
+QTime TimeOfDayField::time() const
+{
+    return QTime(m_hours->value(), m_minutes->value());
+}
+
+void TimeOfDayField::setTime(QTime time)
+{
+    m_hours->setValue(time.hour());
+    m_minutes->setValue(time.minute());
+}
+
+void TimeOfDayField::toMinutes()
+{
+    m_minutes->setFocus(Qt::TabFocusReason);
+    m_minutes->selectAll();
+}
+
+bool TimeOfDayField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_hours || watched == m_minutes)) {
+        static_cast<QSpinBox *>(watched)->selectAll();
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_hours) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // The separator a person types between hours and minutes moves on to them.
+        if (key->text() == u":" || key->text() == u"." || key->text() == u"h") {
+            m_hours->interpretText();
+            toMinutes();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimeOfDayField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TimeOfDayField::retranslate()
+{
+    setAccessibleName(m_title);
+    const QString prefix = m_title.isEmpty() ? QString() : m_title + QStringLiteral(", ");
+    m_hours->setAccessibleName(prefix + L10n::tr("Hour"));
+    m_minutes->setAccessibleName(prefix + L10n::tr("Minute"));
 }
