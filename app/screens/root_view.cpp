@@ -28,6 +28,7 @@
 #include "widgets/common/toast_notification.h"
 #include "widgets/intro/cinematic_intro.h"
 #include "services/session_files.h"
+#include "utils/ui/picture_download.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -56,10 +57,12 @@ RootView::RootView(bool playIntro, QObject *localeProvider, QObject *themeProvid
     stack->addWidget(m_waiting);
 
     connect(m_auth, &AuthProvider::changed, this, &RootView::rebuild);
-    // The media copies of one user's attachments do not wait on the disk for the next.
+    // The media copies of one user's attachments do not wait on the disk for the next,
+    // nor their decoded pictures in memory.
     connect(m_auth, &AuthProvider::changed, this, [this] {
         if (!m_auth->currentUser()) {
             MediaCache::clear();
+            PictureDownload::clearCache();
             SessionFiles::clear();
         }
     });

@@ -1,12 +1,16 @@
 // Files the program writes for a session (here a booking's calendar file) are the
-// user's own, in the user's cache, and leave with the session.
+// user's own, in the user's cache, and leave with the session; so do the pictures of
+// the chat it keeps decoded in memory.
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "platform/ui/file_opener.h"
 #include "services/session_files.h"
 #include "support/fakes/fake_platform.h"
 #include "support/program_fixture.h"
+#include "support/test_support.h"
+#include "utils/ui/picture_download.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
+#include "widgets/tickets/chat_image.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +70,33 @@ private Q_SLOTS:
         signOut();
         QVERIFY(!QFileInfo::exists(path));
         QVERIFY(QDir(cache->path()).isEmpty());
+    }
+
+    void signingOutForgetsTheChatsPictures()
+    {
+        startProgram();
+        service->setPublicUpload(QStringLiteral("screenshot.png"), QStringLiteral("image/png"),
+                                 testsupport::pngBytes(QSize(40, 30)));
+        signIn(QStringLiteral("ueli.user"));
+        const QString address = fx->baseUrl() + QStringLiteral("/uploads/screenshot.png");
+        {
+            ChatImage bubble(address, QSize(200, 150), 12);
+            QTRY_VERIFY_WITH_TIMEOUT(bubble.loaded(), 20000);
+        }
+        // A bubble drawn again takes the picture from memory, without a download.
+        const qsizetype asked = requestCount();
+        {
+            ChatImage again(address, QSize(200, 150), 12);
+            QVERIFY(again.loaded());
+        }
+        QVERIFY2(!sentSince(asked).join(u' ').contains(u"screenshot.png"), qPrintable(sentSince(asked).join(u' ')));
+        QVERIFY(PictureDownload::cachedCount() > 0);
+
+        signOut();
+        QCOMPARE(PictureDownload::cachedCount(), 0);
+        ChatImage afterwards(address, QSize(200, 150), 12);
+        QVERIFY(!afterwards.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(afterwards.loaded() || afterwards.failed(), 20000);
     }
 };
 

@@ -450,6 +450,40 @@ private Q_SLOTS:
         QVERIFY(!v.downloadButton()->accessibleName().isEmpty());
     }
 
+    // The sender chose the name: a direction override or isolate in it cannot make it
+    // read as another type of file anywhere the viewer shows or names it, while letters
+    // of any script stay as they are.
+    void viewerShowsTheSendersNameWithoutDirectionControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << QStringLiteral("photo\u202Egnp.exe") << "photognp.exe";
+        QTest::newRow("embedding and its end") << QStringLiteral("\u202Bnotes\u202C.txt.exe") << "notes.txt.exe";
+        QTest::newRow("isolates and marks")
+            << QStringLiteral("\u2067invoice\u2069\u200F\u200E\u061C.pdf\u2066.js") << "invoice.pdf.js";
+        QTest::newRow("a line break") << QStringLiteral("report\n.zip") << "report.zip";
+        QTest::newRow("Arabic letters stay") << QStringLiteral("\u062A\u0642\u0631\u064A\u0631.zip")
+                                             << QStringLiteral("\u062A\u0642\u0631\u064A\u0631.zip");
+        QTest::newRow("emoji joiner stays") << QStringLiteral("team \U0001F469\u200D\U0001F4BB.zip")
+                                            << QStringLiteral("team \U0001F469\u200D\U0001F4BB.zip");
+    }
+
+    void viewerShowsTheSendersNameWithoutDirectionControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        MediaFullscreenViewer v(QStringLiteral("http://127.0.0.2:1/f"), name, QStringLiteral("application/octet-stream"));
+        v.resize(900, 600);
+        v.show();
+        auto *title = v.findChild<QLabel *>(QStringLiteral("mediaViewerTitle"));
+        auto *card = v.findChild<QLabel *>(QStringLiteral("mediaViewerFileName"));
+        QVERIFY(title && card);
+        QCOMPARE(title->toolTip(), shown);
+        QTRY_COMPARE(title->text(), shown);
+        QCOMPARE(card->text(), shown);
+        QCOMPARE(v.accessibleName(), QStringLiteral("Attachment: ") + shown);
+    }
+
     void viewerCardIconDependsOnTheTypeAsGiven()
     {
         MediaFullscreenViewer excel(QStringLiteral("http://x/f"), QStringLiteral("a.xls"),

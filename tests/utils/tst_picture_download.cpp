@@ -1,10 +1,14 @@
 // Pictures fetched to be shown: a normal one arrives decoded no larger than it is shown,
 // while a reply over the byte cap (announced or endless) or a few bytes claiming a
 // gigantic picture are refused without being read whole, and every widget that shows
-// pictures falls back to its failure state for them.
+// pictures falls back to its failure state for them. None of it holds the window: a
+// real PNG of 1.6 billion black pixels is refused from its header, a heavy one within
+// the budget is decoded on a worker, and one address is loaded once for every row and
+// bubble that shows it.
 #include "config/api_config.h"
 #include "screens/bookings/image_viewer_screen.h"
 #include "services/api_exceptions.h"
+#include "support/black_png.h"
 #include "support/fakes/tiny_http_server.h"
 #include "support/test_support.h"
 #include "support/standin_fixture.h"
@@ -15,6 +19,7 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -115,6 +120,36 @@ bool resetPeakResident()
 }
 
 constexpr QSize kNormal(1200, 800);
+// A valid picture of 1.6 billion pixels in 1.6 MB: minutes of work to decode.
+constexpr QSize kHuge(40000, 40000);
+// Within the budget but seconds of work: decoded smaller while read, on a worker.
+constexpr QSize kHeavy(12000, 12000);
+
+// The longest the window's thread may go without serving its events while pictures
+// load: under what decoding the heavy picture on it takes (seconds), over what a
+// machine busy with other work lets a waiting thread lose.
+constexpr qint64 kMaxStallMs = 1000;
+
+// The longest time the window's thread went without running a 10 ms timer.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
 
 } // namespace
 
@@ -138,6 +173,8 @@ private Q_SLOTS:
         m_server.setReply(QStringLiteral("/p/endless.png"), {200, testsupport::pngBytes(QSize(8, 8)), "image/png", -1});
         m_server.setReply(QStringLiteral("/p/gigantic.png"), {200, giganticPng(60000), "image/png", 0});
         m_server.setReply(QStringLiteral("/p/not-a-picture.png"), {200, "<html>hello</html>", "image/png", 0});
+        m_server.setReply(QStringLiteral("/p/huge-black.png"), {200, testsupport::blackPng(kHuge), "image/png", 0});
+        m_server.setReply(QStringLiteral("/p/heavy-black.png"), {200, testsupport::blackPng(kHeavy), "image/png", 0});
         // Real pictures over the pixel bound: a 48-megapixel phone photo and an A4 page
         // scanned at 600 dpi, made in formats that cost the test little memory.
         {
@@ -182,7 +219,7 @@ private Q_SLOTS:
 
     void init()
     {
-        ChatImage::clearCache();
+        PictureDownload::clearCache();
         m_server.sentBytes.clear();
         m_server.abandonedPaths.clear();
     }
@@ -201,6 +238,8 @@ private Q_SLOTS:
         QTest::newRow("endless") << "/p/endless.png" << QSize(56, 56) << "too large" << true;
         QTest::newRow("gigantic header") << "/p/gigantic.png" << QSize() << "refused" << false;
         QTest::newRow("gigantic header shown small") << "/p/gigantic.png" << QSize(56, 56) << "refused" << false;
+        QTest::newRow("1.6 billion real pixels") << "/p/huge-black.png" << QSize(56, 56) << "refused" << false;
+        QTest::newRow("heavy, within the budget") << "/p/heavy-black.png" << QSize(56, 56) << "56x56" << false;
         QTest::newRow("not a picture") << "/p/not-a-picture.png" << QSize() << "refused" << false;
         QTest::newRow("48 MP photo, halved while read") << "/p/phone-photo.jpg" << QSize() << "4000x3000" << false;
         QTest::newRow("48 MP photo shown small") << "/p/phone-photo.jpg" << QSize(200, 200) << "266x200" << false;
@@ -349,8 +388,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PictureRefused, runTask(PictureDownload::fetch(request)));
     }
 
-    // Every widget that shows a fetched picture: the normal one decoded at the size it is
-    // drawn, the refused ones in the widget's own failure state.
+    // Every widget that shows a fetched picture: the normal and the heavy one decoded at
+    // the size it is drawn, the refused ones in the widget's own failure state, and the
+    // window's thread never held up meanwhile.
     void widgetsShowTheirFailureState_data()
     {
         QTest::addColumn<QString>("widget");
@@ -361,16 +401,19 @@ private Q_SLOTS:
         {
             const char *name;
             QSize normal;
+            QSize heavy;
         } widgets[] = {
-            {"chat image", QSize(600, 400)},
-            {"avatar", QSize(84, 56)},
-            {"attachment tile", QSize(600, 400)},
-            {"image viewer", kNormal},
-            {"full-screen viewer", kNormal},
+            {"chat image", QSize(600, 400), QSize(600, 600)},
+            {"avatar", QSize(84, 56), QSize(56, 56)},
+            {"attachment tile", QSize(600, 400), QSize(400, 400)},
+            // Halved until within the budget.
+            {"image viewer", kNormal, kHeavy / 4},
+            {"full-screen viewer", kNormal, kHeavy / 4},
         };
         for (const auto &w : widgets) {
             QTest::addRow("%s, normal", w.name) << w.name << "/p/normal.png" << w.normal;
-            for (const char *bad : {"announced", "endless", "gigantic"})
+            QTest::addRow("%s, heavy", w.name) << w.name << "/p/heavy-black.png" << w.heavy;
+            for (const char *bad : {"announced", "endless", "gigantic", "huge-black"})
                 QTest::addRow("%s, %s", w.name, bad)
                     << w.name << QStringLiteral("/p/%1.png").arg(QLatin1String(bad)) << QSize();
         }
@@ -391,6 +434,7 @@ private Q_SLOTS:
             bool failed = false;
             QSize size;
         };
+        const StallWatch stalls;
         std::unique_ptr<QWidget> shown;
         std::function<Seen()> look;
         if (widget == QLatin1String("chat image")) {
@@ -433,6 +477,55 @@ private Q_SLOTS:
         QCOMPARE(seen.failed, !decoded.isValid());
         if (decoded.isValid())
             QCOMPARE(seen.size, decoded);
+        QVERIFY2(stalls.longestMs() < kMaxStallMs,
+                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stalls.longestMs())));
+    }
+
+    // However many rows and bubbles show one address, it is downloaded once for each
+    // size it is drawn at, and a list drawn again asks for nothing: the pictures come
+    // from the shared cache at once, a refused one stays refused.
+    void oneAddressIsLoadedOnceForAll_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("a picture") << "/p/normal.png" << true;
+        QTest::newRow("a picture over the budget") << "/p/huge-black.png" << false;
+    }
+    void oneAddressIsLoadedOnceForAll()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, shows);
+        const QString url = m_server.url(path);
+        const qsizetype askedBefore = m_server.requestedPaths.count(path);
+        for (int round = 0; round < 2; ++round) {
+            std::vector<std::unique_ptr<AvatarDoUsuario>> rows;
+            std::vector<std::unique_ptr<ChatImage>> bubbles;
+            int ended = 0;
+            for (int i = 0; i < 50; ++i) {
+                rows.push_back(std::make_unique<AvatarDoUsuario>(url, QStringLiteral("Requester %1").arg(i), 40));
+                connect(rows.back().get(), &AvatarDoUsuario::imageLoaded, this, [&ended] { ++ended; });
+                connect(rows.back().get(), &AvatarDoUsuario::imageFailed, this, [&ended] { ++ended; });
+            }
+            for (int i = 0; i < 3; ++i)
+                bubbles.push_back(std::make_unique<ChatImage>(url, QSize(200, 150), 12));
+            if (round == 0) {
+                QTRY_COMPARE_WITH_TIMEOUT(ended, 50, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(std::all_of(bubbles.begin(), bubbles.end(),
+                                                     [](const auto &b) { return b->loaded() || b->failed(); }),
+                                         20000);
+            } else {
+                // Drawn again: already there, with nothing asked.
+                QTRY_COMPARE(PictureDownload::running(), 0);
+            }
+            for (const auto &row : rows)
+                QCOMPARE(row->showingImage(), shows);
+            for (const auto &bubble : bubbles) {
+                QCOMPARE(bubble->loaded(), shows);
+                QCOMPARE(bubble->failed(), !shows);
+            }
+            // One download for the avatars' size and one for the bubbles'.
+            QCOMPARE(m_server.requestedPaths.count(path) - askedBefore, 2);
+        }
     }
 };
 

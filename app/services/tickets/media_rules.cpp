@@ -85,6 +85,20 @@ ViewerKind viewerKind(const QString &mimeType, const QString &fileName)
     return ViewerKind::other;
 }
 
+QString shownFileName(const QString &fileName)
+{
+    QString shown;
+    shown.reserve(fileName.size());
+    for (const QChar c : fileName) {
+        const char16_t u = c.unicode();
+        const bool directional = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+            || (u >= 0x2066 && u <= 0x2069);
+        if (!directional && c.category() != QChar::Other_Control)
+            shown += c;
+    }
+    return shown;
+}
+
 QString viewerFileIcon(const QString &mimeType)
 {
     const auto has = [&mimeType](const char *part) { return mimeType.contains(QLatin1String(part)); };

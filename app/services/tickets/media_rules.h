@@ -31,6 +31,12 @@ bool isVoiceRecordingName(const QString &fileName);
 enum class ViewerKind { image, video, audio, pdf, other };
 ViewerKind viewerKind(const QString &mimeType, const QString &fileName);
 
+// A file name someone else chose, as it is shown: direction marks, embeddings,
+// overrides and isolates (and control characters) are taken out, so the name reads in
+// the order it is stored and cannot pass for another type of file ("photo" + a
+// right-to-left override + "gnp.exe" is shown as "photognp.exe").
+QString shownFileName(const QString &fileName);
+
 // Icon (Material Icons name) of the viewer's card for other files, by what the MIME
 // type contains as given.
 QString viewerFileIcon(const QString &mimeType);

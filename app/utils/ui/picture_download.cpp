@@ -2,14 +2,26 @@
 
 #include "app_start.h"
 #include "services/tickets/media_rules.h"
+#include "utils/download_file.h"
 #include "utils/ui/scaled_png.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace PictureDownload {
 
@@ -52,6 +64,13 @@ QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
 
 QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
 {
+    // Qt's own readers refuse to make room for more than the budget's pixels, whatever
+    // their header said (set once, before any reader runs on a worker).
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)));
+        return true;
+    }();
+    Q_UNUSED(limited);
     const qint64 start = device->pos();
     const bool asTaken = orientation == Orientation::AsTaken;
     QImageReader reader(device);
@@ -60,7 +79,11 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orie
     // The header's size comes before any pixel: a few bytes that claim a gigantic
     // picture are refused here instead of by an allocation that may not fail.
     const QSize declared = reader.size();
-    if (declared.isValid()) {
+    // A picture that does not tell its size before its pixels cannot be held to the
+    // budget: it is not shown.
+    if (!declared.isValid() || declared.isEmpty())
+        return {};
+    {
         const qint64 pixels = qint64(declared.width()) * qint64(declared.height());
         const bool scaled = scalesWhileReading(reader.format());
         if (pixels > (scaled ? kMaxScaledSourcePixels : kMaxPixels))
@@ -104,17 +127,107 @@ QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode
     return decode(&file, shownSize, mode, Orientation::AsTaken);
 }
 
-QCoro::Task<QImage> fetch(Request request)
+namespace {
+
+// What a PNG or GIF declares in its first bytes, before anything is decoded: whether it
+// is over the budget. Other formats are judged by their reader once they are whole.
+bool declaresTooMuch(const QByteArray &head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24 && head.mid(12, 4) == "IHDR") {
+        const qint64 w = qFromBigEndian<quint32>(head.constData() + 16);
+        const qint64 h = qFromBigEndian<quint32>(head.constData() + 20);
+        return w * h > kMaxScaledSourcePixels;
+    }
+    if ((head.startsWith("GIF87a") || head.startsWith("GIF89a")) && head.size() >= 10) {
+        const qint64 w = qFromLittleEndian<quint16>(head.constData() + 6);
+        const qint64 h = qFromLittleEndian<quint16>(head.constData() + 8);
+        return w * h > kMaxPixels;
+    }
+    return false;
+}
+
+// The bytes of one picture as they arrive. Once the first bytes are there, a header
+// that claims too many pixels makes the next write fail, which ends the download: a
+// picture refused for its size costs a few kilobytes, not its megabytes.
+class PictureSink final : public QIODevice
+{
+public:
+    PictureSink() { open(QIODevice::WriteOnly); }
+    QByteArray takeBytes() { return std::exchange(m_bytes, {}); }
+    bool overBudget() const { return m_over; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_over)
+            return -1;
+        m_bytes.append(data, length);
+        if (!m_judged && m_bytes.size() >= 24) {
+            m_judged = true;
+            if (declaresTooMuch(m_bytes)) {
+                m_over = true;
+                m_bytes = {};
+                return -1;
+            }
+        }
+        return length;
+    }
+
+private:
+    QByteArray m_bytes;
+    bool m_judged = false;
+    bool m_over = false;
+};
+
+// The threads pictures are decoded on: few, so that many pictures at once queue
+// instead of holding many decodes' memory together.
+QThreadPool &pictureDecoders()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(2);
+        pool.setObjectName(QStringLiteral("pictureDecoders"));
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+std::atomic<int> g_picturesUnderWay{0};
+
+// Runs `work` on a decoding thread; the caller's thread goes on with its events and is
+// woken with the picture.
+QCoro::Task<QImage> onDecoder(std::function<QImage()> work)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    promise->start();
+    const QFuture<QImage> done = promise->future();
+    pictureDecoders().start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
 {
     const QSize shown = request.shownSize;
     const Qt::AspectRatioMode mode = request.mode;
     if (request.url.isLocalFile()) {
-        QFile file(request.url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
+        const QString path = request.url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable())
             throw PictureRefused();
-        if (file.size() > kMaxBytes)
+        if (info.size() > kMaxBytes)
             throw DownloadTooLargeError(kMaxBytes);
-        QImage image = decode(&file, shown, mode);
+        // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
+        std::function<QImage()> work = [path, shown, mode] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? decode(&file, shown, mode) : QImage();
+        };
+        QCoro::Task<QImage> decoding = onDecoder(std::move(work));
+        QImage image = co_await std::move(decoding);
         if (image.isNull())
             throw PictureRefused();
         co_return image;
@@ -125,21 +238,219 @@ QCoro::Task<QImage> fetch(Request request)
     get.maxBytes = kMaxBytes;
     get.wholeLimit = request.wholeLimit;
     get.silenceLimit = request.silenceLimit;
-    get.owner = request.owner;
+    get.owner = stake;
     get.followRedirects = request.followRedirects;
     get.progress = std::move(request.progress);
-    QByteArray bytes;
-    {
-        QBuffer sink(&bytes);
-        sink.open(QIODevice::WriteOnly);
-        co_await StreamedDownload::streamTo(std::move(get), &sink);
+    PictureSink sink;
+    try {
+        QCoro::Task<qint64> streaming = StreamedDownload::streamTo(std::move(get), &sink);
+        co_await std::move(streaming);
+    } catch (const FileSystemError &) {
+        if (sink.overBudget())
+            throw PictureRefused();
+        throw;
     }
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-    QImage image = decode(&source, shown, mode);
+    std::function<QImage()> work = [bytes = sink.takeBytes(), shown, mode]() mutable {
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        return decode(&source, shown, mode);
+    };
+    QCoro::Task<QImage> decoding = onDecoder(std::move(work));
+    QImage image = co_await std::move(decoding);
     if (image.isNull())
         throw PictureRefused();
     co_return image;
+}
+
+// One load of one address at one size, shared by everyone who asks for it while it
+// runs. It is owned by its own run and by each waiter.
+class PictureJob : public QObject, public std::enable_shared_from_this<PictureJob>
+{
+    Q_OBJECT
+public:
+    PictureJob(Request request, QString key, int generation)
+        : m_request(std::move(request)), m_key(std::move(key)), m_generation(generation)
+    {
+        m_request.owner = nullptr;
+        m_request.progress = [this](qint64 received, qint64 total) { Q_EMIT progressed(received, total); };
+    }
+
+    // Someone waits: the load runs while any of them is left. A null owner stays to
+    // the end.
+    void join(QObject *owner, const StreamedDownload::Progress &progress)
+    {
+        if (progress)
+            connect(this, &PictureJob::progressed, owner ? owner : this, progress);
+        if (!owner) {
+            m_keepAlive = true;
+            return;
+        }
+        m_owners.push_back(owner);
+        connect(owner, &QObject::destroyed, this, [this, owner] { ownerGone(owner); });
+    }
+
+    void start() { AppStart::runDetached(run()); }
+
+    bool isFinished() const { return m_finished; }
+    bool isCancelled() const { return m_cancelled; }
+    const QImage &image() const { return m_image; }
+    std::exception_ptr failure() const { return m_failure; }
+
+Q_SIGNALS:
+    void finished();
+    void progressed(qint64 received, qint64 total);
+
+private:
+    void ownerGone(QObject *owner);
+    QCoro::Task<void> run();
+
+    Request m_request;
+    QString m_key;
+    int m_generation;
+    // Compared by address only: they are being destroyed when they leave.
+    std::vector<QObject *> m_owners;
+    bool m_keepAlive = false;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    QImage m_image;
+    std::exception_ptr m_failure;
+    // Stands for every waiter at once: when the last of them has gone, it goes too,
+    // and the download with it.
+    std::unique_ptr<QObject> m_stake = std::make_unique<QObject>();
+};
+
+struct PictureStore
+{
+    // Decoded pictures by address and size, weighed in kilobytes (64 MiB in all).
+    QCache<QString, QImage> pictures{64 * 1024};
+    // Addresses whose picture was refused, with the reason, for the session.
+    QHash<QString, std::exception_ptr> refused;
+    QHash<QString, std::weak_ptr<PictureJob>> jobs;
+    // Moves on at every clear, so a load that started before does not fill the cache.
+    int generation = 0;
+};
+
+PictureStore &pictureStore()
+{
+    static PictureStore store;
+    return store;
+}
+
+constexpr qsizetype kMaxRememberedRefusals = 4096;
+
+QString cacheKeyOf(const Request &request)
+{
+    const QString address = request.url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    const QSize shown = request.shownSize.isValid() ? request.shownSize : QSize(0, 0);
+    return QStringLiteral("%1\n%2x%3/%4/%5")
+        .arg(address)
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(int(request.mode))
+        .arg(request.followRedirects ? 1 : 0);
+}
+
+void PictureJob::ownerGone(QObject *owner)
+{
+    std::erase(m_owners, owner);
+    if (!m_owners.empty() || m_keepAlive || m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_stake.reset();
+    // Whoever asks next starts afresh.
+    auto &jobs = pictureStore().jobs;
+    if (const auto listed = jobs.value(m_key).lock(); listed.get() == this)
+        jobs.remove(m_key);
+}
+
+QCoro::Task<void> PictureJob::run()
+{
+    const std::shared_ptr<PictureJob> keep = shared_from_this();
+    ++g_picturesUnderWay;
+    try {
+        QCoro::Task<QImage> loading = loadAndDecode(m_request, m_stake.get());
+        m_image = co_await std::move(loading);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    --g_picturesUnderWay;
+    m_finished = true;
+    PictureStore &store = pictureStore();
+    if (m_generation == store.generation) {
+        if (!m_failure) {
+            store.pictures.insert(m_key, new QImage(m_image), std::max<qsizetype>(1, m_image.sizeInBytes() / 1024));
+        } else {
+            // Only what the same bytes would answer again is remembered; a failed
+            // connection is tried again by the next asker.
+            try {
+                std::rethrow_exception(m_failure);
+            } catch (const PictureRefused &) {
+                if (store.refused.size() >= kMaxRememberedRefusals)
+                    store.refused.clear();
+                store.refused.insert(m_key, m_failure);
+            } catch (const DownloadTooLargeError &) {
+                if (store.refused.size() >= kMaxRememberedRefusals)
+                    store.refused.clear();
+                store.refused.insert(m_key, m_failure);
+            } catch (...) {
+            }
+        }
+    }
+    if (const auto listed = store.jobs.value(m_key).lock(); !listed || listed.get() == this)
+        store.jobs.remove(m_key);
+    // Waiters hold the job until they have read its outcome.
+    Q_EMIT finished();
+}
+
+} // namespace
+
+QImage cached(const Request &request)
+{
+    const QImage *hit = pictureStore().pictures.object(cacheKeyOf(request));
+    return hit ? *hit : QImage();
+}
+
+void clearCache()
+{
+    PictureStore &store = pictureStore();
+    ++store.generation;
+    store.pictures.clear();
+    store.refused.clear();
+    store.jobs.clear();
+}
+
+int cachedCount()
+{
+    return int(pictureStore().pictures.count());
+}
+
+int running()
+{
+    return g_picturesUnderWay.load();
+}
+
+QCoro::Task<QImage> fetch(Request request)
+{
+    PictureStore &store = pictureStore();
+    const QString key = cacheKeyOf(request);
+    if (const QImage *hit = store.pictures.object(key))
+        co_return QImage(*hit);
+    if (const auto refused = store.refused.constFind(key); refused != store.refused.cend())
+        std::rethrow_exception(*refused);
+    std::shared_ptr<PictureJob> job = store.jobs.value(key).lock();
+    const bool fresh = !job || job->isCancelled();
+    if (fresh) {
+        job = std::make_shared<PictureJob>(request, key, store.generation);
+        store.jobs.insert(key, job);
+    }
+    job->join(request.owner, request.progress);
+    if (fresh)
+        job->start();
+    if (!job->isFinished())
+        co_await qCoro(job.get(), &PictureJob::finished);
+    if (const std::exception_ptr failure = job->failure())
+        std::rethrow_exception(failure);
+    co_return QImage(job->image());
 }
 
 namespace {
@@ -169,3 +480,5 @@ void fetchThen(Request request, std::function<void(const QImage &)> done)
 }
 
 } // namespace PictureDownload
+
+#include "picture_download.moc"

@@ -28,6 +28,12 @@ public:
 // room for the pixels, and a picture shown small is decoded at the size it is shown.
 // A reply that never ends or a few bytes that claim a gigantic picture cost no more
 // than the caps.
+//
+// Pictures come from other people, so the window never pays for them: the header of a
+// PNG or GIF is read while the bytes arrive and a picture over the budget is dropped
+// there, every decode runs on a worker thread the GUI thread never waits on, and one
+// address shown at one size is downloaded and decoded once for all who show it (one
+// shared cache, and askers of a picture still on its way join that one load).
 namespace PictureDownload {
 
 // The most bytes of one picture read: the most the attachment picker lets an image be,
@@ -38,9 +44,11 @@ inline constexpr qint64 kMaxPixels = 32 * 1024 * 1024;
 // A larger JPEG or PNG (a 48-megapixel phone photo, a page scanned at 600 dpi) is
 // decoded smaller while it is read, never whole in memory: a JPEG halved, quartered or
 // eighthed by its reader, a PNG averaged down row by row. This is the most such a
-// picture may declare. Other formats decode whole before any scaling, so over
-// kMaxPixels they are refused.
-inline constexpr qint64 kMaxScaledSourcePixels = 64 * kMaxPixels;
+// picture may declare (16384 x 16384): every one of its pixels is still decompressed
+// and walked, so the bound is on time as much as memory. A 40000 x 40000 PNG of one
+// colour is a few megabytes yet minutes of work: it is refused from its header. Other
+// formats decode whole before any scaling, so over kMaxPixels they are refused.
+inline constexpr qint64 kMaxScaledSourcePixels = 8 * kMaxPixels;
 
 struct Request
 {
@@ -59,8 +67,24 @@ struct Request
     std::chrono::milliseconds wholeLimit{300000};
 };
 
-// The picture, or one of StreamedDownload's failures, or PictureRefused.
+// The picture, or one of StreamedDownload's failures, or PictureRefused. Answered from
+// the shared cache when the same address was decoded at the same size; a picture
+// refused (too large, not a picture) stays refused for the session without another
+// download. A load shared by several askers stops when every asker's owner has gone
+// (an asker without an owner keeps it to the end).
 QCoro::Task<QImage> fetch(Request request);
+
+// The picture `request` would answer, when the shared cache holds it now; a null image
+// otherwise. For a widget that would rather draw at once than show a spinner first.
+QImage cached(const Request &request);
+
+// Forgets every decoded and refused picture, and lets loads under way finish without
+// keeping what they bring: one user's pictures are not kept for the next.
+void clearCache();
+
+// Pictures in the shared cache, and loads (download or decode) under way.
+int cachedCount();
+int running();
 
 // Runs `fetch` and hands its picture to `done`: a null image when it failed, no call at
 // all when the owner went away first.
@@ -71,12 +95,15 @@ enum class Orientation { AsStored, AsTaken };
 
 // Decodes the picture in `device` within kMaxPixels, scaled down to `shownSize` when it
 // is valid (and further, by halves, when it would still be over kMaxPixels); a null
-// image when it is refused.
+// image when it is refused, also when its header does not tell its size. It blocks
+// while it decodes: a picture from the service reaches it only through `fetch`, on a
+// worker thread.
 QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding,
               Orientation orientation = Orientation::AsStored);
 
 // A picture on this machine about to be sent, as its sender took it: within the same
-// bounds as a downloaded one and kMaxBytes; a null image when it is refused.
+// bounds as a downloaded one and kMaxBytes; a null image when it is refused. Blocks,
+// like `decode`.
 QImage decodeFile(const QString &path, QSize shownSize = {},
                   Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 

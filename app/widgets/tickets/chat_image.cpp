@@ -5,18 +5,10 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 
-#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-// Decoded pictures by address, weighed in kilobytes (about 64 MiB in all).
-QCache<QString, QImage> &cache()
-{
-    static QCache<QString, QImage> c(64 * 1024);
-    return c;
-}
 
 constexpr int kMaxSide = 600;
 
@@ -40,7 +32,7 @@ ChatImage::ChatImage(QImage image, QSize size, int radius, QWidget *parent)
 
 void ChatImage::clearCache()
 {
-    cache().clear();
+    PictureDownload::clearCache();
 }
 
 void ChatImage::setVeiled(bool veiled)
@@ -51,29 +43,27 @@ void ChatImage::setVeiled(bool veiled)
 
 void ChatImage::start()
 {
-    if (const QImage *hit = cache().object(m_url)) {
-        m_image = *hit;
-        return;
-    }
     const QUrl url = UrlEncoding::toUrl(m_url);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
         m_failed = true;
         return;
     }
-    m_spinner = new Spinner(Qt::white, this, 24);
-    m_spinner->move((m_size.width() - 24) / 2, (m_size.height() - 24) / 2);
     PictureDownload::Request request;
     request.url = url;
-    // The cache keeps one copy per address for bubbles of every size: decoded to fit
-    // the largest of them.
+    // The shared cache keeps one copy per address for bubbles of every size: decoded to
+    // fit the largest of them.
     request.shownSize = QSize(kMaxSide, kMaxSide);
     request.mode = Qt::KeepAspectRatio;
     request.owner = this;
+    if (const QImage hit = PictureDownload::cached(request); !hit.isNull()) {
+        m_image = hit;
+        return;
+    }
+    m_spinner = new Spinner(Qt::white, this, 24);
+    m_spinner->move((m_size.width() - 24) / 2, (m_size.height() - 24) / 2);
     PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
         m_image = image;
         m_failed = image.isNull();
-        if (!image.isNull())
-            cache().insert(m_url, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
         if (m_spinner)
             m_spinner->hide();
         update();

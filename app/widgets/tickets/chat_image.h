@@ -26,7 +26,7 @@ public:
     void setVeiled(bool veiled);
     QSize sizeHint() const override { return m_size; }
 
-    // Forgets the cached pictures (tests).
+    // Forgets the cached pictures (tests; sign-out clears the shared cache itself).
     static void clearCache();
 
 Q_SIGNALS:

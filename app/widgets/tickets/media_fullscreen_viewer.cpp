@@ -329,8 +329,8 @@ void VideoPlayerView::keyPressEvent(QKeyEvent *event)
 // ---- MediaFullscreenViewer
 
 MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, QString mimeType, QWidget *parent)
-    : QWidget(parent), m_url(std::move(fileUrl)), m_name(std::move(fileName)), m_mime(std::move(mimeType)),
-      m_kind(media::viewerKind(m_mime, m_name))
+    : QWidget(parent), m_url(std::move(fileUrl)), m_name(std::move(fileName)),
+      m_shownName(media::shownFileName(m_name)), m_mime(std::move(mimeType)), m_kind(media::viewerKind(m_mime, m_name))
 {
     setObjectName(QStringLiteral("mediaFullscreenViewer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -341,7 +341,7 @@ MediaFullscreenViewer::MediaFullscreenViewer(QString fileUrl, QString fileName, 
 
     const auto name = [this](media::ViewerKind k) { return m_kind == k ? QStringLiteral("true") : QStringLiteral("false"); };
     qDebug().noquote() << "[MediaViewer] URL: " + m_url;
-    qDebug().noquote() << "[MediaViewer] FileName: " + m_name;
+    qDebug().noquote() << "[MediaViewer] FileName: " + m_shownName;
     qDebug().noquote() << "[MediaViewer] MimeType: " + m_mime;
     qDebug().noquote() << "[MediaViewer] isImage: " + name(media::ViewerKind::image) + ", isVideo: "
                               + name(media::ViewerKind::video) + ", isAudio: " + name(media::ViewerKind::audio)
@@ -474,7 +474,7 @@ QWidget *MediaFullscreenViewer::_buildContent()
     case media::ViewerKind::audio: {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(32, 0, 32, 0);
-        m_audio = new FullscreenAudioPlayer(m_url, m_name, host);
+        m_audio = new FullscreenAudioPlayer(m_url, m_shownName, host);
         m_audio->setMaximumWidth(500);
         row->addWidget(m_audio);
         stack->addLayout(row);
@@ -530,7 +530,7 @@ QWidget *MediaFullscreenViewer::buildOtherCard()
     icon->setObjectName(QStringLiteral("mediaViewerFileIcon"));
     icon->setProperty("iconName", media::viewerFileIcon(m_mime));
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    m_otherName = new QLabel(m_name, card);
+    m_otherName = new QLabel(m_shownName, card);
     m_otherName->setObjectName(QStringLiteral("mediaViewerFileName"));
     m_otherName->setTextFormat(Qt::PlainText);
     m_otherName->setWordWrap(true);
@@ -786,7 +786,7 @@ void MediaFullscreenViewer::refreshBar()
 
 void MediaFullscreenViewer::retranslate()
 {
-    setAccessibleName(L10n::trArgs(QStringLiteral("Attachment: %s"), {m_name}));
+    setAccessibleName(L10n::trArgs(QStringLiteral("Attachment: %s"), {m_shownName}));
     m_back->setAccessibleName(L10n::tr(QStringLiteral("Back")));
     m_back->setToolTip(m_back->accessibleName());
     m_download->setAccessibleName(L10n::tr(QStringLiteral("Download")));
@@ -797,9 +797,9 @@ void MediaFullscreenViewer::retranslate()
         m_downloadFile->setAccessibleName(m_downloadFile->text());
     }
     if (m_image)
-        m_image->setAccessibleName(L10n::trArgs(QStringLiteral("Picture: %s"), {m_name}));
+        m_image->setAccessibleName(L10n::trArgs(QStringLiteral("Picture: %s"), {m_shownName}));
     if (m_pdfView)
-        m_pdfView->setAccessibleName(L10n::trArgs(QStringLiteral("Document: %s"), {m_name}));
+        m_pdfView->setAccessibleName(L10n::trArgs(QStringLiteral("Document: %s"), {m_shownName}));
     if (m_video)
         m_video->retranslate();
     if (m_videoSpinner)
@@ -808,8 +808,8 @@ void MediaFullscreenViewer::retranslate()
     if (m_videoFailed)
         m_videoFailure->setText(failureTextOf(m_videoFailureCause));
     const QFontMetrics fm(m_title->font());
-    m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
-    m_title->setToolTip(m_name);
+    m_title->setText(fm.elidedText(m_shownName, Qt::ElideRight, std::max(40, m_title->width())));
+    m_title->setToolTip(m_shownName);
     refreshBar();
 }
 
@@ -836,7 +836,7 @@ bool MediaFullscreenViewer::eventFilter(QObject *watched, QEvent *event)
 void MediaFullscreenViewer::elideTitle()
 {
     const QFontMetrics fm(m_title->font());
-    m_title->setText(fm.elidedText(m_name, Qt::ElideRight, std::max(40, m_title->width())));
+    m_title->setText(fm.elidedText(m_shownName, Qt::ElideRight, std::max(40, m_title->width())));
 }
 
 void MediaFullscreenViewer::paintEvent(QPaintEvent *)

@@ -156,6 +156,9 @@ private:
 
     QString m_url;
     QString m_name;
+    // The sender's name as it is shown (see media::shownFileName); the download keeps
+    // its own safe form of m_name.
+    QString m_shownName;
     QString m_mime;
     media::ViewerKind m_kind;
     bool m_downloading = false;
