@@ -312,9 +312,12 @@ private Q_SLOTS:
         QVERIFY(tabTo(list == u"budget" ? QStringLiteral("budgetRemove") : QStringLiteral("agendaRemove"), nullptr, spoken));
         press(Qt::Key_Return);
         QTRY_COMPARE(count(), before - 1);
-        QWidget *target = visibleChild<QWidget>(view, landsOn);
-        QVERIFY(target);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
+        // The list drawn anew shows its controls from the event loop's next turn, so
+        // the target is looked up again until it shows and holds the keyboard.
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget() == visibleChild<QWidget>(view, landsOn),
+                                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                         : QStringLiteral("no focus")),
+                                  10000);
         delete view;
     }
 
