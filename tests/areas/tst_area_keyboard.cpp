@@ -314,10 +314,14 @@ private Q_SLOTS:
         QTRY_COMPARE(count(), before - 1);
         // The list drawn anew shows its controls from the event loop's next turn, so
         // the target is looked up again until it shows and holds the keyboard.
-        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget() == visibleChild<QWidget>(view, landsOn),
-                                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                                         : QStringLiteral("no focus")),
-                                  10000);
+        const auto landed = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus == visibleChild<QWidget>(view, landsOn);
+        };
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("no focus");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(landed(), qPrintable(focusName()), 10000);
         delete view;
     }
 
