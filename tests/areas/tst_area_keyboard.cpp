@@ -323,9 +323,16 @@ private Q_SLOTS:
         QVERIFY(tabTo(list == u"budget" ? QStringLiteral("budgetRemove") : QStringLiteral("agendaRemove"), nullptr, spoken));
         press(Qt::Key_Return);
         QTRY_COMPARE(count(), before - 1);
-        QWidget *target = visibleChild<QWidget>(view, landsOn);
-        QVERIFY(target);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
+        // The list drawn anew shows its controls from the event loop's next turn, so
+        // the target is looked up again until it shows and holds the keyboard.
+        const auto landed = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus == visibleChild<QWidget>(view, landsOn);
+        };
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("no focus");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(landed(), qPrintable(focusName()), 10000);
         delete view;
     }
 

@@ -419,7 +419,66 @@ private Q_SLOTS:
         QCOMPARE(chat->messages().size(), before + 1);
         QCOMPARE(chat->messages().last().content(), QStringLiteral("It works again, thanks"));
         QVERIFY(chat->isOwn(chat->messages().last()));
-        QVERIFY(!chat->sending());
+        // The channel's echo and the post's reply race each other: the echo may take the
+        // pending copy while the post is still out, and the input stays busy until its reply.
+        QTRY_VERIFY(!chat->sending());
+        QCOMPARE(failures.size(), 0);
+    }
+    // Either order of the post's reply and the channel's echo ends in one confirmed message
+    // and a free input: sending ends with the post however it ends, and the pending copy
+    // goes with the echo.
+    void sendingEndsWhicheverOfReplyAndEchoComesFirst_data()
+    {
+        QTest::addColumn<bool>("echoFirst");
+        QTest::newRow("reply, then echo") << false;
+        QTest::newRow("echo, then the reply is lost") << true;
+    }
+    void sendingEndsWhicheverOfReplyAndEchoComesFirst()
+    {
+        QFETCH(bool, echoFirst);
+        auto chat = openChat();
+        QSignalSpy failures(chat.get(), &TicketChatState::failure);
+        const int before = int(chat->messages().size());
+        // The post is answered by the script, not stored: the echo comes from the
+        // service when the test stores the message, so the test orders the two.
+        standin::HttpResponse answer = standin::HttpResponse::json(201, QJsonObject());
+        if (echoFirst)
+            answer.delayMs = 24 * 60 * 60 * 1000; // held until the connection closes
+        m_fixture->server().scriptNextReply("POST", "/api/tickets/t-1/messages", answer);
+        const auto posted = [this] {
+            const auto requests = m_fixture->server().receivedRequests();
+            return std::any_of(requests.begin(), requests.end(), [](const standin::HttpRequest &r) {
+                return r.method == "POST" && r.path() == u"/api/tickets/t-1/messages";
+            });
+        };
+        QVERIFY(chat->sendMessage("Back online"));
+        QTRY_VERIFY(posted());
+        const QString userToken = tokenOf("ueli.user", "User#2025xy");
+        const auto echo = [&] {
+            QCOMPARE(as(userToken, "POST", "/api/tickets/t-1/messages", {{"content", "Back online"}}).status, 201);
+            QTRY_VERIFY(chat->pending().isEmpty());
+        };
+        if (echoFirst) {
+            echo();
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(chat->sending());
+            // The reply never comes: the service already has the message, so the lost
+            // reply frees the input without an error.
+            m_fixture->server().close();
+            QTRY_VERIFY(!chat->sending());
+        } else {
+            QTRY_VERIFY(!chat->sending());
+            QCOMPARE(chat->pending().size(), 1);
+            QVERIFY(!chat->pending().first().isUploading);
+            QVERIFY(!chat->pending().first().hasFailed);
+            echo();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(chat->messages().size(), before + 1);
+        QCOMPARE(chat->messages().last().content(), QStringLiteral("Back online"));
+        QVERIFY(chat->isOwn(chat->messages().last()));
         QCOMPARE(failures.size(), 0);
     }
     void otherSidesSameWordsNeverRemoveAFailedMessage()

@@ -192,7 +192,7 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
             m_scroll->verticalScrollBar()->setValue(std::min(m_keptPlace, max));
         });
         connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keptPlace = -1; });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             if (m_keptPlace >= 0 && now && now != m_keptFocus && isAncestorOf(now))
                 m_keptPlace = -1; // the reader moved on
         });
@@ -207,6 +207,9 @@ BookingDetailsScreen::BookingDetailsScreen(QString bookingId, ViewerSource viewe
 
 BookingDetailsScreen::~BookingDetailsScreen()
 {
+    // QWidget's own destructor moves the focus off the children it deletes, after this
+    // object's members are gone: the handler must not hear that.
+    disconnect(m_focusWatch);
     auto &rt = RealtimeService::instance();
     const QString tag = QStringLiteral("bookingDetails");
     rt.removeBookingUpdatedListener(this, tag);

@@ -120,6 +120,7 @@ private:
     bool m_shownBooking = false;      // the body shows a booking (not loading, error or none)
     int m_keptPlace = -1;             // the reader's place, followed until they scroll or move on
     QPointer<QWidget> m_keptFocus;    // the control they were on, drawn anew
+    QMetaObject::Connection m_focusWatch; // ended in the destructor, before QWidget's moves the focus
     bool m_settled = true;            // every card of the body has answered since it was drawn
     KeptControl m_returnTo;           // where the keyboard goes once the body has settled
     KeptControl m_pressed;            // the action last pressed while it had the keyboard

@@ -117,12 +117,19 @@ RoomBookingDetailsScreen::RoomBookingDetailsScreen(QString roomBookingId, AuthPr
                 m_keptPlace = -1;
         });
         connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keptPlace = -1; });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             if (m_keptPlace >= 0 && now && now != this && now != m_givenBack && isAncestorOf(now))
                 m_keptPlace = -1; // the reader moved on
         });
     }
     loadRoomBooking();
+}
+
+RoomBookingDetailsScreen::~RoomBookingDetailsScreen()
+{
+    // QWidget's own destructor moves the focus off the children it deletes, after this
+    // object's members are gone: the handler must not hear that.
+    disconnect(m_focusWatch);
 }
 
 QString RoomBookingDetailsScreen::userId() const

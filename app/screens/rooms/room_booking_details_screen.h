@@ -28,6 +28,7 @@ class RoomBookingDetailsScreen : public QWidget
 public:
     RoomBookingDetailsScreen(QString roomBookingId, AuthProvider *auth, QScrollArea *scroll,
                              std::function<void()> onClose, QWidget *parent = nullptr);
+    ~RoomBookingDetailsScreen() override;
 
     void loadRoomBooking();
     bool isLoading() const { return m_loading; }
@@ -90,6 +91,7 @@ private:
     // (-1: none to come back to) and the control that had the keyboard, parked on the
     // screen itself meanwhile.
     int m_keptPlace = -1;
+    QMetaObject::Connection m_focusWatch; // ended in the destructor, before QWidget's moves the focus
     FocusKeeper::Place m_keptFocus;
     QPointer<QWidget> m_givenBack; // the control that got the keyboard back
     FocusKeeper::Place m_pressed;  // the action button last pressed, when it had the keyboard

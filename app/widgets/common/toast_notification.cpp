@@ -206,7 +206,7 @@ ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, b
     m_closeButton->setAccessibleName(L10n::tr("Close"));
     m_closeButton->setFocusPolicy(Qt::TabFocus);
     KeyboardAccess::setFocusRingShape(m_closeButton, QMarginsF(), (kClose + 2 * kClosePad) / 2.0);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now == m_closeButton && old && old != this && !isAncestorOf(old))
             m_focusBefore = old;
     });
@@ -221,6 +221,13 @@ ToastCard::ToastCard(QWidget *overlay, const QString &message, ToastType type, b
     QAccessible::updateAccessibility(&alert);
     m_animation = Motion::run(this, kAnimationMs, 0.0, 1.0, QEasingCurve(QEasingCurve::Linear),
                               [this](double t) { setProgress(t); });
+}
+
+ToastCard::~ToastCard()
+{
+    // QWidget's own destructor takes the focus off the close control, after this
+    // object's members are gone: the handler must not hear that.
+    disconnect(m_focusWatch);
 }
 
 QFont ToastCard::messageFont() const

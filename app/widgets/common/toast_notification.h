@@ -73,6 +73,7 @@ public:
     static inline constexpr int kAnimationMs = 400;
 
     ToastCard(QWidget *overlay, const QString &message, ToastType type, bool dark);
+    ~ToastCard() override;
 
     QString message() const { return m_message; }
     ToastType type() const { return m_type; }
@@ -122,4 +123,5 @@ private:
     class QPushButton *m_closeButton = nullptr;
     // Where the keyboard was before Tab reached the close control.
     QPointer<QWidget> m_focusBefore;
+    QMetaObject::Connection m_focusWatch; // ended in the destructor, before QWidget's moves the focus
 };
