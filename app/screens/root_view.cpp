@@ -19,6 +19,7 @@
 #include "services/sign_in/biometric_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/notifications/ui/tray_service.h"
 #include "services/notifications/unified_notification_service.h"
 #include "widgets/common/adaptive_panel.h"

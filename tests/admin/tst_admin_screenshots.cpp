@@ -9,6 +9,7 @@
 #include "screens/admin/activity_logs_screen.h"
 #include "screens/admin/users_screen.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "sign_in/sign_in_test_support.h"
 #include "support/test_support.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         const QString tag = QStringLiteral("%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width);
         runTask(world.auth->login("ana.admin", world.passwordOf("ana.admin")));
         {
-            RootNavigator nav(world.auth.get());
+            RootNavigator nav(world.auth.get(), appRouterConfig());
             nav.resize(width, 860);
             nav.show();
             nav.go(QStringLiteral("/app/users"));

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "support/test_support.h"
 #include "support/fake_credential_store.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
         const QString tag = QStringLiteral("%1_%2_%3").arg(language, dark ? "dark" : "light").arg(width);
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(width, 900);
         nav.show();
         nav.go(QStringLiteral("/app/book"));

@@ -7,6 +7,7 @@
 #include "router/fake_session.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "widgets/bookings/booking_card.h"
 #include "widgets/bookings/booking_status_stepper.h"
 #include "widgets/bookings/room_booking_card.h"
@@ -477,7 +478,7 @@ private Q_SLOTS:
         DrawerService::instance().reset();
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 800);
         nav.show();
         nav.go(QStringLiteral("/app/book"));

@@ -14,6 +14,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "widgets/bookings/booking_card.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
         nav->resize(1280, 800);
         nav->show();
         DrawerService::instance().reset();

@@ -7,6 +7,7 @@
 #include "services/token_storage.h"
 #include "support/standin_fixture.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "utils/venue_clock.h"
 #include "support/fake_credential_store.h"
 #include "widgets/bookings/add_to_calendar_sheet.h"
@@ -359,7 +360,7 @@ private Q_SLOTS:
         FileOpener::setInstance(opener);
         FakeSession session;
         session.signIn(QStringLiteral("USER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 820);
         nav.show();
         nav.go(QStringLiteral("/app/book"));
@@ -397,7 +398,7 @@ private Q_SLOTS:
         FileOpener::setInstance(opener);
         FakeSession session;
         session.signIn(QStringLiteral("USER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 820);
         nav.show();
         nav.activateWindow();
@@ -456,7 +457,7 @@ private Q_SLOTS:
         FileOpener::setInstance(opener);
         FakeSession session;
         session.signIn(QStringLiteral("USER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 820);
         nav.show();
         nav.go(QStringLiteral("/app/book"));

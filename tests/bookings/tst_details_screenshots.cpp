@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + token));
         FakeSession session;
         session.signIn(role);
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(width, 800);
         nav.show();
         nav.go(QStringLiteral("/app/book"));

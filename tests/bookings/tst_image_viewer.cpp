@@ -5,6 +5,7 @@
 #include "router/fake_session.h"
 #include "screens/bookings/image_viewer_screen.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
     {
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(900, 700);
         nav.show();
         bool done = false;

@@ -4,6 +4,7 @@
 #include "router/fake_session.h"
 #include "services/bookings/reason_rules.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/reason_dialog.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1024, 700);
         nav.show();
         nav.go(QStringLiteral("/app/book"));
@@ -158,7 +159,7 @@ private Q_SLOTS:
     {
         FakeSession session;
         session.signIn(QStringLiteral("MANAGER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1024, 700);
         nav.show();
         nav.go(QStringLiteral("/app/book"));

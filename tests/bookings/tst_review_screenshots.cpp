@@ -14,6 +14,7 @@
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "support/test_support.h"
 #include "support/fake_credential_store.h"

@@ -10,6 +10,7 @@
 #include "services/kiosk/kiosk_clock.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "support/fake_credential_store.h"
 #include "support/test_support.h"
 #include "utils/venue_clock.h"
@@ -456,7 +457,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, room);
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 900);
         nav.show();
         session.signIn(QStringLiteral("KIOSK"));
@@ -513,7 +514,7 @@ private Q_SLOTS:
     void languageChangeKeepsTheKiosk()
     {
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1280, 900);
         nav.show();
         session.signIn(QStringLiteral("KIOSK"));

@@ -9,6 +9,7 @@
 #include "services/navigation_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/notifications/ui/tray_service.h"
 #include "services/notifications/unified_notification_service.h"
 #include "services/realtime_service.h"

@@ -17,6 +17,7 @@
 #include "services/rooms/room_rules.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "support/fake_credential_store.h"
 #include "support/test_support.h"
 #include "utils/venue_clock.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
         fx->server().setHandler(service);
         ApiService::instance().resetForTesting();
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
         nav->resize(1200, 800);
         nav->show();
     }

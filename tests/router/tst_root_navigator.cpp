@@ -5,6 +5,7 @@
 #include "services/navigation_service.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "services/ui/router/shell_frame.h"
 #include "widgets/common/focus_keeper.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
     void init()
     {
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
         nav->resize(1000, 700);
     }
     void cleanup()

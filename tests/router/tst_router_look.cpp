@@ -1,5 +1,6 @@
 #include "router/fake_session.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "services/ui/router/shell_frame.h"
 #include "services/ui/router/shell_page_area.h"
@@ -43,7 +44,7 @@ private Q_SLOTS:
     void intro()
     {
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         QCOMPARE(nav.currentLocation(), QStringLiteral("/intro"));
         render(nav, QStringLiteral("router_intro.png"));
     }
@@ -52,7 +53,7 @@ private Q_SLOTS:
     {
         FakeSession session;
         session.signIn(QStringLiteral("USER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         QCOMPARE(nav.currentLocation(), QStringLiteral("/app/book"));
         render(nav, QStringLiteral("router_user_book.png"));
     }
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void pageLookStaysOnPages()
     {
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(800, 600);
         nav.show();
         const QColor grey(0x8B, 0x93, 0xA1);
@@ -92,7 +93,7 @@ private Q_SLOTS:
     void theIntroBrandKeepsItsWhite()
     {
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(1000, 700);
         nav.show();
         QVERIFY(QTest::qWaitForWindowExposed(&nav));
@@ -117,7 +118,7 @@ private Q_SLOTS:
         RouterAnimations::setEnabled(true);
         FakeSession session;
         session.signIn(QStringLiteral("ADMIN"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(800, 600);
         nav.push(QStringLiteral("/app/agenda"));
         QWidget *agenda = nav.currentPage();
@@ -139,7 +140,7 @@ private Q_SLOTS:
         RouterAnimations::setEnabled(true);
         FakeSession session;
         session.signIn(QStringLiteral("ADMIN"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         nav.resize(800, 600);
         QWidget *first = nav.currentPage();
         QVERIFY(first);

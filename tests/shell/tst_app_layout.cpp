@@ -2,6 +2,7 @@
 #include "providers/theme_provider.h"
 #include "router/fake_session.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "utils/commands.h"
 #include "widgets/common/adaptive_panel.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void init()
     {
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
     }
     void cleanup()
     {

@@ -1,6 +1,7 @@
 #include "router/fake_session.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
     {
         DrawerService::instance().reset();
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
         nav->resize(1280, 820);
         nav->show();
         session->signIn(QStringLiteral("MANAGER"));

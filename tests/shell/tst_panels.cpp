@@ -2,6 +2,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
     void init()
     {
         session = std::make_unique<FakeSession>();
-        nav = std::make_unique<RootNavigator>(session.get());
+        nav = std::make_unique<RootNavigator>(session.get(), appRouterConfig());
         nav->resize(1280, 820);
         nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(nav.get()));

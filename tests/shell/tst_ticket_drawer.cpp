@@ -6,6 +6,7 @@
 #include "services/token_storage.h"
 #include "services/web_socket_service.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "standin_service.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"

@@ -10,6 +10,7 @@
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "support/key_walk.h"
 
 #include <QAccessible>
@@ -1005,7 +1006,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, form);
         QFETCH(QString, closeWith);
-        RootNavigator nav(w->auth.get());
+        RootNavigator nav(w->auth.get(), appRouterConfig());
         nav.resize(width, 760);
         nav.show();
         QApplication::setActiveWindow(&nav);

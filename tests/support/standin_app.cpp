@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/token_storage.h"
+#include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "support/fake_credential_store.h"
 #include "widgets/common/adaptive_panel.h"

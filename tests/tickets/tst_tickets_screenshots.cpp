@@ -13,6 +13,7 @@
 #include "services/navigation_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/web_socket_service.h"
 #include "standin_service.h"
 #include "standin_websockets.h"

@@ -7,6 +7,7 @@
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
@@ -662,7 +663,7 @@ private slots:
         runTask(auth.login(QStringLiteral("mira.multi"), reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
         QVERIFY(auth.isSignedIn());
         QVERIFY(auth.currentUser()->role() != UserRole::USER);
-        RootNavigator nav(&auth);
+        RootNavigator nav(&auth, appRouterConfig());
         nav.resize(600, 600);
         nav.show();
         auto *watch = new QWidget(&nav);

@@ -11,6 +11,7 @@
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/watch/hora.h"
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
@@ -402,7 +403,7 @@ private slots:
     {
         signInAs(QStringLiteral("ueli.user"));
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         std::unique_ptr<QWidget> watch(createWatchPage(true, nav));
         QVERIFY(qobject_cast<WatchScreen *>(watch.get()));
         std::unique_ptr<QWidget> preview(createWatchPage(false, nav));

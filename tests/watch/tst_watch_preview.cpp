@@ -12,6 +12,7 @@
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/route_table.h"
 #include "services/watch/hora.h"
 #include "support/fake_credential_store.h"
 #include "support/fakes/fake_platform.h"
@@ -92,7 +93,7 @@ private slots:
     {
         QFETCH(QSize, window);
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         WatchPreviewScreen page(&nav);
         page.resize(window);
         page.show();
@@ -116,7 +117,7 @@ private slots:
     void inputReachesTheWatch()
     {
         FakeSession session;
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         WatchPreviewScreen page(&nav);
         page.resize(700, 900);
         page.show();
@@ -160,7 +161,7 @@ private slots:
     {
         FakeSession session;
         session.signIn(QStringLiteral("USER"));
-        RootNavigator nav(&session);
+        RootNavigator nav(&session, appRouterConfig());
         auto *page = new WatchPreviewScreen(&nav);
         page->back();
         // Opened directly, there is no page to go back to: it goes into the app.

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QWidget *parent)
@@ -41,6 +42,13 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &detail, QW
 QColor PlaceholderPage::background() const
 {
     return ThemeProvider::instance().isDark() ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void PlaceholderPage::addButton(QPushButton *button)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertSpacing(column->count() - 1, 20);
+    column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
 }
 
 void PlaceholderPage::applyTheme()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // A plain page with a title, shown where a screen is not part of this build yet. It
 // draws its own ground in the theme's colours so its words read in both themes,
@@ -16,6 +17,8 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     QColor background() const;
+    // Places a button of the page's own (a way on) below its words.
+    void addButton(QPushButton *button);
 
     // The title's size next to the body text's.
     static constexpr qreal kTitleScale = 1.6;

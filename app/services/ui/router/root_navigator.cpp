@@ -3,6 +3,7 @@
 #include "app_start.h"
 
 #include "widgets/common/overlay_dialogs.h"
+#include "services/ui/router/fallback_pages.h"
 #include "services/ui/router/retranslatable_page.h"
 #include "services/ui/router/route_values_page.h"
 

@@ -4,7 +4,7 @@
 #include "services/router/navigator.h"
 #include "services/router/redirect.h"
 #include "services/router/session_source.h"
-#include "services/ui/router/route_table.h"
+#include "services/ui/router/route_types.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,8 +28,7 @@ public:
     Q_ENUM(RootChange)
 
     // The router starts at "/" (the redirect takes it on from there).
-    explicit RootNavigator(SessionSource *session, RouterConfig config = appRouterConfig(),
-                           QWidget *parent = nullptr);
+    explicit RootNavigator(SessionSource *session, RouterConfig config, QWidget *parent = nullptr);
     ~RootNavigator() override;
 
     void go(const QString &location) override;

@@ -81,13 +81,6 @@ PageFactory placeholder(const char *title, QStringList params = {}, QStringList 
     };
 }
 
-void addButton(QWidget *page, QPushButton *button)
-{
-    auto *column = qobject_cast<QVBoxLayout *>(page->layout());
-    column->insertSpacing(column->count() - 1, 20);
-    column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
-}
-
 // Back where the user came from: the page below when this one was pushed, the home of
 // the role otherwise ("/app" sends a signed-out user to the sign-in).
 void goBack(RootNavigator &nav)
@@ -114,7 +107,7 @@ public:
         back->setAccessibleName(L10n::tr("Back"));
         back->setCursor(Qt::PointingHandCursor);
         connect(back, &QPushButton::clicked, this, [this] { leave(); });
-        addButton(this, back);
+        addButton(back);
     }
 
 protected:
@@ -289,26 +282,4 @@ RouterConfig appRouterConfig()
     };
     config.mayOpen = RouteAccess::mayOpen;
     return config;
-}
-
-QWidget *notFoundPage(const Location &location, RootNavigator &nav)
-{
-    auto *page = new PlaceholderPage(L10n::tr("Page not found"),
-                                     L10n::trArgs("Nothing lives at %s.", {location.path}));
-    page->setObjectName(QStringLiteral("notFoundPage"));
-    auto *back = new QPushButton(L10n::tr("Go to start"), page);
-    back->setObjectName(QStringLiteral("notFoundStartButton"));
-    back->setAccessibleName(back->text());
-    QObject::connect(back, &QPushButton::clicked, &nav, [&nav] { nav.go(QStringLiteral("/")); });
-    addButton(page, back);
-    return page;
-}
-
-QWidget *tooManyRedirectsPage(const Location &location, RootNavigator &)
-{
-    auto *page = new PlaceholderPage(
-        L10n::tr("Too many redirects"),
-        L10n::trArgs("The address %s keeps sending you elsewhere.", {location.path}));
-    page->setObjectName(QStringLiteral("redirectLoopPage"));
-    return page;
 }
