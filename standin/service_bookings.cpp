@@ -150,7 +150,7 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
                     return QStringLiteral("An attendee's name holds at most %1 characters").arg(kAttendeeNameMax);
                 if (att.value(QStringLiteral("email")).toString().size() > 254)
                     return QStringLiteral("An attendee's e-mail holds at most 254 characters");
-                QJsonObject clean{{QStringLiteral("id"), s.nextId(QStringLiteral("a-"))},
+                QJsonObject clean{{QStringLiteral("id"), newAttendeeId(s)},
                                   {QStringLiteral("shortCode"), newAttendeeShortCode(s)},
                                   {QStringLiteral("name"), att.value(QStringLiteral("name")).toString()},
                                   {QStringLiteral("email"), att.value(QStringLiteral("email")).toString()}};
