@@ -1,8 +1,8 @@
 // Idle cost of the two booking lists: the whole app against the in-process stand-in,
 // signed in, a list page open and left alone. The figure is the process's CPU time over
 // the idle span as a share of one core (target: under 1 %), with motion on and with
-// reduced motion on, and with the window minimised. With motion on, the first span
-// (while the status halos give the few pulses they show when a page comes into view) is
+// reduced motion on, and with the window minimised. With motion on, the status halos of
+// the waiting bookings pulse all the while; the first span after the page opens is
 // printed on its own.
 //
 //   bench_idle_cpu [seconds]     idle span per figure (default 5)
@@ -145,7 +145,8 @@ int main(int argc, char **argv)
         spin(300);
         ReducedMotion::setInstance(std::make_shared<ForcedMotion>(false));
         view->navigator()->go(QString::fromLatin1(page.path));
-        // First while the status halos give their few pulses, then the window left alone.
+        // First right after the page opened, then the window left alone; the halos of the
+        // waiting bookings pulse through both.
         const double pulsing = idleShare(seconds);
         const double moving = idleShare(seconds);
         ReducedMotion::setInstance(std::make_shared<ForcedMotion>(true));

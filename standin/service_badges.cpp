@@ -112,8 +112,34 @@ std::optional<HttpResponse> attendeeRoutes(ServiceState &s, const HttpRequest &r
                                                {QStringLiteral("acceptedAt"), a.value(QStringLiteral("imageRightsAcceptedAt"))}});
 }
 
+// Per client address: a guest opens their page, gives consent and looks at an event a
+// handful of times, so thirty a minute leaves room for reloads, while trying codes or
+// identifiers from one address stays slow.
+constexpr int kGuestLookupsPerMinute = 30;
+constexpr qint64 kGuestWindowMs = 60 * 1000;
+
+// Counts this request against its address; true when the address has used its share.
+bool guestLookupRefused(ServiceState &s, const HttpRequest &r)
+{
+    const QString address = r.peerAddress.isEmpty() ? QStringLiteral("local") : r.peerAddress;
+    const QDateTime from = s.now().addMSecs(-kGuestWindowMs);
+    for (auto it = s.guestLookups.begin(); it != s.guestLookups.end();) {
+        it->removeIf([&](const QDateTime &t) { return t <= from; });
+        it = it->isEmpty() ? s.guestLookups.erase(it) : std::next(it);
+    }
+    QList<QDateTime> &seen = s.guestLookups[address];
+    if (seen.size() >= kGuestLookupsPerMinute)
+        return true;
+    seen << s.now();
+    return false;
+}
+
 std::optional<HttpResponse> handleGuestPages(ServiceState &s, const HttpRequest &r, const QStringList &seg)
 {
+    const bool guestRoute = (seg[1] == u"bookings" && seg.size() >= 3 && seg[2] == u"attendee")
+                            || (seg[1] == u"public" && seg.size() >= 3 && seg[2] == u"event");
+    if (guestRoute && guestLookupRefused(s, r))
+        return errorReply(429, QStringLiteral("Too many requests from this address. Try again in a minute."));
     if (seg[1] == u"bookings")
         return attendeeRoutes(s, r, seg);
     if (seg.size() == 4 && seg[2] == u"event" && r.method == "GET") {
@@ -252,6 +278,20 @@ QString newAttendeeShortCode(const ServiceState &s)
             code += kAlphabet[int(QRandomGenerator::system()->bounded(quint32(kAlphabet.size())))];
         if (!taken.contains(code))
             return code;
+    }
+}
+
+QString newAttendeeId(const ServiceState &s)
+{
+    QSet<QString> taken;
+    for (const QJsonObject &b : s.bookings)
+        for (const QJsonValue &a : b.value(QStringLiteral("attendees")).toArray())
+            taken.insert(a.toObject().value(QStringLiteral("id")).toString());
+    for (;;) {
+        // 96 random bits: well beyond the short code's, and no order to walk.
+        const QString id = QStringLiteral("a-") + ServiceState::randomHex(12);
+        if (!taken.contains(id))
+            return id;
     }
 }
 

@@ -177,7 +177,7 @@ std::optional<QString> applyData(ServiceState &s, QJsonObject &booking, const QJ
                     for (const char *opt : {"role", "position"})
                         clean.remove(QLatin1String(opt));
                 } else {
-                    clean.insert(QStringLiteral("id"), s.nextId(QStringLiteral("a-")));
+                    clean.insert(QStringLiteral("id"), newAttendeeId(s));
                     clean.insert(QStringLiteral("shortCode"), newAttendeeShortCode(s));
                 }
                 clean.insert(QStringLiteral("name"), att.value(QStringLiteral("name")).toString());

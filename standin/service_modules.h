@@ -45,6 +45,9 @@ RouteModule badgesModule();
 // A guest's short code for a new attendee: unique among every attendee the service
 // holds and long enough (ten letters of a 32-letter alphabet) not to be guessed.
 QString newAttendeeShortCode(const ServiceState &s);
+// The identifier of a new attendee. It opens the guest's public page as the short code
+// does, so it is as hard to guess: random, never a count.
+QString newAttendeeId(const ServiceState &s);
 // The longest attendee name the service keeps (a badge prints it; the QR carries it).
 inline constexpr int kAttendeeNameMax = 120;
 const RouteModule &areasModule();

@@ -127,6 +127,9 @@ struct ServiceState
     // account for approvals): the moments of the recent ones.
     QHash<QString, QList<QDateTime>> pairingIssues;
     QHash<QString, QList<QDateTime>> pairingMisses;
+    // Requests to the public guest routes (a guest's badge and consent, an event page),
+    // per client address: the moments of the recent ones.
+    QHash<QString, QList<QDateTime>> guestLookups;
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 

@@ -18,6 +18,8 @@
 #include "services/badges/guest_requests.h"
 #include "service_modules.h"
 #include "standin_service.h"
+#include "bookings/review_standin.h"
+#include "support/booking_bodies.h"
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "services/token_storage.h"
@@ -62,6 +64,21 @@ class TestGuestPages : public QObject
 
     std::unique_ptr<testsupport::StandinFixture> fx;
     std::shared_ptr<standin::StandinService> service;
+
+    // An anonymous request from `address`, as the server hands it on.
+    standin::HttpResponse guestFrom(const QString &address, const QByteArray &method, const QByteArray &target)
+    {
+        standin::HttpRequest r;
+        r.method = method;
+        r.target = target;
+        r.peerAddress = address;
+        if (method == "POST") {
+            r.body = "{}";
+            r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        }
+        const auto reply = service->handle(r);
+        return reply ? *reply : standin::HttpResponse::json(404, QJsonObject{});
+    }
     std::shared_ptr<FakePrinter> printer;
     std::shared_ptr<FakeShare> share;
     std::unique_ptr<QWidget> window;
@@ -612,6 +629,72 @@ private Q_SLOTS:
             attendees.append(QJsonObject{{"id", QStringLiteral("a-%1").arg(i + 1)}, {"shortCode", code}});
             s.bookings[0].insert("attendees", attendees);
         }
+    }
+
+    // A new attendee's identifier opens their page as the short code does: it is random
+    // and long, not a count that the next guest's page follows from.
+    void attendeeIdsCannotBeWalked()
+    {
+        const QString token = reviewtest::signIn(*service, QStringLiteral("ueli.user"));
+        QJsonObject body = testsupport::visitBody(testsupport::bookableDay(90), QStringLiteral("Walk Co"));
+        QJsonArray attendees;
+        for (const char *name : {"Ann Lee", "Bo Chen", "Cy Diaz"})
+            attendees.append(QJsonObject{{"name", name}, {"email", QString::fromLatin1(name).remove(u' ') + "@example.com"}});
+        body.insert("attendees", attendees);
+        body.insert("expectedAttendees", 3);
+        const auto made = reviewtest::call(*service, "POST", "/api/bookings", body, token);
+        QCOMPARE(made.status, 201);
+        const QJsonArray stored = reviewtest::object(made).value("attendees").toArray();
+        QCOMPARE(stored.size(), 3);
+        const QRegularExpression shape(QStringLiteral("^a-[0-9a-f]{24}$"));
+        QSet<QString> seen;
+        for (const QJsonValue &a : stored) {
+            const QString id = a.toObject().value("id").toString();
+            QVERIFY2(shape.match(id).hasMatch(), qPrintable(id));
+            QVERIFY2(!seen.contains(id), qPrintable(id));
+            seen.insert(id);
+            const auto page = guestFrom(QStringLiteral("198.51.100.7"), "GET", "/api/bookings/attendee/" + id.toUtf8());
+            QCOMPARE(page.status, 200);
+            QCOMPARE(reviewtest::object(page).value("name").toString(), a.toObject().value("name").toString());
+        }
+    }
+
+    // Trying codes or identifiers on the public guest routes from one address is held
+    // after thirty a minute; other addresses are served meanwhile, and the address
+    // again a minute later.
+    void guestRoutesAreLimitedPerAddress_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("guess");
+        QTest::addColumn<QByteArray>("real");
+        QTest::newRow("badge page") << QByteArray("GET") << QByteArray("/api/bookings/attendee/a-0123456789abcdef01234567")
+                                    << QByteArray("/api/bookings/attendee/K7Q2");
+        QTest::newRow("consent") << QByteArray("POST") << QByteArray("/api/bookings/attendee/ZZZZZZZZZZ/image-rights")
+                                 << QByteArray("/api/bookings/attendee/K7Q2");
+        QTest::newRow("event page") << QByteArray("GET") << QByteArray("/api/public/event/NOT-AN-EVENT")
+                                    << QByteArray("/api/public/event/ORV-DEMO-DAY");
+    }
+    void guestRoutesAreLimitedPerAddress()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, guess);
+        QFETCH(QByteArray, real);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service->setClock([&now] { return now; });
+        const QString busy = QStringLiteral("203.0.113.9");
+        int missed = 0, held = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int status = guestFrom(busy, method, guess).status;
+            missed += status == 404;
+            held += status == 429;
+        }
+        QCOMPARE(missed, 30);
+        QCOMPARE(held, 10);
+        // The right code from that address is held too; another address is served.
+        QCOMPARE(guestFrom(busy, "GET", real).status, 429);
+        QCOMPARE(guestFrom(QStringLiteral("198.51.100.7"), "GET", real).status, 200);
+        now = now.addSecs(61);
+        QCOMPARE(guestFrom(busy, "GET", real).status, 200);
     }
 
     void eventFailures_data()

@@ -268,11 +268,11 @@ private Q_SLOTS:
         QVERIFY(first->haloRect().bottom() < kCircleTop);
     }
 
-    // The halo pulses a few times when its row comes into view, then rests on the still
-    // ring and repaints nothing; seen again, it pulses again.
-    void pulseRestsAfterAFewCycles()
+    // The halo repeats its pulse for as long as the row is seen, well past the first few
+    // pulses; hidden, it stops at once, and seen again it goes on.
+    void pulseRepeatsWhileShown()
     {
-        Motion::setScale(0.05);
+        Motion::setScale(0.05); // a pulse every 100 ms
         auto restore = qScopeGuard([] { Motion::setScale(0); });
         QWidget window;
         window.resize(420, 120);
@@ -282,15 +282,14 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(row->isPulseRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!row->isPulseRunning(), 3000);
-        QVERIFY(row->isPulsing());
-        QTest::qWait(50);
-        log.regions.clear();
-        QTest::qWait(400); // four pulses' time at this scale
-        QCOMPARE(log.regions.size(), 0);
+        // Far more frames than a few pulses give: the halo keeps going.
+        QTRY_VERIFY_WITH_TIMEOUT(log.regions.size() >= 150, 10000);
+        QVERIFY(row->isPulseRunning());
         row->hide();
+        QVERIFY(!row->isPulseRunning());
         row->show();
         QVERIFY(row->isPulseRunning());
+        log.regions.clear();
         QTRY_VERIFY(!log.regions.isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
 #include "support/standin_app.h"
+#include "widgets/badges/access_badge.h"
 #include "widgets/bookings/action_button.h"
 #include "widgets/bookings/badge_carousel.h"
 #include "widgets/bookings/booking_details_panels.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -214,6 +216,136 @@ private Q_SLOTS:
         QCOMPARE(carousel->page(), 1);
         drag(120, 0);
         QCOMPARE(carousel->page(), 0);
+    }
+
+    // A drag that starts on a badge turns the page, as one in the margin does: the
+    // events go to the badge under the pointer, which takes every press. A tap on it
+    // still opens it full-screen and leaves the page where it was.
+    void carouselSwipesOnTheBadge_data()
+    {
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("leftwards to the next badge") << 0 << -120 << 1 << false;
+        QTest::newRow("rightwards back to the first") << 1 << 120 << 0 << false;
+        QTest::newRow("past the last badge") << 1 << -120 << 1 << false;
+        QTest::newRow("a tap opens the badge") << 0 << 0 << 0 << true;
+        QTest::newRow("a slight slip is still a tap") << 0 << -10 << 0 << true;
+    }
+    void carouselSwipesOnTheBadge()
+    {
+        QFETCH(int, startPage);
+        QFETCH(int, dx);
+        QFETCH(int, page);
+        QFETCH(bool, fullScreen);
+        runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=")
+                                                        + reviewtest::signIn(*service, "marco.manager")));
+        // A narrow drawer: the badge fills the width, and there is no margin to drag in.
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(420, 700);
+        auto *m = new BookingDetailsScreen("b-approved", [] { return Viewer{"MANAGER", "u-manager"}; }, &area, [] {});
+        area.setWidget(m);
+        area.show();
+        QTRY_VERIFY(m->booking().has_value());
+        // The badge of the page shown, once the drawer has laid it out (the body is
+        // drawn anew meanwhile, so everything is looked up again each time).
+        const auto shownCarousel = [m]() -> BookingPanels::BadgeCarousel * {
+            for (auto *c : m->findChildren<BookingPanels::BadgeCarousel *>())
+                if (c->isVisible())
+                    return c;
+            return nullptr;
+        };
+        const auto shownBadge = [shownCarousel]() -> AccessBadge * {
+            auto *c = shownCarousel();
+            auto *pages = c ? c->findChild<QStackedWidget *>(QStringLiteral("badgePages")) : nullptr;
+            auto *badge = pages && pages->currentWidget() ? pages->currentWidget()->findChild<AccessBadge *>() : nullptr;
+            return badge && badge->isVisible() && badge->width() > 200 && badge->width() <= 420
+                           && c->rect().contains(badge->mapTo(c, badge->rect().center()))
+                       ? badge
+                       : nullptr;
+        };
+        QTRY_VERIFY(shownBadge());
+        shownCarousel()->setPage(startPage);
+        // The pointer over the middle of the card: the widget under it is the badge.
+        BookingPanels::BadgeCarousel *carousel = nullptr;
+        QWidget *under = nullptr;
+        QPoint inCarousel;
+        const auto pointAtTheBadge = [&] {
+            AccessBadge *shown = shownBadge();
+            carousel = shownCarousel();
+            if (!shown || !carousel)
+                return false;
+            inCarousel = shown->mapTo(carousel, shown->rect().center());
+            under = carousel->childAt(inCarousel);
+            while (under && !qobject_cast<AccessBadge *>(under))
+                under = under->parentWidget();
+            return under == shown;
+        };
+        QTRY_VERIFY(pointAtTheBadge());
+        QCOMPARE(carousel->page(), startPage);
+        const QPoint from = under->mapFrom(carousel, inCarousel);
+        QTest::mousePress(under, Qt::LeftButton, {}, from);
+        if (dx != 0) {
+            QTest::mouseMove(under, from + QPoint(dx / 2, 0));
+            QTest::mouseMove(under, from + QPoint(dx, 0));
+        }
+        QTest::mouseRelease(under, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        QCOMPARE(carousel->page(), page);
+        const auto fullScreenShown = [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == u"badgeFullScreen")
+                    return true;
+            return false;
+        };
+        if (fullScreen)
+            QTRY_VERIFY(fullScreenShown());
+        QCoreApplication::processEvents();
+        QCOMPARE(fullScreenShown(), fullScreen);
+    }
+
+    // A refusal of the service is told in its own words in the failure toast of each
+    // decision; only the deletion words a failure its own way.
+    void refusalsShowTheServiceMessage_data()
+    {
+        QTest::addColumn<QString>("booking");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("approve, not found in the queue")
+            << "b-review" << int(DetailsAction::approve) << 404 << "Booking not found in the review queue"
+            << "Error approving booking: Booking not found in the review queue";
+        QTest::newRow("approve, forbidden")
+            << "b-review" << int(DetailsAction::approve) << 403 << "Forbidden: only area approvers decide this booking"
+            << "Error approving booking: Forbidden: only area approvers decide this booking";
+        QTest::newRow("ask for a new date, refused")
+            << "b-review" << int(DetailsAction::askForNewDate) << 409 << "This booking was not found among open requests"
+            << "Error requesting reschedule: This booking was not found among open requests";
+        QTest::newRow("deletion keeps the app's wording")
+            << "b-cancelled" << int(DetailsAction::deletePermanently) << 404 << "Booking not found"
+            << "We couldn't find what you were looking for.";
+    }
+    void refusalsShowTheServiceMessage()
+    {
+        QFETCH(QString, booking);
+        QFETCH(int, action);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, toast);
+        const bool deletion = DetailsAction(action) == DetailsAction::deletePermanently;
+        auto *s = deletion ? loaded(booking, "ana.admin", "ADMIN", "u-admin")
+                           : loaded(booking, "marco.manager", "MANAGER", "u-manager");
+        const QByteArray path = "/api/bookings/" + booking.toUtf8()
+            + (deletion ? "/permanente"
+                        : DetailsAction(action) == DetailsAction::approve ? "/approve" : "/request-reschedule");
+        fx->server().scriptNextReply(deletion ? "DELETE" : "POST", path,
+                                     standin::HttpResponse::json(status, QJsonObject{{"message", message}}));
+        s->actionButton(DetailsAction(action))->click();
+        confirm()->click();
+        QTRY_VERIFY2(toasts().contains(toast), qPrintable(toasts().join(u'|')));
+        QCOMPARE(closes, 0);
     }
 
     // The wiring of the details against the stand-in: a cancelled booking's notice

@@ -4,6 +4,7 @@
 #include "bookings/review_standin.h"
 #include "l10n/l10n.h"
 #include "router/fake_session.h"
+#include "screens/badges/badges_screen.h"
 #include "screens/bookings/approvals_screen.h"
 #include "screens/bookings/booking_details_screen.h"
 #include "screens/bookings/booking_list_screen.h"
@@ -24,11 +25,13 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/toast_notification.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QtTest>
@@ -143,21 +146,20 @@ private Q_SLOTS:
         signInAs("mira.multi", "MANAGER");
         auto *screen = show(new MyBookingsScreen(std::nullopt, std::nullopt));
         QTRY_COMPARE(screen->shownView(), QStringLiteral("lists"));
-        // Rooms in the service's order; the watch demo's approved room booking is decided,
-        // so it sits in the history with the approved engagement.
+        // Rooms first, in the service's order: the watch demo's approved room booking
+        // stays with the open requests, while the approved engagement is history.
         QCOMPARE(cardNames(screen->newRequestsSection()),
-                 (QStringList{"roomBookingCard_rb-need-edit", "bookingCard_b-need-edit"}));
+                 (QStringList{"roomBookingCard_rb-need-edit", "roomBookingCard_rb-watch-multi", "bookingCard_b-need-edit"}));
         QCOMPARE(cardNames(screen->historySection()),
-                 (QStringList{"roomBookingCard_rb-cancelled", "roomBookingCard_rb-watch-multi", "bookingCard_b-approved",
-                              "bookingCard_b-cancelled"}));
-        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("2"));
-        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("4"));
+                 (QStringList{"roomBookingCard_rb-cancelled", "bookingCard_b-approved", "bookingCard_b-cancelled"}));
+        QCOMPARE(screen->newRequestsSection()->badge()->text(), QStringLiteral("3"));
+        QCOMPARE(screen->historySection()->badge()->text(), QStringLiteral("3"));
 
         signInAs("ueli.user", "USER");
         screen->loadBookings();
         QTRY_VERIFY(!screen->isLoading());
-        QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-approved"));
-        QVERIFY(!cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
+        QVERIFY(cardNames(screen->newRequestsSection()).contains("roomBookingCard_rb-approved"));
+        QVERIFY(!cardNames(screen->historySection()).contains("roomBookingCard_rb-approved"));
         QVERIFY(cardNames(screen->historySection()).contains("roomBookingCard_rb-rejected"));
         QCOMPARE(screen->newRequestsSection()->count(), int(screen->newRequestsSection()->cards().size()));
         for (QWidget *card : screen->newRequestsSection()->cards())
@@ -557,11 +559,19 @@ private Q_SLOTS:
                  QStringLiteral("Recent History"));
     }
 
-    // "Open all badges" leaves the drawer for the badges page: the drawer closes first,
-    // the list under it drops the drawer's address, and going back or rebuilding the
-    // pages never opens the closed drawer again or starts anything else.
-    void badgesPageReplacesTheDrawer()
+    // "Open all badges" pushes the badges page over the drawer, which stays open with
+    // its booking under it; Back (the arrow or Escape) returns to the drawer with the
+    // keyboard on the button that opened the page. Nothing else opens or closes, and
+    // the page stays where it was.
+    void badgesPageOpensOverTheDrawer_data()
     {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("back arrow") << false;
+        QTest::newRow("escape") << true;
+    }
+    void badgesPageOpensOverTheDrawer()
+    {
+        QFETCH(bool, byEscape);
         signInAs("marco.manager", "MANAGER");
         RouterConfig config = appRouterConfig();
         config.shell.drawerContents[DrawerType::bookingDetails] = [](const QString &id, QScrollArea *scroll,
@@ -572,25 +582,52 @@ private Q_SLOTS:
         nav = std::make_unique<RootNavigator>(session.get(), std::move(config));
         nav->resize(1280, 800);
         nav->show();
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         nav->go("/app/pending?bookingId=b-approved");
         QPushButton *open = nullptr;
         QTRY_VERIFY((open = nav->findChild<QPushButton *>("openBadges")));
+        QTRY_VERIFY(open->isVisible());
+        QPointer<BookingDetailsScreen> drawer = nav->findChild<BookingDetailsScreen *>();
         QPointer<QWidget> list = nav->currentPage();
+        const QString location = nav->currentLocation();
+        const auto bookingLoads = [this] {
+            int n = 0;
+            for (const auto &r : fx->server().receivedRequests())
+                n += r.target.startsWith("/api/bookings/b-approved");
+            return n;
+        };
+        const int loads = bookingLoads();
+        open->setFocus(Qt::OtherFocusReason);
         open->click();
-        QTRY_COMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
-        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/booking/b-approved/badges"));
-        QTest::qWait(100);
-        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/booking/b-approved/badges"));
-        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
 
-        nav->pop();
-        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/pending"));
+        BadgesScreen *badges = nullptr;
+        QTRY_VERIFY((badges = nav->findChild<BadgesScreen *>()));
+        QTRY_VERIFY(badges->isVisible());
+        QCOMPARE(int(badges->badges().size()), 2);
+        // The page covers the window, over the drawer that is still open under it.
+        QTRY_COMPARE(badges->window()->mapFromGlobal(badges->mapToGlobal(QPoint(0, 0))), QPoint(0, 0));
+        QCOMPARE(badges->size(), nav->size());
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
+        QVERIFY(drawer);
         QCOMPARE(nav->currentPage(), list.data());
-        nav->rebuildForTheme();
-        nav->refresh();
-        QTest::qWait(100);
-        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 0);
-        QCOMPARE(nav->currentLocation(), QStringLiteral("/app/pending"));
+        QCOMPARE(nav->currentLocation(), location);
+        QTRY_VERIFY(badges->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == badges
+                    || (QApplication::focusWidget() && QApplication::focusWidget()->isAncestorOf(badges)));
+
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            badges->findChild<QToolButton *>(QStringLiteral("badgesBack"))->click();
+        QTRY_VERIFY(!nav->findChild<BadgesScreen *>());
+        QVERIFY(drawer);
+        QCOMPARE(nav->findChildren<AdaptivePanel *>().size(), 1);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("openBadges"));
+        QCOMPARE(nav->currentPage(), list.data());
+        QCOMPARE(nav->currentLocation(), location);
+        // The booking was not asked for again on the way.
+        QCOMPARE(bookingLoads(), loads);
     }
 
     // The room booking named by the address wins over the booking.

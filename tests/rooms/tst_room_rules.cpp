@@ -449,7 +449,11 @@ private slots:
         QTest::newRow("manager approved") << false << true << "APPROVED" << managerApproved;
         QTest::newRow("manager need edit") << false << true << "NEED_EDIT" << "Cancel";
         QTest::newRow("manager need reschedule") << false << true << "NEED_RESCHEDULE" << "Cancel";
-        QTest::newRow("both pending") << true << true << "PENDING" << managerPending;
+        // A manager never approves her own booking: the service refuses it.
+        const QString ownPending = QStringLiteral("AskFix,AskNewTime,Cancel");
+        QTest::newRow("both pending") << true << true << "PENDING" << ownPending;
+        QTest::newRow("both no status") << true << true << "" << ownPending;
+        QTest::newRow("manager no status") << false << true << "" << managerPending;
         QTest::newRow("both approved") << true << true << "APPROVED" << managerApproved;
         QTest::newRow("both need edit") << true << true << "NEED_EDIT" << "EditInformation,Cancel";
         QTest::newRow("both need reschedule") << true << true << "NEED_RESCHEDULE" << "PickNewTime,Cancel";

@@ -12,6 +12,7 @@
 #include "screens/rooms/agenda_screen.h"
 #include "screens/rooms/room_booking_details_screen.h"
 #include "screens/rooms/rooms_screen.h"
+#include "platform/ui/share.h"
 #include "services/api_service.h"
 #include "services/navigation_service.h"
 #include "services/rooms/room_rules.h"
@@ -28,12 +29,15 @@
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/rooms/room_booking_form.h"
 #include "widgets/rooms/room_day_panel.h"
 #include "widgets/rooms/rooms_ui.h"
+#include "widgets/bookings/booking_status_stepper.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -276,6 +280,224 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QVERIFY(!screen->error());
         QVERIFY(!screen->isLoading());
+    }
+
+    // The week strip turns by a sideways swipe, as by its arrows: leftwards to the next
+    // week, rightwards to the one before, each on its Monday; a swipe that comes to
+    // rest before letting go keeps the week and picks its Monday. A press that stays
+    // put is a tap on its day. Past and weekend days take the swipe too.
+    void weekStripTurnsBySwipe_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("restMs");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("selected"); // index in the week then shown
+        QTest::newRow("leftwards") << 3 << -140 << 0 << 1 << 1;
+        QTest::newRow("rightwards") << 3 << 140 << 0 << -1 << 1;
+        QTest::newRow("leftwards, then at rest") << 3 << -140 << 300 << 0 << 1;
+        QTest::newRow("from a weekend day") << 6 << -140 << 0 << 1 << 1;
+        QTest::newRow("from a past day") << 1 << 140 << 0 << -1 << 1;
+        QTest::newRow("a tap") << 4 << 0 << 0 << 0 << 4;
+        QTest::newRow("a slight slip is a tap") << 4 << -6 << 0 << 0 << 4;
+    }
+    void weekStripTurnsBySwipe()
+    {
+        QFETCH(int, cell);
+        QFETCH(int, dx);
+        QFETCH(int, restMs);
+        QFETCH(int, offset);
+        QFETCH(int, selected);
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->weekOffset(), 0);
+        RoomsUi::WeekDayCell *pressed = screen->dayCell(cell);
+        const QPoint from = pressed->rect().center();
+        QTest::mousePress(pressed, Qt::LeftButton, {}, from);
+        if (dx != 0) {
+            QTest::mouseMove(pressed, from + QPoint(dx / 2, 0));
+            QTest::mouseMove(pressed, from + QPoint(dx, 0));
+        }
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, from + QPoint(dx, 0), restMs);
+        QCOMPARE(screen->weekOffset(), offset);
+        QCOMPARE(screen->selectedDay(), screen->weekDates().value(selected));
+        QVERIFY(!pressed->isDown());
+        QTRY_VERIFY(!screen->isLoading());
+    }
+
+    // While a load is out, each room screen shows the app's spinner, and so does the
+    // form's button while the booking is sent (in place of its text).
+    void loadingShowsTheSpinner_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("rooms") << "rooms";
+        QTest::newRow("agenda") << "agenda";
+        QTest::newRow("room drawer") << "drawer";
+    }
+    void loadingShowsTheSpinner()
+    {
+        QFETCH(QString, where);
+        signInAs("marco.manager", "MANAGER");
+        QJsonObject rb;
+        if (where == u"drawer")
+            rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        const auto held = [](QJsonObject body) {
+            auto r = standin::HttpResponse::json(200, body);
+            r.delayMs = 400;
+            return r;
+        };
+        QWidget *screen = nullptr;
+        QString name;
+        if (where == u"rooms") {
+            fx->server().scriptNextReply("GET", QStringLiteral("/api/rooms/availability/") + day,
+                                         held(QJsonObject{{"availability", QJsonArray{}}}));
+            screen = show(new RoomsScreen(false));
+            name = QStringLiteral("roomsSpinner");
+        } else if (where == u"agenda") {
+            fx->server().scriptNextReply("GET", "/api/bookings", held(QJsonObject{{"bookings", QJsonArray{}}}));
+            screen = show(new AgendaScreen(session.get()));
+            name = QStringLiteral("agendaSpinner");
+        } else {
+            auth = std::make_unique<AuthProvider>();
+            QTRY_VERIFY(!auth->isLoading());
+            runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+            fx->server().scriptNextReply("GET", QStringLiteral("/api/rooms/") + rb["id"].toString(), held(rb));
+            screen = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+            name = QStringLiteral("detailsLoading");
+        }
+        QWidget *spinner = nullptr;
+        QTRY_VERIFY((spinner = screen->findChild<Spinner *>(name)) && spinner->isVisibleTo(screen));
+        QCOMPARE(spinner->accessibleName(), QStringLiteral("Loading"));
+        QTRY_VERIFY(!screen->findChild<Spinner *>(name) || !screen->findChild<Spinner *>(name)->isVisibleTo(screen));
+    }
+
+    void formButtonSpinsWhileSending()
+    {
+        signInAs("ueli.user", "USER");
+        auto *screen = show(new RoomsScreen(false));
+        QTRY_VERIFY(!screen->isLoading());
+        screen->showBookingForm(RoomType::BRIEFING_ROOM);
+        QTRY_VERIFY(shown<RoomBookingForm>());
+        auto *form = shown<RoomBookingForm>();
+        form->purposeField()->setPlainText(QStringLiteral("Partner sync"));
+        auto refused = standin::HttpResponse::json(409, QJsonObject{{"message", "The room was taken meanwhile"}});
+        refused.delayMs = 400;
+        fx->server().scriptNextReply("POST", "/api/rooms", refused);
+        form->submit();
+        QVERIFY(form->submitting());
+        QVERIFY(!form->submitButton()->isEnabled());
+        QCOMPARE(form->submitButton()->text(), QString());
+        QCOMPARE(form->submitButton()->accessibleName(), QStringLiteral("Submit Booking"));
+        QVERIFY(qobject_cast<Spinner *>(form->submitSpinner()));
+        QVERIFY(form->submitSpinner()->isVisibleTo(form));
+        QTRY_VERIFY(!form->submitting());
+        QVERIFY(!form->submitSpinner()->isVisibleTo(form));
+        QCOMPARE(form->submitButton()->text(), QStringLiteral("Submit Booking"));
+        QVERIFY(form->submitButton()->isEnabled());
+    }
+
+    // Months asked for one after another: the reply for the first, come back last, is
+    // dropped instead of filling the list under the second month's header.
+    void agendaKeepsTheLastMonthAskedFor()
+    {
+        signInAs("marco.manager", "MANAGER");
+        auto *agenda = show(new AgendaScreen(session.get()));
+        QTRY_VERIFY(!agenda->isLoading());
+        const QDate month = agenda->shownMonth();
+        const QDate next = month.addMonths(1);
+        const QJsonObject late{{"id", "late-1"}, {"date", next.addDays(4).toString(Qt::ISODate) + "T00:00:00.000Z"},
+                               {"startTime", "09:00"}, {"status", "APPROVED"}, {"companyName", "Late Co"},
+                               {"duration", "TWO_HOURS"}, {"createdAt", "2025-01-01T10:00:00.000Z"},
+                               {"updatedAt", "2025-01-01T10:00:00.000Z"}};
+        auto slow = standin::HttpResponse::json(200, QJsonObject{{"bookings", QJsonArray{late}}});
+        slow.delayMs = 400;
+        fx->server().scriptNextReply("GET", "/api/bookings", slow);
+        agenda->goToNextMonth();
+        agenda->goToPreviousMonth();
+        QCOMPARE(agenda->shownMonth(), month);
+        QTRY_VERIFY(!agenda->isLoading());
+        // Both loads have ended, the held one too.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        QCOMPARE(agenda->shownMonth(), month);
+        QVERIFY(!agenda->isLoading());
+        for (const Booking &b : agenda->bookings()) {
+            QVERIFY2(b.id() != u"late-1", "the earlier month's reply filled the list");
+            QCOMPARE(b.date().date().month(), month.month());
+        }
+    }
+
+    // Share copies the booking's text and says so.
+    void detailsShareSaysItCopied()
+    {
+        struct RecordingShare : Share
+        {
+            QStringList texts;
+            QCoro::Task<QString> sharePdf(QByteArray, QString) override { co_return QString(); }
+            void shareText(const QString &text, const QString &) override { texts << text; }
+            void copyText(const QString &) override {}
+        };
+        auto share = std::make_shared<RecordingShare>();
+        Share::setInstance(share);
+        const auto restore = qScopeGuard([] { Share::setInstance(nullptr); });
+        const QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+        QTRY_VERIFY(!details->isLoading());
+        details->findChild<QPushButton *>(QStringLiteral("detailsShare"))->click();
+        QCOMPARE(share->texts.size(), 1);
+        QVERIFY(share->texts.first().startsWith(QStringLiteral("Room Booking: THINKING SPACE\n")));
+        QStringList toasts;
+        QTRY_VERIFY([&] {
+            toasts.clear();
+            for (auto *t : nav->findChildren<ToastCard *>())
+                toasts << t->message();
+            return toasts.contains(QStringLiteral("Room booking copied to clipboard"));
+        }());
+    }
+
+    // A record without a status reads as pending, but its halo stays still; a pending
+    // one pulses.
+    void detailsHaloMovesOnlyWithAStatus_data()
+    {
+        QTest::addColumn<bool>("withStatus");
+        QTest::newRow("pending") << true;
+        QTest::newRow("no status") << false;
+    }
+    void detailsHaloMovesOnlyWithAStatus()
+    {
+        QFETCH(bool, withStatus);
+        Motion::setScale(1);
+        const auto restore = qScopeGuard([] { Motion::setScale(0); });
+        QJsonObject rb = book("ueli.user", "THINKING_SPACE", "13:00", "14:00");
+        const QString token = reviewtest::signIn(*service, "ueli.user");
+        QJsonObject record = reviewtest::object(reviewtest::call(*service, "GET", "/api/rooms/" + rb["id"].toString().toUtf8(), {}, token));
+        QCOMPARE(record["status"].toString(), QStringLiteral("PENDING"));
+        if (!withStatus)
+            record.remove("status");
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/rooms/") + rb["id"].toString(),
+                                     standin::HttpResponse::json(200, record));
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        runTask(auth->login(QStringLiteral("ueli.user"), reviewtest::passwordOf(*service, QStringLiteral("ueli.user"))));
+        auto *details = show(new RoomBookingDetailsScreen(rb["id"].toString(), auth.get(), nullptr, [] {}));
+        QTRY_VERIFY(!details->isLoading());
+        StepRow *steps = nullptr;
+        QTRY_VERIFY((steps = details->findChild<StepRow *>(QStringLiteral("detailsSteps"))) && steps->isVisible());
+        // Read as pending either way: step 2 in orange, with its halo drawn.
+        QCOMPARE(steps->currentStep(), 2);
+        QCOMPARE(details->actions(), (QList<Rooms::Action>{Rooms::Action::Edit, Rooms::Action::Reschedule,
+                                                           Rooms::Action::Cancel}));
+        QVERIFY(steps->isPulsing());
+        QCOMPARE(details->pulsing(), withStatus);
+        if (withStatus) {
+            QTRY_VERIFY(steps->isPulseRunning());
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(!steps->isPulseRunning());
+        }
     }
 
     void refreshesQuietlyWhileTodayIsShown()

@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/share.h"
 #include "providers/theme_provider.h"
+#include "screens/badges/badges_screen.h"
 #include "screens/bookings/image_viewer_screen.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "services/api_service.h"
@@ -17,7 +18,6 @@
 #include "services/booking/ui/booking_flow_service.h"
 #include "services/bookings/attachment_rules.h"
 #include "services/realtime_service.h"
-#include "services/router/location.h"
 #include "services/shell/ui/drawer_service.h"
 #include "services/ui/document_opener.h"
 #include "services/ui/router/root_navigator.h"
@@ -44,6 +44,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -64,6 +66,47 @@ QString trd(const char *s)
 {
     return L10n::tr(QString::fromUtf8(s));
 }
+
+// The badges page over the drawer that opened it: it covers the window as a page does
+// and follows its size. Back (its arrow, or Escape through the navigator) takes it
+// away and leaves the drawer as it was.
+class BadgesOverDrawer : public QWidget
+{
+public:
+    BadgesOverDrawer(const Booking &booking, QWidget *host) : QWidget(host)
+    {
+        setObjectName(QStringLiteral("badgesOverDrawer"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_screen = new BadgesScreen(booking, this);
+        column->addWidget(m_screen);
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+    BadgesScreen *screen() const { return m_screen; }
+    // What Back does; Escape does the same.
+    std::function<void()> onBack;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && onBack) {
+            event->accept();
+            onBack();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    BadgesScreen *m_screen = nullptr;
+};
 
 // A yes/no question, optionally with a message field; closes with the field's text (or
 // true) for yes and nothing for no.
@@ -810,23 +853,51 @@ QWidget *BookingDetailsScreen::buildBadges(const Booking &b)
     QList<BadgeInfo> badges;
     for (const Attendee &a : attendees)
         badges << BadgeRules::forAttendee(a, b);
-    const QString id = b.id();
     auto *carousel = new BadgeCarousel(badges, dark(), m_badgePage, m_body);
     connect(carousel, &BadgeCarousel::pageChanged, this, [this](int page) { m_badgePage = page; });
-    connect(carousel, &BadgeCarousel::openAll, this, [this, id] {
-        QPointer<RootNavigator> nav(rootNavigatorOf(this));
-        // The badges page replaces the drawer: it closes first, and the page under it
-        // drops the drawer's address, so nothing opens the closed drawer again later.
-        if (m_close)
-            m_close();
-        if (!nav)
-            return;
-        const Location here = Location::parse(nav->currentLocation());
-        if (here.queryValue(QStringLiteral("bookingId")) || here.queryValue(QStringLiteral("roomBookingId")))
-            nav->replace(here.path);
-        nav->push(QStringLiteral("/app/booking/") + encodeUrlValue(id) + QStringLiteral("/badges"));
-    });
+    connect(carousel, &BadgeCarousel::openAll, this, &BookingDetailsScreen::openBadgesPage);
     return carousel;
+}
+
+void BookingDetailsScreen::openBadgesPage()
+{
+    if (!m_booking)
+        return;
+    RootNavigator *nav = rootNavigatorOf(this);
+    if (!nav)
+        return;
+    // Pushed over the drawer, which stays open under it with its booking, its place and
+    // its badge page; nothing is asked of the service again.
+    auto *page = new BadgesOverDrawer(*m_booking, nav->overlayHost());
+    QPointer<RootNavigator> navigator(nav);
+    QPointer<QWidget> shown(page);
+    // Queued: going back deletes the page whose button or key asked for it.
+    page->onBack = [navigator, shown] {
+        if (!navigator)
+            return;
+        QMetaObject::invokeMethod(
+            navigator, [navigator, shown] {
+                if (navigator && shown)
+                    navigator->popOverlay(shown);
+            },
+            Qt::QueuedConnection);
+    };
+    connect(page->screen(), &BadgesScreen::backRequested, page, [page] { page->onBack(); });
+    // Back in the drawer, the keyboard is on the button that opened the page. The
+    // navigator drops the focus of a layer that goes at the end of that turn: this runs
+    // after it.
+    QPointer<BookingDetailsScreen> self(this);
+    connect(page, &QObject::destroyed, this, [self] {
+        if (!self)
+            return;
+        QTimer::singleShot(0, self, [self] {
+            if (!self || !self->isVisible())
+                return;
+            if (auto *button = self->findChild<QPushButton *>(QStringLiteral("openBadges")); button && button->isVisible())
+                button->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    nav->pushOverlay(page);
 }
 
 QWidget *BookingDetailsScreen::buildActionArea(const Booking &b)
@@ -932,9 +1003,13 @@ QCoro::Task<void> BookingDetailsScreen::sendAction(QString busyLabel, std::funct
         setBusy(false, QString());
         if (sessionEnd(e))
             co_return;
+        // A refusal is told in the service's own words ("You cannot review your own
+        // booking"); only the deletion, which names no reason of its own, takes the
+        // app's wording of the failure.
         ToastNotification::show(this,
-                                errorTemplate.isEmpty() ? mensagemDeErro(e)
-                                                        : L10n::trArgs(errorTemplate, {mensagemDeErro(e)}),
+                                errorTemplate.isEmpty()
+                                    ? mensagemDeErro(e)
+                                    : L10n::trArgs(errorTemplate, {mensagemDeErro(e, ServiceMessage::asItStands)}),
                                 ToastType::error);
     }
 }

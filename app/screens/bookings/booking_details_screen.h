@@ -102,6 +102,8 @@ private:
     QWidget *buildHeader();
     QWidget *buildActionArea(const Booking &b);
     QWidget *buildBadges(const Booking &b);
+    // "Open all badges": the badges page over the drawer; Back returns to the drawer.
+    void openBadgesPage();
     QWidget *buildAttachments(const Booking &b);
     BookingDetails::Viewer viewer() const;
     bool dark() const;

@@ -17,6 +17,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/spinner.h"
 #include "widgets/rooms/rooms_ui.h"
 
 #include <QApplication>
@@ -146,9 +147,11 @@ AgendaScreen::AgendaScreen(SessionSource *session, QWidget *parent)
 
     _stack = new QStackedLayout;
     col->addLayout(_stack, 1);
-    auto *loading = new QLabel(QStringLiteral("…"), this);
-    loading->setAlignment(Qt::AlignCenter);
-    loading->setStyleSheet(QStringLiteral("font-size: 28px; color: #9CA3AF;"));
+    auto *loading = new QWidget(this);
+    auto *spinner = new Spinner(QColor(Palette::kAccent), loading, 32);
+    spinner->setObjectName(QStringLiteral("agendaSpinner"));
+    spinner->setAccessibleName(L10n::tr("Loading"));
+    (new QVBoxLayout(loading))->addWidget(spinner, 0, Qt::AlignCenter);
     _stack->addWidget(loading);
 
     auto *errorPage = new QWidget(this);
@@ -278,6 +281,7 @@ void AgendaScreen::loadMonth(const QDate &any)
 QCoro::Task<void> AgendaScreen::runLoad(QDate month)
 {
     QPointer<AgendaScreen> self(this);
+    const int serial = ++m_loadSerial;
     QList<Booking> list;
     std::exception_ptr failure;
     try {
@@ -288,7 +292,9 @@ QCoro::Task<void> AgendaScreen::runLoad(QDate month)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // The month asked for last wins: a reply for a month the reader has already left
+    // (or an older reply for this one) would fill the list under the wrong header.
+    if (!self || serial != m_loadSerial)
         co_return;
     if (failure)
         m_error = errorMessage(failure);

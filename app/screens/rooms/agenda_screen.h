@@ -69,6 +69,8 @@ private:
     QList<Booking> _bookings;
     bool m_loading = true;
     std::optional<QString> m_error;
+    // Only the newest load's reply is shown: an older one may come back after it.
+    int m_loadSerial = 0;
 
     QLabel *m_monthLabel = nullptr;
     QPushButton *m_prev = nullptr;

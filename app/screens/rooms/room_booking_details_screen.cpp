@@ -16,6 +16,8 @@
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/reason_dialog.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/spinner.h"
+#include "widgets/common/toast_notification.h"
 #include "widgets/rooms/rooms_ui.h"
 
 #include <QApplication>
@@ -174,7 +176,8 @@ QCoro::Task<void> RoomBookingDetailsScreen::runLoad()
 
 bool RoomBookingDetailsScreen::pulsing() const
 {
-    if (!m_roomBooking)
+    // A record without a status reads as pending but starts no pulse: its halo stays.
+    if (!m_roomBooking || !m_roomBooking->statusSent)
         return false;
     const QString &st = m_roomBooking->status;
     return st == u"PENDING" || st == u"NEED_EDIT" || st == u"NEED_RESCHEDULE";
@@ -308,12 +311,12 @@ void RoomBookingDetailsScreen::render()
     _steps = nullptr;
     const bool dk = Palette::isDarkTheme(this);
     if (m_loading) {
-        auto *l = new QLabel(QStringLiteral("…"), this);
-        l->setObjectName(QStringLiteral("detailsLoading"));
-        l->setAlignment(Qt::AlignCenter);
-        l->setMinimumHeight(200);
-        l->setStyleSheet(QStringLiteral("font-size: 28px; color: #9CA3AF;"));
-        page->addWidget(l);
+        auto *spinner = new Spinner(QColor(Palette::kAccent), _page, 32);
+        spinner->setObjectName(QStringLiteral("detailsLoading"));
+        spinner->setAccessibleName(L10n::tr("Loading"));
+        page->addSpacing(84);
+        page->addWidget(spinner, 0, Qt::AlignHCenter);
+        page->addSpacing(84);
         return;
     }
     if (m_error || !m_roomBooking) {
@@ -367,7 +370,7 @@ void RoomBookingDetailsScreen::render()
     }
     BookingReview::Steps steps = BookingReview::roomSteps(status);
     steps.translated = {true, true, true};
-    steps.pulses = pulsing();
+    steps.still = !pulsing();
     _steps = new StepRow(steps, dk, this);
     _steps->setObjectName(QStringLiteral("detailsSteps"));
     body->addWidget(_steps);
@@ -688,6 +691,10 @@ void RoomBookingDetailsScreen::shareBooking()
         return;
     try {
         Share::instance()->shareText(Rooms::shareText(*m_roomBooking), {});
+        // The text went to the clipboard: the user is told so, as the booking's drawer
+        // and the badge tell of theirs.
+        ToastNotification::show(this, L10n::tr("Room booking copied to clipboard"), ToastType::success,
+                                std::chrono::seconds(2));
     } catch (...) {
         SnackBar::failure(this, L10n::trArgs("Error: %s", {errorMessage(std::current_exception())}));
     }

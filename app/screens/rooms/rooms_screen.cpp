@@ -20,6 +20,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/roving_focus.h"
 #include "widgets/rooms/room_booking_form.h"
@@ -116,6 +117,8 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
             if (!dayDisabled(day))
                 selectDay(day);
         });
+        // The strip turns by a sideways swipe too; a press that stays put is a tap.
+        cell->installEventFilter(this);
         m_dayCells << cell;
         strip->addWidget(cell, 1);
     }
@@ -147,9 +150,10 @@ RoomsScreen::RoomsScreen(bool inFlowPanel, QWidget *parent)
 
     m_loadingPage = new QWidget(this);
     auto *ll = new QVBoxLayout(m_loadingPage);
-    auto *spinner = centred(QStringLiteral("…"), QStringLiteral("font-size: 28px; color: #9CA3AF;"), m_loadingPage);
+    auto *spinner = new Spinner(QColor(Palette::kAccent), m_loadingPage, 32);
     spinner->setObjectName(QStringLiteral("roomsSpinner"));
-    ll->addWidget(spinner);
+    spinner->setAccessibleName(L10n::tr("Loading"));
+    ll->addWidget(spinner, 0, Qt::AlignCenter);
     _stack->addWidget(m_loadingPage);
 
     m_errorPage = new QWidget(this);
@@ -259,6 +263,77 @@ void RoomsScreen::moveWeek(int delta)
             break;
         }
     selectDay(pick);
+}
+
+void RoomsScreen::swipeWeek(double velocity)
+{
+    moveWeek(velocity < 0 ? 1 : velocity > 0 ? -1 : 0);
+}
+
+bool RoomsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *cell = qobject_cast<WeekDayCell *>(watched);
+    if (!cell || !m_dayCells.contains(cell))
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton)
+            m_stripDrag = StripDrag{me->globalPosition(), me->globalPosition(), me->globalPosition(), me->timestamp(),
+                                    me->timestamp(), false};
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!m_stripDrag || !(me->buttons() & Qt::LeftButton))
+            break;
+        StripDrag &d = *m_stripDrag;
+        d.before = d.last;
+        d.beforeAt = d.lastAt;
+        d.last = me->globalPosition();
+        d.lastAt = me->timestamp();
+        const QPointF moved = d.last - d.start;
+        if (!d.swiping && std::abs(moved.x()) > kSwipeSlop && std::abs(moved.x()) > std::abs(moved.y()))
+            d.swiping = true;
+        if (d.swiping) {
+            // A swipe is no tap: the day under the finger is not chosen on release.
+            cell->setDown(false);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton || !m_stripDrag)
+            break;
+        const StripDrag d = *m_stripDrag;
+        m_stripDrag.reset();
+        if (!d.swiping)
+            break;
+        cell->setDown(false);
+        // The speed over the last stretch of the swipe; a pointer that came to rest
+        // before letting go ends it still.
+        StripDrag end = d;
+        const quint64 at = me->timestamp();
+        if (me->globalPosition() != end.last) {
+            end.before = end.last;
+            end.beforeAt = end.lastAt;
+            end.last = me->globalPosition();
+            end.lastAt = at;
+        }
+        double velocity = 0;
+        if (at >= end.lastAt && at - end.lastAt <= quint64(kRestMs) && end.lastAt >= end.beforeAt) {
+            const double ms = std::max<double>(1.0, double(end.lastAt - end.beforeAt));
+            velocity = (end.last.x() - end.before.x()) * 1000.0 / ms;
+            if (std::abs(velocity) < kMinFlingVelocity)
+                velocity = 0;
+        }
+        swipeWeek(velocity);
+        break; // the cell, no longer down, takes the release as no click
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RoomsScreen::refreshTick()

@@ -59,6 +59,16 @@ public:
     void selectDay(const QDate &day);
     void goToToday();
     void moveWeek(int delta);
+    // The end of a sideways swipe over the week strip, by its speed in pixels a second:
+    // leftwards (negative) shows the next week, rightwards the previous one; a swipe
+    // that ends at rest keeps the week and picks its first weekday.
+    void swipeWeek(double velocity);
+    // A press that travels this far sideways over the strip is a swipe, not a tap.
+    static inline constexpr int kSwipeSlop = 16;
+    // Slower than this (pixels a second), or still for longer than kRestMs before the
+    // release, a swipe ends at rest.
+    static inline constexpr double kMinFlingVelocity = 50.0;
+    static inline constexpr int kRestMs = 100;
 
     RoomCard *card(RoomType room) const;
     // Opens the room's day panel and the booking form as the cards and the panel do.
@@ -77,6 +87,7 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QString codeOf(RoomType room);
@@ -97,6 +108,15 @@ private:
     PullToRefresh *m_pull = nullptr;
     // Only the newest load's reply is shown: an older one may come back after it.
     int m_loadSerial = 0;
+    // A press on the week strip, followed until its release: where it started and the
+    // last two places it passed (global pixels, event timestamps in ms).
+    struct StripDrag
+    {
+        QPointF start, last, before;
+        quint64 lastAt = 0, beforeAt = 0;
+        bool swiping = false;
+    };
+    std::optional<StripDrag> m_stripDrag;
 
     QLabel *m_monthLabel = nullptr;
     QPushButton *m_today = nullptr;

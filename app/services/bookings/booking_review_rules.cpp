@@ -124,9 +124,10 @@ QDateTime momentoDaSala(const QJsonObject &r)
 bool userRoomInNewRequests(const QJsonObject &r)
 {
     const QString s = statusDaSala(r);
-    // An approved room booking is decided, as an approved engagement is: it moves to
-    // the history with it instead of waiting among the open requests.
-    return s == u"PENDING" || s == u"NEED_EDIT" || s == u"NEED_RESCHEDULE";
+    // An approved room booking is still ahead of its owner (the room is theirs to use,
+    // move or give back): it stays with the open requests; only a refused or cancelled
+    // one is history.
+    return s == u"PENDING" || s == u"APPROVED" || s == u"NEED_EDIT" || s == u"NEED_RESCHEDULE";
 }
 
 QString roomCardTitle(const QJsonObject &r)

@@ -41,6 +41,8 @@ struct Steps
     QStringList labels;          // three English sources
     QList<bool> translated;      // whether each label passes through the lookup
     bool pulses = false;
+    // The halo of a step that waits is drawn but does not move.
+    bool still = false;
 };
 Steps bookingSteps(BookingStatus status);
 // Room bookings: by their "status" text ("PENDING" when missing).
@@ -59,8 +61,8 @@ QString statusDaSala(const QJsonObject &roomBooking);
 bool salaEsperaAcao(const QJsonObject &roomBooking);
 // updatedAt, then createdAt, that reads as a date and time; else the epoch in local time.
 QDateTime momentoDaSala(const QJsonObject &roomBooking);
-// Whether My bookings lists a room booking under "New Requests" (still open: pending or
-// sent back for an edit or a new time); decided ones go to the history.
+// Whether My bookings lists a room booking under "New Requests" (pending, approved, or
+// sent back for an edit or a new time); refused and cancelled ones go to the history.
 bool userRoomInNewRequests(const QJsonObject &roomBooking);
 
 // "CONFERENCE_ROOM" -> "CONFERENCE ROOM", then " — purpose" when there is one.

@@ -41,6 +41,7 @@ RoomBookingRecord RoomBookingRecord::fromJson(const QJsonObject &json)
     r.room = textOf(json, "room"_L1);
     const QJsonValue status = json.value("status"_L1);
     r.status = status.isString() ? status.toString() : u"PENDING"_s;
+    r.statusSent = status.isString();
     r.source = textOf(json, "source"_L1);
     r.date = textOf(json, "date"_L1);
     r.startTime = textOf(json, "startTime"_L1);

@@ -39,6 +39,7 @@ struct RoomBookingRecord
 {
     QString room;   // wire code, "" when absent
     QString status; // "PENDING" when absent or not a text
+    bool statusSent = false; // whether the service sent a status text at all
     QString source;
     QString date;
     QString startTime;

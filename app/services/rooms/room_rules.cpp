@@ -261,8 +261,12 @@ QList<Action> availableActions(bool owner, bool manager, const QString &rawStatu
         out << Action::PickNewTime << Action::Cancel;
     else if (owner && !manager && (status == u"PENDING" || status == u"APPROVED"))
         out << Action::Edit << Action::Reschedule << Action::Cancel;
-    if (manager && status == u"PENDING")
-        out << Action::AskFix << Action::AskNewTime << Action::Cancel << Action::Approve;
+    if (manager && status == u"PENDING") {
+        out << Action::AskFix << Action::AskNewTime << Action::Cancel;
+        // Nobody reviews their own booking: the service refuses it, so it is not offered.
+        if (!owner)
+            out << Action::Approve;
+    }
     else if (manager && status == u"APPROVED")
         out << Action::AskFix << Action::AskNewTime << Action::Cancel;
     else if (manager && !owner && sentBack)

@@ -295,7 +295,8 @@ public:
             l->setFont(f);
             return l;
         };
-        bl->addWidget(caption(L10n::tr("FRONT")));
+        // The two captions read the same in every language, as the badge's own do.
+        bl->addWidget(caption(QStringLiteral("FRONT")));
         bl->addSpacing(12);
         auto *front = new AccessBadge(badge, dark, false, body);
         front->setObjectName(QStringLiteral("badgePreviewFront"));
@@ -308,7 +309,7 @@ public:
                                                                        : QStringLiteral("rgba(0,0,0,26)")));
         bl->addWidget(rule);
         bl->addSpacing(32);
-        bl->addWidget(caption(L10n::tr("BACK")));
+        bl->addWidget(caption(QStringLiteral("BACK")));
         bl->addSpacing(12);
         bl->addWidget(new BadgeBackView(dark, body));
         bl->addSpacing(24);

@@ -40,7 +40,8 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
                      12, QFont::Normal, grey(dark));
     sub->setObjectName(QStringLiteral("badgeSubtitle"));
     titles->addWidget(sub);
-    auto *openButton = new QPushButton(many ? L10n::tr(QStringLiteral("Open all badges")) : L10n::tr(QStringLiteral("Open badge")), this);
+    // "Open all badges" reads the same in every language, as the count line above it.
+    auto *openButton = new QPushButton(many ? QStringLiteral("Open all badges") : L10n::tr(QStringLiteral("Open badge")), this);
     openButton->setObjectName(QStringLiteral("openBadges"));
     openButton->setAccessibleName(openButton->text());
     openButton->setFlat(true);
@@ -78,7 +79,9 @@ BadgeCarousel::BadgeCarousel(const QList<BadgeInfo> &badges, bool dark, int page
         auto *holder = new QWidget(m_pages);
         auto *hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
-        hl->addWidget(new AccessBadge(b, false, true, holder), 0, Qt::AlignHCenter);
+        auto *badge = new AccessBadge(b, false, true, holder);
+        badge->installEventFilter(this);
+        hl->addWidget(badge, 0, Qt::AlignHCenter);
         m_pages->addWidget(holder);
     }
     v->addWidget(m_pages);
@@ -154,14 +157,44 @@ void BadgeCarousel::mouseReleaseEvent(QMouseEvent *event)
         QFrame::mouseReleaseEvent(event);
         return;
     }
-    const QPointF moved = event->position() - *m_dragStart;
+    endDrag(event->position());
+    event->accept();
+}
+
+bool BadgeCarousel::endDrag(const QPointF &at)
+{
+    const QPointF moved = at - *m_dragStart;
     m_dragStart.reset();
     // A mostly horizontal drag: leftwards shows the next badge, as a swipe does.
-    if (std::abs(moved.x()) >= kSwipeDistance && std::abs(moved.x()) > std::abs(moved.y())) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        setPage(_page + ((moved.x() < 0) != rtl ? 1 : -1));
+    if (std::abs(moved.x()) < kSwipeDistance || std::abs(moved.x()) <= std::abs(moved.y()))
+        return false;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    setPage(_page + ((moved.x() < 0) != rtl ? 1 : -1));
+    return true;
+}
+
+bool BadgeCarousel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (count() > 1 && qobject_cast<AccessBadge *>(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton)
+                m_dragStart = mapFromGlobal(me->globalPosition());
+            break; // the badge still takes the press
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            // A swipe turns the page and never reaches the badge, whose release would
+            // open it full-screen; a tap goes on to it.
+            if (me->button() == Qt::LeftButton && m_dragStart && endDrag(mapFromGlobal(me->globalPosition())))
+                return true;
+            break;
+        }
+        default: break;
+        }
     }
-    event->accept();
+    return QFrame::eventFilter(watched, event);
 }
 
 void BadgeCarousel::sync()

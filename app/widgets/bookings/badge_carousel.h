@@ -34,8 +34,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A badge takes its own presses (a tap opens it full-screen): the carousel watches
+    // them, so a drag that starts on a badge still turns the page.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Turns the page when the drag from where it started is a swipe; true when it did.
+    bool endDrag(const QPointF &at);
     void sync();
     void slideIn(int direction);
 

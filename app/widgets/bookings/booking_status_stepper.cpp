@@ -116,7 +116,8 @@ StepRow::StepRow(const BookingReview::Steps &steps, bool dark, QWidget *parent)
 
 void StepRow::setSteps(const BookingReview::Steps &steps)
 {
-    if (steps.current == _steps.current && steps.colour == _steps.colour && steps.labels == _steps.labels)
+    if (steps.current == _steps.current && steps.colour == _steps.colour && steps.labels == _steps.labels
+        && steps.pulses == _steps.pulses && steps.still == _steps.still)
         return;
     // Blend from what is on screen now, even when a blend was still running.
     m_previous = _steps;
@@ -147,12 +148,12 @@ StepRow::~StepRow()
 
 void StepRow::syncPulse()
 {
-    if (_steps.pulses) {
+    if (_steps.pulses && !_steps.still) {
         if (!m_seenWatch) {
             // The halo moves only while someone can see it: an idle list of pending
             // bookings in a hidden page or a minimised window repaints nothing, and
             // under instant or reduced motion it stays still.
-            m_seenWatch = Motion::whileSeen(this, this, [this](bool seen) { setPulseSeen(seen && _steps.pulses); });
+            m_seenWatch = Motion::whileSeen(this, this, [this](bool seen) { setPulseSeen(seen && _steps.pulses && !_steps.still); });
         } else {
             setPulseSeen(isVisible() && !window()->isMinimized() && Motion::duration(1000) > 0);
         }
@@ -169,21 +170,11 @@ void StepRow::setPulseSeen(bool seen)
     m_pulseSeen = seen;
     if (!seen) {
         PulseClock::instance().leave(this);
-        m_pulsing = false;
         return;
     }
-    // Each time the row comes into view it pulses a few times to draw the eye, then rests
-    // on the still ring that reduced motion shows: a window left open repaints nothing.
-    m_pulsing = true;
-    m_pulseStart.start();
+    // The halo repeats every pulse for as long as the row is seen; each frame repaints
+    // the halo's own square alone, on the clock all halos share.
     PulseClock::instance().join(this, [this](double v) {
-        const bool lastCycleOver = m_pulseStart.elapsed() >= qint64(kPulseCycles) * PulseClock::period();
-        if (lastCycleOver && v < m_pulse) {
-            // The halo has just faded out at the end of a pulse: the ring comes back and stays.
-            m_pulsing = false;
-            setPulse(0.0);
-            return false;
-        }
         setPulse(v);
         return true;
     });
@@ -216,7 +207,7 @@ bool StepRow::isPulsing() const
 
 bool StepRow::isPulseRunning() const
 {
-    return m_pulseSeen && m_pulsing;
+    return m_pulseSeen;
 }
 
 bool StepRow::isTransitioning() const

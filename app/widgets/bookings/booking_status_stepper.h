@@ -19,8 +19,6 @@ public:
     static inline constexpr double kCircle = 12.8;
     static inline constexpr int kLabelWidth = 70;
     static inline constexpr int kPulseMs = 2000;
-    // Pulses a halo shows each time its row comes into view before it rests.
-    static inline constexpr int kPulseCycles = 3;
     static inline constexpr int kTransitionMs = 800;
     static inline constexpr int kEntranceMs = 500;
 
@@ -50,8 +48,8 @@ public:
     QColor lineColour(int i) const;   // 0: between steps 1 and 2, 1: between 2 and 3
     bool isPulsing() const;
     bool isTransitioning() const;
-    // Whether the halo is producing frames now: for a few pulses after the row came into
-    // view; it rests after them and while unseen.
+    // Whether the halo is producing frames now: while the row can be seen, not while
+    // it is hidden, its window minimised, or motion reduced.
     bool isPulseRunning() const;
     // The area a frame of the halo repaints: around the current step's circle only, so
     // the labels are not laid out again for it.
@@ -82,9 +80,6 @@ private:
     double m_entrance = 1.0;
     // Whether the row is on the shared pulse clock (it pulses and can be seen).
     bool m_pulseSeen = false;
-    // Whether the halo is still in its pulses since the row came into view.
-    bool m_pulsing = false;
-    QElapsedTimer m_pulseStart;
     QPointer<QObject> m_seenWatch;
     QPointer<QVariantAnimation> m_transitionAnim;
 };

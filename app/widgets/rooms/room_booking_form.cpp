@@ -1,4 +1,5 @@
 #include "widgets/rooms/room_booking_form.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/focus_keeper.h"
 
 #include "app_start.h"
@@ -174,6 +175,12 @@ RoomBookingForm::RoomBookingForm(RoomType room, const QDate &day, bool dark, Sub
                                                 " font-size: 15px; font-weight: 600; } QPushButton:disabled { background: #9CA3AF; }")
                                      .arg(roomColour(room).name(), QStringLiteral("white")));
     connect(m_submitButton, &QPushButton::clicked, this, &RoomBookingForm::submit);
+    m_submitSpinner = new Spinner(Qt::white, m_submitButton, 20);
+    m_submitSpinner->setObjectName(QStringLiteral("submitBookingSpinner"));
+    m_submitSpinner->hide();
+    auto *onButton = new QHBoxLayout(m_submitButton);
+    onButton->setContentsMargins(0, 0, 0, 0);
+    onButton->addWidget(m_submitSpinner, 0, Qt::AlignCenter);
     f->addWidget(m_submitButton);
     f->addStretch(1);
     scroll->setWidget(body);
@@ -264,12 +271,15 @@ QCoro::Task<void> RoomBookingForm::runSubmit(QJsonObject booking)
     QPointer<RoomBookingForm> self(this);
     m_submitting = true;
     m_submitButton->setEnabled(false);
-    m_submitButton->setText(QStringLiteral("…"));
+    // A small spinner in place of the text; the button keeps its accessible name.
+    m_submitButton->setText(QString());
+    m_submitSpinner->show();
     auto call = m_submitCallback(booking);
     co_await std::move(call);
     if (!self)
         co_return;
     m_submitting = false;
+    m_submitSpinner->hide();
     m_submitButton->setEnabled(true);
     m_submitButton->setText(L10n::tr("Submit Booking"));
 }

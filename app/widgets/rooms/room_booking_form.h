@@ -50,6 +50,8 @@ public:
     QLineEdit *attendeesField() const { return m_attendees; }
     QComboBox *verticalField() const { return _vertical; }
     QPushButton *submitButton() const { return m_submitButton; }
+    // Shown on the button, in place of its text, while the booking is being sent.
+    QWidget *submitSpinner() const { return m_submitSpinner; }
     QLabel *purposeError() const { return m_purposeError; }
     QLabel *attendeesError() const { return m_attendeesError; }
 
@@ -71,6 +73,7 @@ private:
     QLineEdit *m_attendees = nullptr;
     QComboBox *_vertical = nullptr;
     QPushButton *m_submitButton = nullptr;
+    QWidget *m_submitSpinner = nullptr;
     QLabel *m_purposeError = nullptr;
     QLabel *m_attendeesError = nullptr;
 };
