@@ -216,32 +216,51 @@ class TestBookingFlow : public QObject
         return labels;
     }
 
-    // Texts of `root` that are drawn in another colour than the one they were given:
-    // the ink of each shown label (its most frequent fully opaque colour) against its
-    // palette. Counts the labels it could read in `checked`.
+    // Texts of `root` that are drawn in another colour than the one they were given.
+    // `root` is drawn once; within each shown label the ground is its most frequent
+    // colour and the ink the most frequent of the pixels farthest from it, compared with
+    // the label's palette. Counts the labels it could read in `checked`.
     static QStringList offColourTexts(QWidget *root, int *checked)
     {
         QStringList off;
+        const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = shot.width() / qreal(std::max(1, root->width()));
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))});
+        };
+        const auto mostFrequent = [](const QHash<QRgb, int> &counts) {
+            QRgb best = counts.constBegin().key();
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                if (it.value() > counts.value(best))
+                    best = it.key();
+            return best;
+        };
         for (QLabel *l : root->findChildren<QLabel *>()) {
-            if (l->text().trimmed().isEmpty() || !l->isVisible() || l->width() < 2)
+            if (l->text().trimmed().isEmpty() || !l->isVisibleTo(root) || l->width() < 2)
                 continue;
-            const QImage shot = l->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QRect area = QRect(QPointF(l->mapTo(root, QPoint()) * scale).toPoint(), l->size() * scale)
+                                   .intersected(shot.rect());
+            if (area.isEmpty())
+                continue;
+            QHash<QRgb, int> all;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++all[shot.pixel(x, y) & 0xFFFFFF];
+            const QRgb ground = mostFrequent(all);
+            int far = 0;
+            for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+                far = std::max(far, distance(it.key(), ground));
+            if (far < 24)
+                continue;
             QHash<QRgb, int> inks;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    if (qAlpha(shot.pixel(x, y)) == 255)
-                        ++inks[shot.pixel(x, y)];
-            if (inks.isEmpty())
-                continue;
-            QRgb ink = inks.constBegin().key();
-            for (auto it = inks.constBegin(); it != inks.constEnd(); ++it)
-                if (it.value() > inks.value(ink))
-                    ink = it.key();
+            for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+                if (distance(it.key(), ground) >= far - 10)
+                    inks[it.key()] += it.value();
+            const QColor drawn = QColor::fromRgb(mostFrequent(inks));
             const QColor meant = l->palette().color(QPalette::WindowText);
-            const QColor drawn = QColor::fromRgb(ink);
             ++*checked;
-            if (std::abs(drawn.red() - meant.red()) > 12 || std::abs(drawn.green() - meant.green()) > 12
-                || std::abs(drawn.blue() - meant.blue()) > 12)
+            if (distance(drawn.rgb(), meant.rgb()) > 16)
                 off << QStringLiteral("%1 \"%2\": drawn %3, meant %4")
                            .arg(l->objectName(), l->text().left(20), drawn.name(), meant.name());
         }

@@ -1,9 +1,7 @@
 #include "widgets/common/text_limit.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -14,46 +12,49 @@ namespace TextLimit {
 
 void hold(QPlainTextEdit *edit, int maxChars)
 {
-    QTextDocument *doc = edit->document();
-    // Where the last edit's inserted text ends; the document reports it before the
-    // field announces the new text.
-    auto insertEnd = std::make_shared<int>(-1);
-    QObject::connect(doc, &QTextDocument::contentsChange, edit,
-                     [insertEnd](int position, int, int added) { *insertEnd = position + added; });
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, insertEnd, maxChars] {
-        QTextDocument *doc = edit->document();
-        const int length = doc->characterCount() - 1;   // without the closing separator
-        const int over = length - maxChars;
-        if (over <= 0)
+    // The text as it was after the last edit the field kept: what an edit brought in is
+    // what differs from it between their common start and their common end.
+    auto kept = std::make_shared<QString>(edit->toPlainText().left(maxChars));
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, kept, maxChars] {
+        const QString now = edit->toPlainText();
+        const qsizetype over = now.size() - maxChars;
+        if (over <= 0) {
+            *kept = now;
             return;
-        // A whole new text (setPlainText) reports from its start past the closing
-        // separator: its end is the document's end.
-        int end = std::clamp(*insertEnd < 0 ? length : *insertEnd, 0, length);
-        int start = std::max(0, end - over);
-        // Never leave half of a surrogate pair behind.
-        if (start > 0 && doc->characterAt(start - 1).isHighSurrogate())
-            --start;
-        const bool wholeText = *insertEnd < 0 || end - start < over;
-        QTextCursor cut(doc);
-        if (wholeText) {
-            // Nothing inserted to take back (or not enough): the end of the text goes.
-            cut.setPosition(maxChars);
-            if (maxChars > 0 && doc->characterAt(maxChars - 1).isHighSurrogate())
-                cut.setPosition(maxChars - 1);
-            start = cut.position();
-            end = length;
         }
+        const QString &before = *kept;
+        const qsizetype shorter = std::min(before.size(), now.size());
+        qsizetype head = 0;
+        while (head < shorter && before.at(head) == now.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && before.at(before.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+            ++tail;
+        // The new text stands in [head, end); its last characters go, as many as do not fit
+        // (all of it and the end of the old text when the old text alone was too long).
+        const qsizetype end = now.size() - tail;
+        qsizetype start = std::max(head, end - over);
+        qsizetype cutEnd = end;
+        if (end - start < over) {
+            start = maxChars;
+            cutEnd = now.size();
+        }
+        // Never leave half of a surrogate pair behind.
+        if (start > 0 && now.at(start - 1).isHighSurrogate())
+            --start;
+        QTextCursor cut(edit->document());
         cut.joinPreviousEditBlock();
-        cut.setPosition(start);
-        cut.setPosition(end, QTextCursor::KeepAnchor);
+        cut.setPosition(int(start));
+        cut.setPosition(int(cutEnd), QTextCursor::KeepAnchor);
         {
             // The listeners of the field hear the kept text once, after the cut.
             const QSignalBlocker quiet(edit);
             cut.removeSelectedText();
         }
         cut.endEditBlock();
+        *kept = edit->toPlainText();
         QTextCursor at = edit->textCursor();
-        at.setPosition(start);
+        at.setPosition(int(std::min<qsizetype>(start, kept->size())));
         edit->setTextCursor(at);
     });
 }

@@ -336,10 +336,11 @@ public:
         setProperty("active", active);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppLayout::kEntryHeight);
-        m_tipDelay.setObjectName(QStringLiteral("sideMenuTipDelay"));
-        m_tipDelay.setSingleShot(true);
-        m_tipDelay.setInterval(AppLayout::kTooltipDelayMs);
-        connect(&m_tipDelay, &QTimer::timeout, this, [this] {
+        m_tipDelay = new QTimer(this);
+        m_tipDelay->setObjectName(QStringLiteral("sideMenuTipDelay"));
+        m_tipDelay->setSingleShot(true);
+        m_tipDelay->setInterval(AppLayout::kTooltipDelayMs);
+        connect(m_tipDelay, &QTimer::timeout, this, [this] {
             const bool pointerHere = underMouse() || rect().contains(mapFromGlobal(QCursor::pos()));
             if (pointerHere && !toolTip().isEmpty())
                 QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
@@ -405,12 +406,12 @@ protected:
     {
         update();
         if (!toolTip().isEmpty())
-            m_tipDelay.start();
+            m_tipDelay->start();
     }
     void leaveEvent(QEvent *) override
     {
         update();
-        m_tipDelay.stop();
+        m_tipDelay->stop();
         if (QToolTip::isVisible() && QToolTip::text() == toolTip())
             QToolTip::hideText();
     }
@@ -426,7 +427,7 @@ private:
     ShellColours m_c;
     QString m_shown;
     int m_px = kLabelPx;
-    QTimer m_tipDelay;
+    QTimer *m_tipDelay = nullptr;
 };
 
 // A bottom-bar entry: the icon above the label, which is one line.
