@@ -1,12 +1,18 @@
 #include "l10n/l10n.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPointer>
 #include <QResource>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -72,6 +78,73 @@ QString &currentLanguage()
     return lang;
 }
 
+// The name of the toolkit's own catalogue for `language` (Qt's texts in its controls
+// and dialogs), or empty where the system ships none: Debian ships Brazilian Portuguese
+// and French, and none for Tamil or Malayalam, where Qt's own texts stay in English.
+QString toolkitCatalogue(const QString &language)
+{
+    if (language == QLatin1String("pt"))
+        return QStringLiteral("qtbase_pt_BR");
+    if (language == QLatin1String("fr"))
+        return QStringLiteral("qtbase_fr");
+    return {};
+}
+
+// Qt's own texts (a text field's context menu, the file and print dialogs) in the
+// current language, from the toolkit's catalogues the system installs. One translator
+// stays installed and answers from the catalogue of the language in force: swapping
+// catalogues under it sends no change event of its own, as the app retranslates its
+// pages itself when the language changes.
+class ToolkitTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        return m_current ? m_current->translate(context, sourceText, disambiguation, n) : QString();
+    }
+    bool isEmpty() const override { return !m_current || m_current->isEmpty(); }
+
+    void use(const QString &language)
+    {
+        auto found = m_loaded.find(language);
+        if (found == m_loaded.end()) {
+            std::shared_ptr<QTranslator> catalogue;
+            const QString name = toolkitCatalogue(language);
+            if (!name.isEmpty()) {
+                auto t = std::make_shared<QTranslator>();
+                if (t->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                    catalogue = std::move(t);
+            }
+            found = m_loaded.insert(language, catalogue);
+        }
+        m_current = *found;
+    }
+
+private:
+    QHash<QString, std::shared_ptr<QTranslator>> m_loaded;
+    std::shared_ptr<QTranslator> m_current;
+};
+
+void useToolkitLanguage(const QString &language)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Owned by the application, so it goes with it.
+    static QPointer<ToolkitTranslator> translator;
+    if (!translator) {
+        if (toolkitCatalogue(language).isEmpty())
+            return;   // nothing to translate yet: no need to install anything
+        translator = new ToolkitTranslator;
+        translator->setParent(app);
+        translator->use(language);
+        QCoreApplication::installTranslator(translator);
+        return;
+    }
+    translator->use(language);
+}
+
 } // namespace
 
 QString L10n::get(const QString &source)
@@ -131,7 +204,9 @@ QString L10n::trArgs(const QString &source, const QVariantList &args)
 void L10n::setLanguage(const QString &code)
 {
     currentLanguage() = kTableLanguages.contains(code) ? code : QStringLiteral("en");
+    useToolkitLanguage(currentLanguage());
 }
+
 
 QString L10n::language()
 {

@@ -10,6 +10,8 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QFrame>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -158,6 +160,57 @@ private Q_SLOTS:
                 QCOMPARE(dialogChild<QLineEdit>(pair.section('=', 0, 0))->text(), pair.section('=', 1));
         }
         delete guard.data();
+    }
+
+    // A block's title needs two characters after trimming: a shorter one sends nothing
+    // and the dialog stays, with what was typed and a word on why, until it is fixed.
+    void agendaShortTitleStaysAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty") << "";
+        QTest::newRow("one letter in spaces") << " A ";
+        QTest::newRow("spaces only") << "     ";
+    }
+    void agendaShortTitleStaysAndSaysWhy()
+    {
+        QFETCH(QString, title);
+        const QString path = QStringLiteral("/api/agenda/b-approved");
+        // A block already there gives the dialog its day.
+        reviewtest::call(*service, "POST", "/api/agenda/b-approved",
+                         {{"date", "2025-05-20"}, {"startTime", "10:00"}, {"endTime", "11:00"},
+                          {"title", "Registration"}, {"room", QJsonValue::Null}},
+                         reviewtest::signIn(*service, "mira.multi"));
+        auto *agenda = new AgendaBuilder(QStringLiteral("b-approved"), true, nav->currentPage());
+        const std::unique_ptr<AgendaBuilder> owner(agenda);
+        agenda->resize(560, 900);
+        agenda->show();
+        QTRY_VERIFY(!agenda->isLoading() && !agenda->isBusy());
+        auto *add = agenda->findChild<QPushButton *>(QStringLiteral("agendaAdd"));
+        QVERIFY(add);
+        add->click();
+        QTRY_VERIFY(dialogChild(QStringLiteral("agendaBlockDialog")));
+        auto *field = dialogChild<QLineEdit>(QStringLiteral("agendaTitle"));
+        QVERIFY(field);
+        field->setText(title);
+        auto *confirm = dialogChild(QStringLiteral("agendaBlockDialog"))->findChild<QPushButton *>("areaFormConfirm");
+        confirm->click();
+        QCoreApplication::processEvents();
+        QVERIFY(dialogChild(QStringLiteral("agendaBlockDialog")));
+        QCOMPARE(field->text(), title);
+        auto *why = dialogChild<QLabel>(QStringLiteral("agendaTitleError"));
+        QVERIFY(why);
+        QVERIFY(why->isVisible());
+        QCOMPARE(why->text(), QStringLiteral("At least 2 characters"));
+        QCOMPARE(field->accessibleDescription(), why->text());
+        QVERIFY(sent("POST", path).isEmpty());
+        // Two characters are enough: the word goes and the block is sent.
+        field->setText(QStringLiteral(" AB "));
+        QVERIFY(!why->isVisible());
+        confirm->click();
+        QTRY_COMPARE(sent("POST", path).size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(sent("POST", path).at(0).body).object()["title"].toString(),
+                 QStringLiteral("AB"));
+        QTRY_VERIFY(!dialogChild(QStringLiteral("agendaBlockDialog")));
     }
 
     // After a refusal the user corrects the dialog: the corrected body is another request

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(tr("Catering supplier")), qPrintable(shown.join(u'|')));
         QVERIFY2(shown.contains(tr("Arrival times, drivers, special needs")), qPrintable(shown.join(u'|')));
         // A brand-like field name stays as it is.
-        QVERIFY(shown.contains(QStringLiteral("TAVEX")));
+        QVERIFY(shown.contains(QStringLiteral("Tavex")));
         QCOMPARE(panel->itemRow(QStringLiteral("coffee_break"))->accessibleName(), tr("Coffee break"));
         QCOMPARE(panel->fieldInput(QStringLiteral("rental_supplier"))->accessibleName(), tr("Rental supplier"));
         // The value typed before the change is still there.

@@ -118,13 +118,13 @@ private Q_SLOTS:
         QTest::newRow("marketing, nothing done")
             << int(AreaAprovacao::marketing) << QStringList() << QJsonObject() << "0 / " + mkAll << false
             << QStringLiteral("Still to check: Budget approved, Spaces booked in the system, Layout defined and %1 more\n"
-                              "Still to fill in: TAVEX").arg(marketing.size() - 3);
-        QTest::newRow("marketing, every item, TAVEX empty")
+                              "Still to fill in: Tavex").arg(marketing.size() - 3);
+        QTest::newRow("marketing, every item, Tavex empty")
             << int(AreaAprovacao::marketing) << marketing << QJsonObject() << mkAll + " / " + mkAll << false
-            << "Still to fill in: TAVEX";
-        QTest::newRow("marketing, TAVEX only spaces")
+            << "Still to fill in: Tavex";
+        QTest::newRow("marketing, Tavex only spaces")
             << int(AreaAprovacao::marketing) << marketing << QJsonObject{{"tavex", "   "}} << mkAll + " / " + mkAll
-            << false << "Still to fill in: TAVEX";
+            << false << "Still to fill in: Tavex";
         QTest::newRow("marketing, done")
             << int(AreaAprovacao::marketing) << marketing << QJsonObject{{"tavex", "BFSI-22"}} << mkAll + " / " + mkAll
             << true << "";

@@ -1,6 +1,7 @@
 // The area queue and the area approval panel against the stand-in: tabs, filters and
 // rows of the queue; counting, sign-off, refusals and the local draft of the panel.
 #include "sign_in/sign_in_test_support.h"
+#include "app_start.h"
 
 #include "l10n/l10n.h"
 #include "screens/areas/area_approval_panel.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,22 +106,32 @@ private Q_SLOTS:
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Pinecrest Outdoor")));
         QVERIFY(!screen.cardTitles().contains(QStringLiteral("Medica Labs")));
 
+        // A tap draws the page anew once the tap is done with: wait for the new page.
+        const auto tap = [&screen](const char *name) {
+            QPointer<QPushButton> b = screen.findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY(b);
+            b->click();
+            QTRY_VERIFY(!b);
+        };
         // Signed off lists the fully signed approved booking.
-        screen.findChild<QPushButton *>(QStringLiteral("areaCounterSigned"))->click();
+        tap("areaCounterSigned");
         QCOMPARE(screen.filter(), AreaQueue::QueueFilter::signedOff);
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Medica Labs")));
         QVERIFY(!screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
-        // Each filter counter names as many cards as its filter lists under this tab.
-        QCOMPARE(counterNumber(screen, "areaCounterSigned"), int(screen.cardTitles().size()));
-        screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN"))->click();
-        QCOMPARE(counterNumber(screen, "areaCounterSigned"), int(screen.cardTitles().size()));
-        screen.findChild<QPushButton *>(QStringLiteral("areaTab_MARKETING"))->click();
+        // The counters are the service's, whichever tab is chosen.
+        const QJsonObject resumo = runTask(ApiService::instance().getMyAreaQueue())["resumo"].toObject();
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), resumo["assinados"].toInt());
+        tap("areaTab_TECH_DESIGN");
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), resumo["assinados"].toInt());
+        QCOMPARE(counterNumber(screen, "areaCounterWaiting"), resumo["esperandoMim"].toInt());
+        tap("areaTab_MARKETING");
         // The counter that is not a filter ignores taps.
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterAsked"))->click();
+        QCoreApplication::processEvents();
         QCOMPARE(screen.filter(), AreaQueue::QueueFilter::signedOff);
 
-        screen.findChild<QPushButton *>(QStringLiteral("areaCounterWaiting"))->click();
-        screen.findChild<QPushButton *>(QStringLiteral("areaTab_TECH_DESIGN"))->click();
+        tap("areaCounterWaiting");
+        tap("areaTab_TECH_DESIGN");
         QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("TECH_DESIGN"));
         QCOMPARE(screen.explainer()->highlight(), std::optional(AreaAprovacao::techDesign));
         // The card's only row is the selected area's; a tap opens its panel.
@@ -186,6 +198,103 @@ private Q_SLOTS:
                                                         << "Internal Server Error"
                                                         << "Something went wrong on our side. Try again shortly.";
         }
+    }
+
+    // The page is drawn anew when a counter, a tab or the refresh is used, but never
+    // inside that control's own click or key: the control lives until its event is
+    // handled, and is replaced after.
+    // The counters show the service's "resumo" as it is, even where the list says
+    // otherwise; what is missing or no whole number counts 0.
+    void countersAreTheServices_data()
+    {
+        QTest::addColumn<QJsonValue>("resumo");
+        QTest::addColumn<QList<int>>("shown");   // waiting on you, asked, signed off
+        QTest::newRow("more than the list holds")
+            << QJsonValue(QJsonObject{{"esperandoMim", 29}, {"esperandoSolicitante", 1}, {"assinados", 2}})
+            << QList<int>{29, 1, 2};
+        QTest::newRow("missing") << QJsonValue() << QList<int>{0, 0, 0};
+        QTest::newRow("not whole numbers")
+            << QJsonValue(QJsonObject{{"esperandoMim", "7"}, {"esperandoSolicitante", 2.5}, {"assinados", -3}})
+            << QList<int>{0, 0, 0};
+    }
+    void countersAreTheServices()
+    {
+        QFETCH(QJsonValue, resumo);
+        QFETCH(QList<int>, shown);
+        signIn(kMira);
+        const auto record = [](const char *area, const char *status) {
+            return QJsonObject{{"area", area}, {"status", status}};
+        };
+        // One booking waits on the viewer, one was sent back, one is signed off: a
+        // recount would give 1, 1 and 1.
+        const QJsonArray bookings{
+            QJsonObject{{"id", "q-1"}, {"date", "2031-05-06"}, {"startTime", "09:00"}, {"companyName", "One"},
+                        {"esperandoMim", true}, {"areaApprovals", QJsonArray{record("MARKETING", "PENDING")}}},
+            QJsonObject{{"id", "q-2"}, {"date", "2031-05-07"}, {"startTime", "09:00"}, {"companyName", "Two"},
+                        {"esperandoMim", false},
+                        {"areaApprovals", QJsonArray{record("MARKETING", "CHANGES_REQUESTED")}}},
+            QJsonObject{{"id", "q-3"}, {"date", "2031-05-08"}, {"startTime", "09:00"}, {"companyName", "Three"},
+                        {"esperandoMim", false},
+                        {"areaApprovals", QJsonArray{record("MARKETING", "READY"), record("TECH_DESIGN", "READY")}}},
+        };
+        QJsonObject reply{{"areas", QJsonArray{"MARKETING", "TECH_DESIGN"}}, {"bookings", bookings}};
+        if (!resumo.isUndefined() && !resumo.isNull())
+            reply.insert("resumo", resumo);
+        w->fx->server().scriptNextReply("GET", "/api/areas", standin::HttpResponse::json(200, reply));
+        AreaQueueScreen screen({w->auth.get(), [] { return QDate(2031, 5, 1); }, {}}, w->window.get());
+        screen.resize(900, 800);
+        screen.show();
+        QTRY_VERIFY(!screen.loadingNow());
+        const auto counters = [&screen] {
+            return QList<int>{counterNumber(screen, "areaCounterWaiting"), counterNumber(screen, "areaCounterAsked"),
+                              counterNumber(screen, "areaCounterSigned")};
+        };
+        QCOMPARE(counters(), shown);
+        QVERIFY(screen.findChild<QPushButton *>("areaCounterWaiting")->accessibleName().endsWith(
+            QStringLiteral(": %1").arg(shown[0])));
+        // Another tab narrows the list, not the service's counts.
+        QPointer<QPushButton> tab = screen.findChild<QPushButton *>("areaTab_TECH_DESIGN");
+        QVERIFY(tab);
+        tab->click();
+        QTRY_VERIFY(!tab);
+        QCOMPARE(screen.selectedArea().value_or(QString()), QStringLiteral("TECH_DESIGN"));
+        QCOMPARE(counters(), shown);
+    }
+
+    void aControlOutlivesItsOwnEvent_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byKey");   // F5 on it, else a click of the mouse
+        QTest::newRow("filter counter") << "areaCounterSigned" << false;
+        QTest::newRow("area tab") << "areaTab_TECH_DESIGN" << false;
+        QTest::newRow("refresh") << "areaQueueRefresh" << false;
+        QTest::newRow("F5 on a tab") << "areaTab_MARKETING" << true;
+    }
+    void aControlOutlivesItsOwnEvent()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, byKey);
+        signIn(kMira);
+        AreaQueueScreen screen({w->auth.get(), [] { return QDate::currentDate(); }, {}}, w->window.get());
+        screen.resize(900, 800);
+        screen.show();
+        QTRY_VERIFY(!screen.loadingNow());
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QPointer<QPushButton> b = screen.findChild<QPushButton *>(control);
+        QVERIFY(b);
+        QSignalSpy loaded(&screen, &AreaQueueScreen::loaded);
+        if (byKey) {
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_F5);
+        } else {
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QVERIFY(b);
+        QTRY_VERIFY(!b);
+        QVERIFY(screen.findChild<QPushButton *>(control));
+        if (control == QLatin1String("areaQueueRefresh") || byKey)
+            QTRY_COMPARE(loaded.count(), 1);
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
     }
 
     void loadFailuresShowTheAppsText()

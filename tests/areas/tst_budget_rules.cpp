@@ -53,8 +53,9 @@ private Q_SLOTS:
         QCOMPARE(BudgetRules::moneyText(cents, QStringLiteral("BRL")), text);
     }
 
-    // Amounts are read the way the app writes them: "." between thousands, "," before
-    // the cents. What does not read that way is refused, never guessed.
+    // Amounts are read the way the app writes them ("." between thousands, "," before
+    // the cents) or the English way ("," between thousands, "." before the cents).
+    // What reads neither way, or both ways with different values, is refused.
     void moneyFromText_data()
     {
         QTest::addColumn<QString>("typed");
@@ -71,11 +72,20 @@ private Q_SLOTS:
         QTest::newRow("millions") << "1.234.567" << std::optional<qint64>(123456700) << "";
         QTest::newRow("zero") << "0" << std::optional<qint64>(0) << "";
         QTest::newRow("exactly the bound") << "1.000.000.000,00" << std::optional<qint64>(100000000000) << "";
-        QTest::newRow("point as decimal mark") << "12.5" << none << badForm;
-        QTest::newRow("english grouping") << "1,234.56" << none << badForm;
+        QTest::newRow("point as decimal mark") << "12.5" << std::optional<qint64>(1250) << "";
+        QTest::newRow("point before two decimals") << "12.50" << std::optional<qint64>(1250) << "";
+        QTest::newRow("english grouping") << "1,234.56" << std::optional<qint64>(123456) << "";
+        QTest::newRow("english grouping with the code") << "BRL 1,234,567.5" << std::optional<qint64>(123456750) << "";
+        QTest::newRow("english, one decimal") << "1,234.5" << std::optional<qint64>(123450) << "";
+        QTest::newRow("comma groups without a point") << "1,234" << none << badForm;
+        QTest::newRow("comma groups, many") << "1,234,567" << none << badForm;
+        QTest::newRow("english, three decimals") << "0.125" << none << badForm;
+        QTest::newRow("english, short group") << "1,23.45" << none << badForm;
+        QTest::newRow("both marks, points twice") << "1.234.56" << none << badForm;
+        QTest::newRow("english past the bound") << "1,000,000,000.01" << none << tooBig;
         QTest::newRow("words between") << "R$ 12 e 50" << none << badForm;
         QTest::newRow("three decimals") << "0,125" << none << badForm;
-        QTest::newRow("short group") << "1.23" << none << badForm;
+        QTest::newRow("point before cents") << "1.23" << std::optional<qint64>(123) << "";
         QTest::newRow("negative") << "-5" << none << badForm;
         QTest::newRow("letters") << "abc" << none << badForm;
         QTest::newRow("empty says nothing") << "" << none << "";

@@ -14,6 +14,7 @@
 #include "screens/booking/fit_assessment_drawer.h"
 #include "screens/booking/questionnaire_drawer.h"
 #include "services/booking/booking_flow_rules.h"
+#include "services/booking/fit_rules.h"
 #include "services/booking/step_rules.h"
 #include "services/booking/draft_store.h"
 #include "services/booking/ui/booking_flow_service.h"
@@ -24,6 +25,8 @@
 #include "widgets/booking/flow_primary_button.h"
 #include "widgets/booking/flow_step_dots.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/palette_colors.h"
+#include "providers/theme_provider.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/toast_notification.h"
 
@@ -35,6 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
@@ -208,6 +214,57 @@ class TestBookingFlow : public QObject
             press(q->footer());
         }
         return labels;
+    }
+
+    // Texts of `root` that are drawn in another colour than the one they were given.
+    // `root` is drawn once; within each shown label the ground is its most frequent
+    // colour and the ink the most frequent of the pixels farthest from it, compared with
+    // the label's palette. Counts the labels it could read in `checked`.
+    static QStringList offColourTexts(QWidget *root, int *checked)
+    {
+        QStringList off;
+        const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = shot.width() / qreal(std::max(1, root->width()));
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))});
+        };
+        const auto mostFrequent = [](const QHash<QRgb, int> &counts) {
+            QRgb best = counts.constBegin().key();
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                if (it.value() > counts.value(best))
+                    best = it.key();
+            return best;
+        };
+        for (QLabel *l : root->findChildren<QLabel *>()) {
+            if (l->text().trimmed().isEmpty() || !l->isVisibleTo(root) || l->width() < 2)
+                continue;
+            const QRect area = QRect(QPointF(l->mapTo(root, QPoint()) * scale).toPoint(), l->size() * scale)
+                                   .intersected(shot.rect());
+            if (area.isEmpty())
+                continue;
+            QHash<QRgb, int> all;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++all[shot.pixel(x, y) & 0xFFFFFF];
+            const QRgb ground = mostFrequent(all);
+            int far = 0;
+            for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+                far = std::max(far, distance(it.key(), ground));
+            if (far < 24)
+                continue;
+            QHash<QRgb, int> inks;
+            for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+                if (distance(it.key(), ground) >= far - 10)
+                    inks[it.key()] += it.value();
+            const QColor drawn = QColor::fromRgb(mostFrequent(inks));
+            const QColor meant = l->palette().color(QPalette::WindowText);
+            ++*checked;
+            if (distance(drawn.rgb(), meant.rgb()) > 16)
+                off << QStringLiteral("%1 \"%2\": drawn %3, meant %4")
+                           .arg(l->objectName(), l->text().left(20), drawn.name(), meant.name());
+        }
+        return off;
     }
 
 private Q_SLOTS:
@@ -425,6 +482,88 @@ private Q_SLOTS:
 
     // The fit step hands each answer over as it is given, so the stored draft never lags
     // behind the open step.
+    // Inside the flow panel the fit step's texts keep their own colours: the verdict's
+    // colour for the call sign, total and next-move numbers, each dimension's colour for
+    // its figure, the muted grey for captions, white for a picked option's digit.
+    void fitStepKeepsItsColoursInThePanel_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void fitStepKeepsItsColoursInThePanel()
+    {
+        QFETCH(bool, dark);
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+        const auto restore = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        showEngagementCalendarPanel(page);
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        QVERIFY(fit);
+        for (int i = 0; i < 2; ++i) {
+            fit->_responder(FitRules::questionList()[i].keyText(), 4);
+            QTRY_VERIFY(!fit->advancing());
+        }
+        // Back on an answered question: its picked option stands out.
+        fit->_voltarPergunta();
+        settle();
+        // The body under the frame: what the frame's style sheet reaches.
+        auto *scroll = fit->findChild<QScrollArea *>(QStringLiteral("flowBodyScroll"));
+        QVERIFY(scroll && scroll->widget());
+        int checked = 0;
+        QStringList off = offColourTexts(scroll->widget(), &checked);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        QVERIFY(checked >= 5);
+        for (const FitQuestion &q : FitRules::questionList()) {
+            fit->_responder(q.keyText(), 4);
+            QTRY_VERIFY(!fit->advancing());
+        }
+        QTRY_VERIFY(fit->fitPanel() && fit->fitPanel()->onContinue());
+        settle();
+        FitResultPanel *result = fit->fitPanel();
+        QTRY_VERIFY(result->isVisible());
+        // The call sign carries the verdict's colour, not the text colour.
+        auto *call = result->findChild<QLabel *>(QStringLiteral("fitResultCallSign"));
+        QVERIFY(call);
+        QCOMPARE(call->palette().color(QPalette::WindowText), Palette::cor(result->flowData().cor));
+        checked = 0;
+        off = offColourTexts(result, &checked);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        QVERIFY(checked >= 10);
+    }
+
+    // The fit step has a frame of its own: one progress count (its own) and one way back
+    // (its footer's), under the frame's caption, title and close button.
+    void fitStepShowsOneCountAndOneBack()
+    {
+        showEngagementCalendarPanel(page);
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        QVERIFY(fit);
+        int dots = 0;
+        for (FlowStepDots *d : fit->findChildren<FlowStepDots *>())
+            dots += d->isVisibleTo(fit);
+        QCOMPARE(dots, 0);
+        int backs = 0;
+        for (QToolButton *b : fit->findChildren<QToolButton *>())
+            backs += b->isVisibleTo(fit) && (b->objectName() == QLatin1String("flowBackButton")
+                                             || b->objectName() == QLatin1String("fitBackButton"));
+        QCOMPARE(backs, 1);
+        QVERIFY(fit->findChild<QToolButton *>("fitBackButton")->isVisibleTo(fit));
+        QVERIFY(fit->findChild<QToolButton *>("flowCloseButton")->isVisibleTo(fit));
+        QCOMPARE(labelOf(fit), QStringLiteral("Step 1 of 5"));
+        // The next step keeps the frame's own back arrow and dots.
+        completeFit();
+        auto *formatStep = step<EngagementTypeDrawer>();
+        QVERIFY(formatStep);
+        QVERIFY(formatStep->findChild<QToolButton *>("flowBackButton")->isVisibleTo(formatStep));
+        QCOMPARE(dotsOf(formatStep), QStringLiteral("2 / 5"));
+    }
+
     void fitAnswersReachTheDraftWhileTheStepIsOpen()
     {
         showEngagementCalendarPanel(page);
@@ -478,8 +617,15 @@ private Q_SLOTS:
         auto *dialog = w->window->findChild<ResumeDraftDialog *>();
         QCOMPARE(dialog != nullptr, !answer.isEmpty());
         if (dialog) {
-            QCOMPARE(dialog->findChild<QLabel *>("resumeDraftText")->text(),
+            auto *body = dialog->findChild<QLabel *>("resumeDraftText");
+            QCOMPARE(body->accessibleName(),
                      QStringLiteral("You have an unfinished request for Initech. Your answers were kept."));
+            // What it reads is that text, in lines 1.45 times the 13.5 px font apart.
+            QTextDocument shown;
+            shown.setHtml(body->text());
+            QCOMPARE(shown.toPlainText(), body->accessibleName());
+            QCOMPARE(shown.begin().blockFormat().lineHeight(), 145.0);
+            QCOMPARE(body->font().pointSizeF(), 13.5 * 0.75);
             if (answer == "resume")
                 dialog->findChild<QPushButton *>("resumeDraftResume")->click();
             else if (answer == "over")

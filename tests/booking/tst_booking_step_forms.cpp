@@ -15,7 +15,9 @@
 #include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -666,6 +668,63 @@ private Q_SLOTS:
         delete d;
         QCOMPARE(handed->size(), 50);
         QCOMPARE(handed->last()["email"].toString(), QStringLiteral("kofi.mensah@example.org"));
+    }
+
+    // ---- area brief
+
+    // A note at its limit takes in only what fits, at the cursor: the text already
+    // there is never cut from behind, and the cursor stays where the user left it.
+    void briefNoteKeepsItsTextAtTheLimit_data()
+    {
+        QTest::addColumn<int>("length");     // the note's length before the edit
+        QTest::addColumn<int>("cursor");     // where the edit happens
+        QTest::addColumn<int>("selected");   // characters selected there
+        QTest::addColumn<QString>("typed");  // keys typed
+        QTest::addColumn<QString>("pasted"); // or text pasted
+        QTest::addColumn<QString>("kept");   // what of the insert stays
+        QTest::newRow("typing in a full note") << 1000 << 400 << 0 << "xyz" << "" << "";
+        QTest::newRow("typing at the end of a full note") << 1000 << 1000 << 0 << "x" << "" << "";
+        QTest::newRow("typing up to the limit") << 998 << 10 << 0 << "xyz" << "" << "xy";
+        QTest::newRow("paste larger than the room") << 995 << 500 << 0 << "" << "12345678" << "12345";
+        QTest::newRow("paste over a selection") << 1000 << 20 << 3 << "" << "abcdef" << "abc";
+        QTest::newRow("paste into a full note") << 1000 << 0 << 0 << "" << "abc" << "";
+    }
+    void briefNoteKeepsItsTextAtTheLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, cursor);
+        QFETCH(int, selected);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QJsonObject reported;
+        auto *brief = new AreaBriefDrawer({}, QStringLiteral("ENGAGEMENT"), false,
+                                          [&](const QJsonObject &m) { reported = m; });
+        const std::unique_ptr<AreaBriefDrawer> owner(brief);
+        brief->show();
+        auto *note = brief->findChild<QPlainTextEdit *>(QStringLiteral("briefNote_MARKETING"));
+        QVERIFY(note);
+        // Each character says where it stood, so a cut anywhere shows.
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'A' + i % 26);
+        note->setPlainText(text);
+        note->setFocus();
+        QTextCursor at = note->textCursor();
+        at.setPosition(cursor);
+        at.setPosition(cursor + selected, QTextCursor::KeepAnchor);
+        note->setTextCursor(at);
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(note, typed);
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            note->paste();
+        }
+        const QString expected = text.left(cursor) + kept + text.mid(cursor + selected);
+        QCOMPARE(note->toPlainText(), expected.left(1000));
+        QCOMPARE(note->toPlainText(), expected);
+        QCOMPARE(note->textCursor().position(), cursor + kept.size());
+        QCOMPARE(reported["MARKETING"].toObject()["notas"].toString(), expected);
     }
 
     // ---- base information

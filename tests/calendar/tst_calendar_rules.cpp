@@ -126,11 +126,11 @@ void TestCalendarRules::innovationExchangeBlocks_data()
         << d(14) << "14:00" << d(17) << QStringList{"Morning|Teardown from IE (previous day)|09:00 - 13:00"};
     QTest::newRow("afternoon IE Friday: the weekend is skipped") << d(14) << "14:00" << d(15) << QStringList{};
     QTest::newRow("morning IE Monday: previous Friday afternoon")
-        << d(17) << "09:00" << d(14) << QStringList{"Afternoon|Prep for IE (next day)|14:00 - 18:00"};
+        << d(17) << "09:00" << d(14) << QStringList{"Afternoon|Prep for IE (next day)|13:00 - 17:00"};
     QTest::newRow("morning IE Monday: its afternoon")
-        << d(17) << "09:00" << d(17) << QStringList{"Afternoon|Teardown from IE (same day morning)|14:00 - 18:00"};
+        << d(17) << "09:00" << d(17) << QStringList{"Afternoon|Teardown from IE (same day morning)|13:00 - 17:00"};
     QTest::newRow("hour 12 counts as morning")
-        << d(12) << "12:59" << d(11) << QStringList{"Afternoon|Prep for IE (next day)|14:00 - 18:00"};
+        << d(12) << "12:59" << d(11) << QStringList{"Afternoon|Prep for IE (next day)|13:00 - 17:00"};
 }
 
 void TestCalendarRules::innovationExchangeBlocks()

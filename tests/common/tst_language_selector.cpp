@@ -4,6 +4,7 @@
 #include "providers/theme_provider.h"
 #include "widgets/common/language_selector.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void lightOnDark_data();
     void lightOnDark();
     void snapshot();
+    void qtsOwnTextsFollowTheLanguage_data();
+    void qtsOwnTextsFollowTheLanguage();
 };
 
 void TestLanguageSelector::showsCurrentLanguage_data()
@@ -201,6 +204,39 @@ void TestLanguageSelector::snapshot()
                                      : QStringLiteral("/language_selector_light.png"));
         QVERIFY(image.save(path));
     }
+}
+
+// The toolkit's own texts (a text field's context menu here) follow the chosen language
+// where the system ships Qt's catalogue for it, and stay English where it ships none.
+void TestLanguageSelector::qtsOwnTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("french") << "fr" << "&Annuler";
+    QTest::newRow("portuguese") << "pt" << "&Desfazer";
+    QTest::newRow("tamil has no catalogue") << "ta" << "&Undo";
+    QTest::newRow("malayalam has no catalogue") << "ml" << "&Undo";
+}
+
+void TestLanguageSelector::qtsOwnTextsFollowTheLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, undo);
+    Fixture f;
+    const auto firstEntry = [] {
+        QLineEdit field;
+        field.setText(QStringLiteral("typed"));
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        return menu->actions().value(0) ? menu->actions().value(0)->text().section(u'\t', 0, 0) : QString();
+    };
+    f.locale.setLocale(code);
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), undo);
+    QCOMPARE(firstEntry(), undo);
+    // From one catalogue to another, and back to English.
+    f.locale.setLocale(code == QLatin1String("fr") ? QStringLiteral("pt") : QStringLiteral("fr"));
+    QVERIFY(firstEntry() != undo);
+    f.locale.setLocale(QStringLiteral("en"));
+    QCOMPARE(firstEntry(), QStringLiteral("&Undo"));
 }
 
 QTEST_MAIN(TestLanguageSelector)

@@ -202,10 +202,10 @@ void TestOptionTables::signOffHintShowsTheChosenLanguage_data()
     QTest::addColumn<QString>("firstOpenItem");
     QTest::addColumn<QString>("requiredField");
 
-    QTest::newRow("pt") << "pt" << "Orçamento aprovado" << "TAVEX";
-    QTest::newRow("fr") << "fr" << "Budget approuvé" << "TAVEX";
-    QTest::newRow("ta") << "ta" << "வரவு செலவு அங்கீகரிக்கப்பட்டது" << "TAVEX";
-    QTest::newRow("ml") << "ml" << "ബജറ്റ് അംഗീകരിച്ചു" << "TAVEX";
+    QTest::newRow("pt") << "pt" << "Orçamento aprovado" << "Tavex";
+    QTest::newRow("fr") << "fr" << "Budget approuvé" << "Tavex";
+    QTest::newRow("ta") << "ta" << "வரவு செலவு அங்கீகரிக்கப்பட்டது" << "Tavex";
+    QTest::newRow("ml") << "ml" << "ബജറ്റ് അംഗീകരിച്ചു" << "Tavex";
 }
 
 void TestOptionTables::signOffHintShowsTheChosenLanguage()

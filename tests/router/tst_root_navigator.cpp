@@ -71,9 +71,9 @@ private Q_SLOTS:
     void rightPageShows_data();
     void rightPageShows();
     void pushPopReplace();
-    void rolesOpenOnlyTheirPages_data();
-    void rolesOpenOnlyTheirPages();
-    void roleChangeNeverUncoversARefusedPage();
+    void approvedRolesOpenAnyPage_data();
+    void approvedRolesOpenAnyPage();
+    void roleChangeKeepsThePageItWasOn();
     void sessionChangeRerunsRedirect();
     void roleChangeRebuildsShell();
     void notFollowItThemeChangeRebuildsPagesThat();
@@ -156,69 +156,63 @@ void TestRootNavigator::rightPageShows()
     QVERIFY(page->isVisibleTo(nav.get()));
 }
 
-// A page the menu and the palette offer a role opens for it; any other "/app" page,
-// however it is reached, sends the role home instead of showing the service's refusal.
-void TestRootNavigator::rolesOpenOnlyTheirPages_data()
+// An approved user who needs no new password opens any page, whichever role's menu
+// offers it: a link, a notification or the history may lead anywhere, and the service
+// refuses what the role may not do (the page shows that refusal as its error state).
+void TestRootNavigator::approvedRolesOpenAnyPage_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("requested");
-    QTest::addColumn<QString>("location");
 
     const struct
     {
         const char *role;
         const char *path;
-        const char *home; // null: the page opens
     } rows[] = {
-        {"USER", "/app/users", "/app/book"},
-        {"USER", "/app/audit", "/app/book"},
-        {"USER", "/app/invitations", "/app/book"},
-        {"USER", "/app/dashboard", "/app/book"},
-        {"USER", "/app/agenda", "/app/book"},
-        {"USER", "/app/pending?bookingId=5", "/app/book"},
-        {"USER", "/app/book/rooms", nullptr},
-        {"USER", "/app/my-bookings?bookingId=5", nullptr},
-        {"USER", "/app/support/77", nullptr},
-        {"SUPPORT", "/app/users", "/app/support"},
-        {"SUPPORT", "/app/audit", "/app/support"},
-        {"SUPPORT", "/app/pending", "/app/support"},
-        {"SUPPORT", "/app/invitations", "/app/support"},
-        {"SUPPORT", "/app/book", nullptr},
-        {"SUPPORT", "/app/support/create", nullptr},
-        {"MANAGER", "/app/audit", "/app/dashboard"},
-        {"MANAGER", "/app/invitations", nullptr},
-        {"MANAGER", "/app/users", nullptr},
-        {"MANAGER", "/app/pending?roomBookingId=5", nullptr},
-        {"MANAGER", "/app/book/engagement", nullptr},
-        {"ADMIN", "/app/audit", nullptr},
-        {"ADMIN", "/app/invitations", nullptr},
-        {"ADMIN", "/app/agenda", nullptr},
+        {"USER", "/app/users"},
+        {"USER", "/app/audit"},
+        {"USER", "/app/invitations"},
+        {"USER", "/app/dashboard"},
+        {"USER", "/app/agenda"},
+        {"USER", "/app/pending?bookingId=5"},
+        {"USER", "/app/book/rooms"},
+        {"USER", "/app/my-bookings?bookingId=5"},
+        {"USER", "/app/support/77"},
+        {"SUPPORT", "/app/users"},
+        {"SUPPORT", "/app/audit"},
+        {"SUPPORT", "/app/pending"},
+        {"SUPPORT", "/app/dashboard"},
+        {"SUPPORT", "/app/invitations"},
+        {"SUPPORT", "/app/book"},
+        {"SUPPORT", "/app/support/create"},
+        {"MANAGER", "/app/audit"},
+        {"MANAGER", "/app/users"},
+        {"MANAGER", "/app/pending?roomBookingId=5"},
+        {"ADMIN", "/app/audit"},
+        {"ADMIN", "/app/agenda"},
     };
     for (const auto &r : rows)
-        QTest::addRow("%s %s", r.role, r.path)
-            << r.role << r.path << (r.home ? QString::fromLatin1(r.home) : QString::fromLatin1(r.path));
+        QTest::addRow("%s %s", r.role, r.path) << r.role << r.path;
 }
 
-void TestRootNavigator::rolesOpenOnlyTheirPages()
+void TestRootNavigator::approvedRolesOpenAnyPage()
 {
     QFETCH(QString, role);
     QFETCH(QString, requested);
-    QFETCH(QString, location);
 
     session->signIn(role);
     // Typed or linked (a root change) and opened over the current page (inside the
-    // shell) are checked alike.
+    // shell) alike.
     nav->go(requested);
-    QCOMPARE(nav->currentLocation(), location);
+    QCOMPARE(nav->currentLocation(), requested);
     QVERIFY(nav->currentShell());
     nav->go(QStringLiteral("/app"));
     nav->push(requested);
-    QCOMPARE(nav->currentLocation(), location);
+    QCOMPARE(nav->currentLocation(), requested);
 }
 
-// Pages left in the history by an earlier role are checked again when the role changes,
-// so going back never uncovers one the new role may not open.
-void TestRootNavigator::roleChangeNeverUncoversARefusedPage()
+// A new role gets a new shell with the page it was on, built afresh for that role.
+void TestRootNavigator::roleChangeKeepsThePageItWasOn()
 {
     session->signIn(QStringLiteral("ADMIN"));
     nav->go(QStringLiteral("/app/audit"));
@@ -230,14 +224,13 @@ void TestRootNavigator::roleChangeNeverUncoversARefusedPage()
     QCOMPARE(nav->currentLocation(), QStringLiteral("/watch"));
     nav->pop();
     settle();
-    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
-    QCOMPARE(nav->currentPage()->accessibleName(), QStringLiteral("Book"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/audit"));
+    QCOMPARE(nav->currentShell()->key(), QStringLiteral("app-shell-USER"));
 
-    // The page on top is checked as the role changes, too.
     session->signIn(QStringLiteral("ADMIN"));
     nav->go(QStringLiteral("/app/users"));
     session->signIn(QStringLiteral("SUPPORT"));
-    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+    QCOMPARE(nav->currentLocation(), QStringLiteral("/app/users"));
 }
 
 void TestRootNavigator::pushPopReplace()

@@ -16,13 +16,21 @@
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/language_selector.h"
 #include "widgets/common/toast_notification.h"
+#include "widgets/common/user_avatar.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -139,6 +147,11 @@ private Q_SLOTS:
     void roleLabelIsTheRoleName();
     void shortcutsReachTheRouter_data();
     void shortcutsReachTheRouter();
+    void logoFollowsTheTheme_data();
+    void logoFollowsTheTheme();
+    void avatarLoadsWithARingAndFailsToOneInitial_data();
+    void avatarLoadsWithARingAndFailsToOneInitial();
+    void collapsedEntryShowsItsLabelAfterItsDelay();
 };
 
 void TestAppLayout::menuPerRole_data()
@@ -702,4 +715,115 @@ void TestAppLayout::shortcutsReachTheRouter()
 }
 
 QTEST_MAIN(TestAppLayout)
+// The header's logo is the brand's mark: the white one in the dark theme, the black one
+// in the light theme, at the height of the window's form.
+void TestAppLayout::logoFollowsTheTheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("height");
+    QTest::newRow("dark, wide") << true << 1280 << "orvela-mark-w.svg" << 34;
+    QTest::newRow("light, wide") << false << 1280 << "orvela-mark-b.svg" << 34;
+    QTest::newRow("light, narrow") << false << 700 << "orvela-mark-b.svg" << 30;
+}
+
+void TestAppLayout::logoFollowsTheTheme()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    QFETCH(QString, file);
+    QFETCH(int, height);
+    if (ThemeProvider::instance().isDark() != dark)
+        ThemeProvider::instance().toggleTheme();
+    const auto restore = qScopeGuard([] {
+        if (!ThemeProvider::instance().isDark())
+            ThemeProvider::instance().toggleTheme();
+    });
+    AppLayout *layout = shellFor(makeUser("USER"), "/app/book", width);
+    QVERIFY(layout);
+    layout->rebuild();
+    settle();
+    auto *logo = layout->header()->findChild<QWidget *>("appLogo");
+    QVERIFY(logo);
+    QCOMPARE(logo->property("logoFile").toString(), file);
+    QCOMPARE(logo->height(), height);
+    QVERIFY(QFile::exists(QStringLiteral(":/assets/logos/") + file));
+    // The mark is drawn: its ring in the theme's ink.
+    const QImage shot = logo->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ink += c.alpha() == 255 && (dark ? c.lightness() > 230 : c.lightness() < 25);
+        }
+    QVERIFY(ink > 20);
+}
+
+// The header's avatar: a ring while the picture loads, the picture once it came, and the
+// one initial of the name when it failed.
+void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial_data()
+{
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("picture arrives") << true;
+    QTest::newRow("picture fails") << false;
+}
+
+void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial()
+{
+    QFETCH(bool, arrives);
+    QTimer gate;
+    gate.setSingleShot(true);
+    AvatarDoUsuario::setLoader([&gate, arrives](const QUrl &, const std::function<void()> &) -> QCoro::Task<QImage> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        co_return arrives ? picture : QImage();
+    });
+    const auto noLoader = qScopeGuard([] { AvatarDoUsuario::setLoader({}); });
+    AppLayout *layout = shellFor(makeUser("USER", {}, "Ana Souza", "/uploads/ana.png"), "/app/book");
+    QVERIFY(layout);
+    QAbstractButton *button = layout->profileButton();
+    QVERIFY(button->property("avatarLoading").toBool());
+    QPointer<AvatarDoUsuario> avatar = button->findChild<AvatarDoUsuario *>("profileAvatar");
+    QVERIFY(avatar);
+    QVERIFY(!avatar->isVisible());
+    QCOMPARE(button->property("initial").toString(), QStringLiteral("A"));
+    gate.start(0);
+    QTRY_VERIFY(!button->property("avatarLoading").toBool());
+    settle();
+    if (arrives) {
+        QVERIFY(avatar && avatar->isVisible() && avatar->showingImage());
+    } else {
+        // Not the picture's two letters: the button's one initial.
+        QVERIFY(!avatar || !avatar->isVisible());
+        QCOMPARE(button->property("initial").toString(), QStringLiteral("A"));
+    }
+}
+
+// A collapsed entry shows its label after 600 ms of rest, by its own timer.
+void TestAppLayout::collapsedEntryShowsItsLabelAfterItsDelay()
+{
+    AppLayout *layout = shellFor(makeUser("ADMIN"), "/app/dashboard");
+    QVERIFY(layout);
+    layout->toggleCollapsed();
+    settle();
+    auto *entry = layout->sidebar()->findChild<QAbstractButton *>("sideMenuItem");
+    QVERIFY(entry);
+    QVERIFY(!entry->toolTip().isEmpty());
+    auto *delay = entry->findChild<QTimer *>("sideMenuTipDelay");
+    QVERIFY(delay);
+    QCOMPARE(delay->interval(), 600);
+    QTest::mouseMove(entry, entry->rect().center());
+    QEnterEvent enter(entry->rect().center(), entry->mapTo(entry->window(), entry->rect().center()),
+                      entry->mapToGlobal(entry->rect().center()));
+    QApplication::sendEvent(entry, &enter);
+    QVERIFY(delay->isActive());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), entry->toolTip());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(entry, &leave);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
 #include "tst_app_layout.moc"

@@ -9,12 +9,16 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "widgets/common/palette_colors.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/ui/router/route_table.h"
 #include "support/key_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QPushButton>
@@ -264,6 +268,55 @@ private Q_SLOTS:
         if (accept)
             QCOMPARE(*w->credentials->entry(QLatin1String(BiometricService::kPasswordKey)), password);
         QCOMPARE(runTask(BiometricService::instance().isEnabled()), accept);
+    }
+
+    // The offer follows the app's theme: a light card with dark ink in the light theme.
+    void offerFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void offerFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        if (ThemeProvider::instance().isDark() != dark)
+            ThemeProvider::instance().toggleTheme();
+        const auto restore = qScopeGuard([] {
+            if (!ThemeProvider::instance().isDark())
+                ThemeProvider::instance().toggleTheme();
+        });
+        auto *screen = openLogin();
+        QCOMPARE(Palette::isDarkTheme(screen), dark);
+        edit(screen, "usernameInput")->setText(QStringLiteral("ueli.user"));
+        edit(screen, "passwordInput")->setText(w->passwordOf(QStringLiteral("ueli.user")));
+        screen->submit();
+        QPushButton *notNow = nullptr;
+        QTRY_VERIFY((notNow = button(w->window.get(), "offerNotNowButton")));
+        QWidget *card = notNow->window()->findChild<QWidget *>(QStringLiteral("overlayCard"));
+        for (QWidget *p = notNow; p && !card; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("overlayCard"))
+                card = p;
+        QVERIFY(card);
+        const QImage shot = card->grab().toImage();
+        const QColor ground = shot.pixelColor(shot.width() / 2, 6);
+        QVERIFY2(dark ? ground.lightness() < 60 : ground.lightness() > 230, qPrintable(ground.name()));
+        auto *title = card->findChild<QLabel *>(QStringLiteral("offerTitle"));
+        QVERIFY(title);
+        // Ink that reads on the ground: far from it in lightness.
+        const QImage words = title->grab().toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < words.height(); ++y)
+            for (int x = 0; x < words.width(); ++x) {
+                const int l = words.pixelColor(x, y).lightness();
+                if (words.pixelColor(x, y).alpha() == 255) {
+                    darkest = std::min(darkest, l);
+                    lightest = std::max(lightest, l);
+                }
+            }
+        QVERIFY(dark ? lightest > 200 : darkest < 60);
+        notNow->click();
+        QTRY_COMPARE(w->navigator.visited, QStringList{QStringLiteral("/app/book")});
     }
 
     void biometricSwitchNeedsBothEntries()

@@ -147,7 +147,9 @@ QCoro::Task<void> AreaQueueScreen::_carregar()
 {
     const QPointer<AreaQueueScreen> self(this);
     ++m_pending;
-    render();
+    // Asked for by the refresh button or a key on one of the page's controls, which
+    // the drawing deletes: it waits for their handler to return.
+    renderSoon();
     try {
         auto task = ApiService::instance().getMyAreaQueue();
         const QJsonObject reply = co_await std::move(task);
@@ -172,6 +174,7 @@ void AreaQueueScreen::apply(const QJsonObject &reply)
     for (const QJsonValue &a : reply.value(QStringLiteral("areas")).toArray())
         _areas << (a.isString() ? a.toString() : QString::number(a.toDouble()));
     _bookings = reply.value(QStringLiteral("bookings")).toArray();
+    _resumo = reply.value(QStringLiteral("resumo")).toObject();
     _areaSelecionada = AreaQueue::pickTab(_areas, _bookings, _areaSelecionada);
     _carregando = false;
     _erro.reset();
@@ -190,8 +193,25 @@ void AreaQueueScreen::selectArea(const QString &area)
     render();
 }
 
+void AreaQueueScreen::renderSoon()
+{
+    if (m_renderQueued)
+        return;
+    m_renderQueued = true;
+    const QPointer<AreaQueueScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            // A drawing that came in between already showed everything.
+            if (self && self->m_renderQueued)
+                self->render();
+        },
+        Qt::QueuedConnection);
+}
+
 void AreaQueueScreen::render()
 {
+    m_renderQueued = false;
     const Theme t = theme(AreaStyle::escuro(this));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
     if (_carregando) {
@@ -267,7 +287,7 @@ void AreaQueueScreen::render()
     column->addWidget(m_explainer);
     m_explainer->show();
 
-    column->addWidget(buildCounters(visible));
+    column->addWidget(buildCounters());
     if (_areas.size() > 1)
         column->addWidget(buildTabs());
 
@@ -339,7 +359,7 @@ void AreaQueueScreen::render()
     m_stack->setCurrentWidget(m_scroll);
 }
 
-QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
+QWidget *AreaQueueScreen::buildCounters()
 {
     const Theme t = theme(AreaStyle::escuro(this));
     auto *box = new QWidget;
@@ -353,19 +373,21 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
         QColor accent;
         std::optional<AreaQueue::QueueFilter> filter;
         const char *name;
+        const char *key;
     };
     const Def defs[] = {
-        {ORV_TR_NOOP("Waiting on you"), Palette::cor(kOrange), AreaQueue::QueueFilter::waitingMe, "areaCounterWaiting"},
-        {ORV_TR_NOOP("You asked, waiting reply"), t.muted, std::nullopt, "areaCounterAsked"},
-        {ORV_TR_NOOP("Signed off"), Palette::cor(kGreen), AreaQueue::QueueFilter::signedOff, "areaCounterSigned"},
+        {ORV_TR_NOOP("Waiting on you"), Palette::cor(kOrange), AreaQueue::QueueFilter::waitingMe, "areaCounterWaiting",
+         "esperandoMim"},
+        {ORV_TR_NOOP("You asked, waiting reply"), t.muted, std::nullopt, "areaCounterAsked", "esperandoSolicitante"},
+        {ORV_TR_NOOP("Signed off"), Palette::cor(kGreen), AreaQueue::QueueFilter::signedOff, "areaCounterSigned",
+         "assinados"},
     };
     QList<QWidget *> filters;
     QWidget *stop = nullptr;
     for (const Def &d : defs) {
-        // Counted from the bookings of the visible areas, as the cards are: the reply's
-        // own totals span every held area, so under one tab they disagreed with the list.
-        const int n = d.filter ? AreaQueue::filterCards(_bookings, *d.filter, visible)
-                               : AreaQueue::waitingRequester(_bookings, visible);
+        // The service's own counts, as it gave them: it knows the whole queue, and
+        // the list may hold less (or be filtered by a tab).
+        const int n = AreaQueue::summaryCount(_resumo, QLatin1String(d.key));
         const bool selected = d.filter && *d.filter == m_filter;
         auto *b = new QPushButton(box);
         b->setObjectName(QLatin1String(d.name));
@@ -402,7 +424,11 @@ QWidget *AreaQueueScreen::buildCounters(const QStringList &visible)
             KeyboardAccess::setChoiceRole(b, QAccessible::RadioButton);
         if (d.filter) {
             const AreaQueue::QueueFilter f = *d.filter;
-            connect(b, &QPushButton::clicked, this, [this, f] { setFilter(f); });
+            // The page is drawn anew after the click is done with this button.
+            connect(b, &QPushButton::clicked, this, [this, f] {
+                m_filter = f;
+                renderSoon();
+            });
         } else {
             b->setFocusPolicy(Qt::NoFocus);
         }
@@ -466,7 +492,10 @@ QWidget *AreaQueueScreen::buildTabs()
                                     .arg(css(kOrange)));
             tl->addWidget(pill);
         }
-        connect(tab, &QPushButton::clicked, this, [this, code] { selectArea(code); });
+        connect(tab, &QPushButton::clicked, this, [this, code] {
+            _areaSelecionada = code;
+            renderSoon();
+        });
         row->addWidget(tab, 1);
         tabs << tab;
         if (selected)

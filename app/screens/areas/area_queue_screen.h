@@ -69,10 +69,13 @@ protected:
 private:
     void apply(const QJsonObject &reply);
     void render();
+    // Draws the page anew once the event at hand is handled: a control of the page
+    // must not be deleted inside its own click or key.
+    void renderSoon();
     // Restyles the page for the theme now in force from what it holds: the queue, the
     // filter, the tab, the reader's place and the keyboard stay.
     void applyTheme();
-    QWidget *buildCounters(const QStringList &visible);
+    QWidget *buildCounters();
     QWidget *buildTabs();
     QWidget *buildCard(const QJsonObject &booking, const QStringList &visible);
     void openRow(AreaAprovacao area, const QString &bookingId, const QString &title);
@@ -87,12 +90,14 @@ private:
     Config m_config;
     QStringList _areas;
     QJsonArray _bookings;
+    QJsonObject _resumo;
     bool _carregando = true;
     std::optional<QString> _erro;
     std::optional<QString> _areaSelecionada;
     AreaQueue::QueueFilter m_filter = AreaQueue::QueueFilter::waitingMe;
     bool m_everLoaded = false;
     int m_pending = 0;
+    bool m_renderQueued = false;
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_loading = nullptr;

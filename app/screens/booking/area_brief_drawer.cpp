@@ -5,6 +5,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 #include "widgets/common/roving_focus.h"
+#include "widgets/common/text_limit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -82,17 +83,11 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         const int line = note->fontMetrics().lineSpacing();
         note->setMinimumHeight(line * 2 + 16);
         note->setMaximumHeight(line * 4 + 16);
+        TextLimit::hold(note, kNoteLimit);   // before the report, which hears the kept text
         connect(note, &QPlainTextEdit::textChanged, this, [this, code, note] {
             if (m_syncing)
                 return;
-            QString text = note->toPlainText();
-            if (text.size() > kNoteLimit) {
-                text.truncate(kNoteLimit);
-                const QSignalBlocker block(note);
-                note->setPlainText(text);
-                note->moveCursor(QTextCursor::End);
-            }
-            m_state[code].scores = text;
+            m_state[code].scores = note->toPlainText();
             _emitir();
         });
         m_notes.insert(code, note);

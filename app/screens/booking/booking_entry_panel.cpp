@@ -1,4 +1,5 @@
 #include "screens/booking/booking_entry_panel.h"
+#include "widgets/common/capped_label.h"
 
 #include "screens/rooms/rooms_screen.h"
 
@@ -11,6 +12,7 @@
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,17 +48,16 @@ EntryPanelHeader::EntryPanelHeader(const QString &title, const QString &subtitle
     row->setSpacing(0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(title, this);
+    // Title and subtitle take at most two lines each; the rest ends in an ellipsis.
+    m_title = new CappedLabel(title, 2, this);
     m_title->setObjectName(QStringLiteral("entryPanelTitle"));
-    m_title->setWordWrap(true);
     QFont tf = m_title->font();
     tf.setPixelSize(19);
     tf.setBold(true);
     tf.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     m_title->setFont(tf);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = new CappedLabel(subtitle, 2, this);
     m_subtitle->setObjectName(QStringLiteral("entryPanelSubtitle"));
-    m_subtitle->setWordWrap(true);
     QFont sf = m_subtitle->font();
     sf.setPixelSize(13);
     m_subtitle->setFont(sf);
@@ -68,7 +69,7 @@ EntryPanelHeader::EntryPanelHeader(const QString &title, const QString &subtitle
     m_badge->setObjectName(QStringLiteral("entryPanelBadge"));
     m_badge->setAccessibleName(badge);
     QFont bf = m_badge->font();
-    bf.setPixelSize(11);
+    bf.setPointSizeF(11.5 * 0.75);   // 11.5 px
     bf.setWeight(QFont::DemiBold);
     m_badge->setFont(bf);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
@@ -93,8 +94,11 @@ void EntryPanelHeader::showEvent(QShowEvent *event)
     const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(entryGrey(dark).name()));
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 5px 10px;")
-                               .arg(entryGrey(dark).name(), dark ? QStringLiteral("#27272A") : QStringLiteral("#F4F4F5")));
+    // Round ends: the corner is half the pill's height (the text and 5 px above and below).
+    const int pill = QFontMetrics(m_badge->font()).height() + 10;
+    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 5px 10px;")
+                               .arg(entryGrey(dark).name(), dark ? QStringLiteral("#27272A") : QStringLiteral("#F4F4F5"))
+                               .arg(pill / 2));
     m_close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; }"
                                           " QToolButton:hover { background: %2; }")
                                .arg(text, dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("rgba(0,0,0,0.06)")));

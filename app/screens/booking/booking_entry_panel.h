@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class CappedLabel;
 class QLabel;
 class QToolButton;
 
@@ -22,8 +23,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    CappedLabel *m_title;
+    CappedLabel *m_subtitle;
     QLabel *m_badge;
     QToolButton *m_close;
 };

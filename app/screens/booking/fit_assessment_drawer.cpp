@@ -49,6 +49,21 @@ namespace {
 
 const QColor kFitGreen = Palette::cor(Palette::kEmerald);
 
+// The flow panel gives every label of its body the theme's text colour through a
+// style sheet, which outranks a palette; a label's own sheet outranks the body's, so
+// the step's colours are set there too (the palette serves what reads it directly).
+void setTextColour(QLabel *l, const QColor &colour)
+{
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    l->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                         .arg(colour.red())
+                         .arg(colour.green())
+                         .arg(colour.blue())
+                         .arg(colour.alpha()));
+}
+
 QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
 {
     auto *l = new QLabel(parent);
@@ -60,9 +75,7 @@ QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWi
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
     l->setWordWrap(wrap);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    setTextColour(l, colour);
     return l;
 }
 
@@ -254,9 +267,7 @@ private:
     }
     void paintMark()
     {
-        QPalette pal = m_badge->palette();
-        pal.setColor(QPalette::WindowText, mixColours(secondary(parentWidget()), Qt::white, std::clamp(m_mark->valor(), 0.0, 1.0)));
-        m_badge->setPalette(pal);
+        setTextColour(m_badge, mixColours(secondary(parentWidget()), Qt::white, std::clamp(m_mark->valor(), 0.0, 1.0)));
         update();
     }
 
@@ -376,7 +387,7 @@ public:
         m_badge->setObjectName(QStringLiteral("fitQuestionBadge"));
         m_badge->setFixedSize(28, 28);
         m_badge->setAlignment(Qt::AlignCenter);
-        m_badge->setStyleSheet(answered ? QStringLiteral("background: #10B981; border-radius: 14px;")
+        m_badge->setStyleSheet(answered ? QStringLiteral("background: #10B981; border-radius: 14px; color: white;")
                                         : QStringLiteral("background: rgba(16,185,129,0.14); border-radius: 14px; color: #10B981;"));
         m_top->insertWidget(0, m_badge, 0, Qt::AlignTop);
         m_badge->show();
@@ -708,6 +719,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     o.body = body;
     o.scroll = m_inputs.scroll;
     o.mobileHeightFactor = 0.9;
+    o.ownProgress = true;
     auto *shell = new FlowPanelShell(std::move(o));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -820,7 +832,7 @@ void FitAssessmentDrawer::updateFooter()
     m_back->setEnabled(!m_advancing);
     m_spinner->setVisible(m_scoring);
     m_hint->setText(m_scoring ? L10n::tr("Scoring…") : L10n::tr("Pick one to continue"));
-    m_hint->setStyleSheet(m_scoring ? QStringLiteral("color: #10B981;") : QString());
+    setTextColour(m_hint, m_scoring ? kFitGreen : secondary(this));
 }
 
 void FitAssessmentDrawer::refreshNow(bool redoQuestion)

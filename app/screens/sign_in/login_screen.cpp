@@ -1,4 +1,5 @@
 #include "screens/sign_in/login_screen.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/common/overlay_end.h"
 
 #include "app_start.h"
@@ -133,13 +134,19 @@ public:
         setObjectName(QStringLiteral("biometricOfferDialog"));
         const QString heading = L10n::tr("Sign in with your fingerprint?");
         setAccessibleName(heading);
+        // Drawn in the app's theme: it may stand over the next page, light or dark.
+        const bool dark = Palette::isDarkTheme(context);
+        const QString surface = dark ? QStringLiteral("#18181B") : QStringLiteral("#FFFFFF");
+        const QString edge = dark ? QStringLiteral("#27272A") : QStringLiteral("#E4E4E7");
+        const QString ink = dark ? QStringLiteral("#FAFAFA") : QStringLiteral("#09090B");
+        const QString soft = dark ? QStringLiteral("#E4E4E7") : QStringLiteral("#3F3F46");
         card()->setStyleSheet(QStringLiteral(
-            "QFrame#overlayCard { background: #18181B; border: 1px solid #27272A; border-radius: 16px; }"
-            " QLabel { color: #FAFAFA; background: transparent; }"
-            " QPushButton#offerEnableButton { background: #FAFAFA; color: #09090B; border: none;"
+            "QFrame#overlayCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
+            " QLabel { color: %3; background: transparent; }"
+            " QPushButton#offerEnableButton { background: %3; color: %1; border: none;"
             " border-radius: 10px; padding: 10px 20px; font-weight: 600; }"
-            " QPushButton#offerNotNowButton { background: transparent; color: #E4E4E7; border: none;"
-            " padding: 10px 16px; }"));
+            " QPushButton#offerNotNowButton { background: transparent; color: %4; border: none;"
+            " padding: 10px 16px; }").arg(surface, edge, ink, soft));
         auto *head = new QHBoxLayout;
         head->setSpacing(14);
         auto *circle = SignIn::icon(QStringLiteral("fingerprint"), 26, Qt::white, card());
@@ -158,7 +165,7 @@ public:
         auto *text = new QLabel(L10n::tr("Next time, enter with a touch instead of typing your password."), card());
         text->setObjectName(QStringLiteral("offerText"));
         text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: #A1A1AA;"));
+        text->setStyleSheet(dark ? QStringLiteral("color: #A1A1AA;") : QStringLiteral("color: #52525B;"));
         cardLayout()->addWidget(text);
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);

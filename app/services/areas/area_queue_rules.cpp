@@ -174,4 +174,16 @@ int waitingRequester(const QJsonArray &bookings, const QStringList &visibleAreas
     return n;
 }
 
+int summaryCount(const QJsonObject &resumo, const QString &key)
+{
+    const QJsonValue v = resumo.value(key);
+    if (!v.isDouble())
+        return 0;
+    const double n = v.toDouble();
+    // A count is whole and far below the int range; anything else is no count.
+    if (!std::isfinite(n) || n < 0 || n > 1e9 || n != std::floor(n))
+        return 0;
+    return int(n);
+}
+
 } // namespace AreaQueue

@@ -54,6 +54,11 @@ inline bool isSoon(int dias) { return dias <= 7; }
 // "EEE, MMM d · HH:mm", or the start time alone when the date does not parse.
 QString subtitulo(const QJsonObject &booking);
 
+// A counter of the reply's "resumo" ("esperandoMim", "esperandoSolicitante",
+// "assinados"): the service's own number, even where it disagrees with the list; a
+// missing or unreadable one counts 0.
+int summaryCount(const QJsonObject &resumo, const QString &key);
+
 // What a filter counter shows: the cards its filter draws for the visible areas, so the
 // number over "Signed off" is the number of cards listed under it, tab by tab.
 int filterCards(const QJsonArray &bookings, QueueFilter filter, const QStringList &visibleAreas);

@@ -27,16 +27,30 @@ QString moneyText(qint64 cents, const QString &currency)
 
 namespace {
 
-// Digits alone, or groups of three after a first group of one to three, joined by ".".
-bool wholeApp(const QString &s, QString *digits)
+// Digits alone, or groups of three after a first group of one to three that starts with
+// no 0 ("0.125" is no thousand), joined by `group`.
+bool wholeApp(const QString &s, QString *digits, QChar group = u'.')
 {
-    static const QRegularExpression kShape(QStringLiteral("^(?:[0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)$"));
-    if (!kShape.match(s).hasMatch())
+    static const QRegularExpression kPoint(QStringLiteral("^(?:[0-9]+|[1-9][0-9]{0,2}(?:\\.[0-9]{3})+)$"));
+    static const QRegularExpression kComma(QStringLiteral("^(?:[0-9]+|[1-9][0-9]{0,2}(?:,[0-9]{3})+)$"));
+    if (!(group == u',' ? kComma : kPoint).match(s).hasMatch())
         return false;
-    *digits = QString(s).remove(u'.');
+    *digits = QString(s).remove(group);
     while (digits->size() > 1 && digits->startsWith(u'0'))
         digits->remove(0, 1);
     return true;
+}
+
+// The whole digits and the one or two decimals of an amount written with `group`
+// between thousands and `mark` before the decimals; false when it is not so written.
+bool splitAmount(const QString &s, QChar group, QChar mark, QString *digits, QString *fraction)
+{
+    const qsizetype at = s.indexOf(mark);
+    if (!wholeApp(at < 0 ? s : s.left(at), digits, group))
+        return false;
+    *fraction = at < 0 ? QString() : s.mid(at + 1);
+    static const QRegularExpression kDecimals(QStringLiteral("^[0-9]{1,2}$"));
+    return at < 0 || kDecimals.match(*fraction).hasMatch();
 }
 
 QString maxText()
@@ -56,14 +70,13 @@ ValueReading readValue(const QString &text)
     s.remove(kCode);
     const QString invalid =
         L10n::trArgs(QStringLiteral("Write the amount as %s."), {QStringLiteral("1.234,56")});
-    const qsizetype comma = s.indexOf(u',');
-    const QString whole = comma < 0 ? s : s.left(comma);
-    const QString fraction = comma < 0 ? QString() : s.mid(comma + 1);
+    // The app's own way first, so "1.234" stays a thousand and more. The English way
+    // ("1,234.56", "12.5") needs its decimal point: "1,234" alone would read as a
+    // thousand in one way and as a little over one in the other, and is refused.
     QString digits;
-    if (!wholeApp(whole, &digits))
-        return {std::nullopt, invalid};
-    static const QRegularExpression kDecimals(QStringLiteral("^[0-9]{1,2}$"));
-    if (comma >= 0 && !kDecimals.match(fraction).hasMatch())
+    QString fraction;
+    if (!splitAmount(s, u'.', u',', &digits, &fraction)
+        && !(s.contains(u'.') && splitAmount(s, u',', u'.', &digits, &fraction)))
         return {std::nullopt, invalid};
     const QString tooBig = L10n::trArgs(QStringLiteral("The amount may be at most %s."), {maxText()});
     // Eleven digits of whole units already pass the bound; no conversion can overflow.

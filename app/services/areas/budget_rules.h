@@ -20,8 +20,10 @@ inline constexpr qint64 kMaxCents = 100'000'000'000; // BRL 1.000.000.000,00
 inline constexpr int kMaxAmount = 100'000;
 
 // An amount read from a field, written the way the app writes money: "." between
-// thousands, "," before at most two decimals ("1.234,56", "1500", "12,5"), with an
-// optional currency code or "R$" in front. `cents` is empty when the text is no such
+// thousands, "," before at most two decimals ("1.234,56", "1500", "12,5"), or the
+// English way: "," between thousands, "." before at most two decimals ("1,234.56",
+// "12.5"); with an optional currency code or "R$" in front. "1.234" is a thousand and
+// more, as the app writes it. `cents` is empty when the text is no such
 // amount, and `erro` then says why in the user's language (empty for a blank text).
 struct ValueReading
 {

@@ -47,7 +47,7 @@ QList<AreaChecklist> buildChecklists()
     const QList<GrupoChecklist> marketing = {
         {QStringLiteral(ORV_TR_NOOP("Funding")),
          {item("budget_approved", ORV_TR_NOOP("Budget approved"))},
-         {inputField("tavex", ORV_TR_NOOP("TAVEX"), texto, ORV_TR_NOOP("Account / vertical that funds this event"), true),
+         {inputField("tavex", ORV_TR_NOOP("Tavex"), texto, ORV_TR_NOOP("Account / vertical that funds this event"), true),
           inputField("estimated_cost", ORV_TR_NOOP("Estimated cost (BRL)"), numero),
           inputField("cost_center_owner", ORV_TR_NOOP("Who approves the spend"), texto)}},
         {QStringLiteral(ORV_TR_NOOP("Space")),

@@ -18,10 +18,12 @@ bool isIE(const Booking &b)
 
 // The half-day periods come from the one table of hour presets, so the calendar, the
 // booking form and the reschedule sheet name the same hours.
+// The halves a block takes, as the occupancy rule counts them (the afternoon from
+// 13:00); the picker's "Afternoon" preset is a window of its own.
 QString periodHours(int index)
 {
-    const JanelaDeHorario &j = readySlots().at(index).janela;
-    return j.inicioTexto() + u" - "_s + j.fimTexto();
+    static const char *const kHalves[] = {"09:00 - 13:00", "13:00 - 17:00"};
+    return QString::fromLatin1(kHalves[index]);
 }
 
 QDate previousBusinessDay(QDate d)

@@ -140,14 +140,14 @@ Resolution resolveRedirects(const Location &start, const RedirectStep &step, int
 
 Resolution resolveLocation(const RedirectInput &input, const Location &start, const RoleAccess &mayOpen)
 {
+    // The app's router gives no `mayOpen`: an approved user who needs no new password
+    // opens any page, whatever the role's menu offers, as the service refuses what the
+    // role may not do and the page shows that refusal as its error.
     return resolveRedirects(start, [&input, &mayOpen](const Location &loc) -> std::optional<QString> {
         if (auto global = redirectFor(input, loc.path))
             return global;
         if (auto own = routeRedirectFor(input, loc))
             return own;
-        // A link, a notification, a typed address or a page left from another role must
-        // not open a page the role has no business on: the service would only refuse
-        // it there. Home is where the menu starts for the role.
         if (mayOpen && !input.isLoading && input.user && !mayOpen(input.user->role, loc.path))
             return roleHome(input.user->role);
         return std::nullopt;

@@ -14,6 +14,7 @@
 #include "utils/error_message.h"
 #include "utils/session_end.h"
 #include "utils/url_encoding.h"
+#include "widgets/areas/area_style.h"
 #include "widgets/areas/area_ui.h"
 #include "widgets/areas/time_of_day_field.h"
 #include <QSpinBox>
@@ -30,6 +31,7 @@
 #include <QJsonArray>
 #include <QButtonGroup>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFontMetrics>
@@ -671,8 +673,20 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         titleEdit->setAccessibleName(L10n::tr(QStringLiteral("What happens here?")));
         titleEdit->setMaxLength(160);
         titleEdit->setMinimumHeight(36);
-        QObject::connect(titleEdit, &QLineEdit::textChanged, titleEdit, [work](const QString &v) { work->title = v; });
         f.body->addWidget(titleEdit);
+        // Says why "Save" sent nothing; hidden while the title is fine.
+        auto *titleError = AreaUi::rotulo(QString(), AreaStyle::errorColour(AreaStyle::escuro(nullptr)), 12, 500);
+        titleError->setObjectName(QStringLiteral("agendaTitleError"));
+        titleError->setVisible(false);
+        f.body->addWidget(titleError);
+        QObject::connect(titleEdit, &QLineEdit::textChanged, titleEdit, [work, titleEdit, titleError](const QString &v) {
+            work->title = v;
+            if (titleError->isVisible() && v.trimmed().size() >= 2) {
+                titleError->hide();
+                titleEdit->setAccessibleDescription(QString());
+                titleEdit->setStyleSheet(QString());
+            }
+        });
 
         // The fields show what "Save" sends: the day's heading (or its text when it is
         // no date) and the times as they are. Only a picker changes them.
@@ -747,6 +761,20 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         const auto requestId = std::make_shared<QString>(ApiService::newRequestId());
         QObject::connect(f.confirm, &QPushButton::clicked, root, [=] {
             const BlockInEdit v = *work;
+            // A title too short to send keeps the dialog open, with what was typed and
+            // a word on why.
+            if (v.title.trimmed().size() < 2) {
+                const QString why = L10n::tr(QStringLiteral("At least 2 characters"));
+                titleError->setText(why);
+                titleError->show();
+                titleEdit->setAccessibleDescription(why);
+                titleEdit->setStyleSheet(QStringLiteral("QLineEdit{border:2px solid %1;}")
+                                             .arg(AreaStyle::errorColour(AreaStyle::escuro(titleEdit)).name()));
+                titleEdit->setFocus(Qt::OtherFocusReason);
+                QAccessibleEvent alert(titleError, QAccessible::Alert);
+                QAccessible::updateAccessibility(&alert);
+                return;
+            }
             if (!self) {
                 AdaptivePanel::close(root);
                 return;

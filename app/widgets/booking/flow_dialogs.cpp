@@ -1,4 +1,5 @@
 #include "widgets/booking/flow_dialogs.h"
+#include "widgets/common/plain_text.h"
 #include "widgets/common/spinner.h"
 
 #include "l10n/l10n.h"
@@ -77,13 +78,16 @@ ResumeDraftDialog::ResumeDraftDialog(QWidget *host, const QString &organization)
     const QString text = organization.isEmpty()
         ? L10n::tr("You have an unfinished request. Your answers were kept.")
         : L10n::trArgs("You have an unfinished request for %s. Your answers were kept.", {organization});
-    auto *body = new QLabel(text, card);
+    auto *body = new QLabel(card);
     body->setObjectName(QStringLiteral("resumeDraftText"));
     body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
+    body->setAccessibleName(text);
     QFont bf = body->font();
-    bf.setPixelSize(14);
+    bf.setPointSizeF(13.5 * 0.75);   // 13.5 px
     body->setFont(bf);
+    // Lines 1.45 times the font apart: only a paragraph's own style sets that, so the
+    // text (the client's name inside it) goes in escaped.
+    PlainText::allowMarkup(body, QStringLiteral("<p style=\"line-height:145%;\">%1</p>").arg(text.toHtmlEscaped()));
     l->addWidget(title);
     l->addWidget(body);
     auto *row = new QHBoxLayout;

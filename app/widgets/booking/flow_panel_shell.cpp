@@ -61,6 +61,7 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     if (o.onBack)
         connect(m_back, &QToolButton::clicked, this, [cb = o.onBack] { cb(); });
     row->addWidget(m_back);
+    m_back->setVisible(!o.ownProgress);
     m_label = new QLabel(o.stepLabel.toUpper(), header);
     m_label->setObjectName(QStringLiteral("flowStepLabel"));
     m_label->setAccessibleName(o.stepLabel);
@@ -102,8 +103,10 @@ FlowPanelShell::FlowPanelShell(Options o, QWidget *parent)
     m_subtitle->setFont(sf);
     m_subtitle->setVisible(!o.subtitle.isEmpty());
     texts->addWidget(m_subtitle);
-    texts->addSpacing(8);
-    texts->addWidget(new FlowStepDots(o.step, o.total, header));
+    if (!o.ownProgress) {
+        texts->addSpacing(8);
+        texts->addWidget(new FlowStepDots(o.step, o.total, header));
+    }
     hl->addLayout(texts);
     column->addWidget(header);
 

@@ -37,6 +37,9 @@ public:
         QScrollArea *scroll = nullptr;   // the panel's; a new one when none
         // On a narrow window the sheet starts at this share of the window height.
         double mobileHeightFactor = 0.85;
+        // A step that shows its own progress and goes back from its own footer: the
+        // frame leaves out its back arrow and its step dots, so neither shows twice.
+        bool ownProgress = false;
     };
 
     explicit FlowPanelShell(Options options, QWidget *parent = nullptr);

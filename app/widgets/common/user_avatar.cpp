@@ -17,12 +17,15 @@ AvatarDoUsuario::Loader &loaderRef()
     return l;
 }
 
-QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> onProgress, QSize shown)
+QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> onProgress, QSize shown,
+                                    std::function<void(qint64, qint64)> onBytes)
 {
     PictureDownload::Request request;
     request.url = url;
     request.shownSize = shown;
-    request.progress = [onProgress](qint64 received, qint64) {
+    request.progress = [onProgress, onBytes](qint64 received, qint64 total) {
+        if (onBytes)
+            onBytes(received, total);
         if (received > 0 && onProgress)
             onProgress();
     };
@@ -74,6 +77,7 @@ void AvatarDoUsuario::setAvatarUrl(const QString &avatarUrl)
     m_address = avatarUrl;
     const int generation = ++m_generation;
     if (avatarUrl.isEmpty()) {
+        m_loading = false;
         m_image = QImage();
         update();
         return;
@@ -88,9 +92,13 @@ QCoro::Task<> AvatarDoUsuario::loadAll(QString address, int generation)
     AvatarDoUsuario *self = this;
     // Only the circle is drawn: the picture is decoded no larger than it.
     const QSize shown = QSize(m_diameter, m_diameter) * devicePixelRatioF();
+    const auto bytes = [alive, self, generation](qint64 received, qint64 total) {
+        if (!alive.expired() && self->m_generation == generation)
+            Q_EMIT self->bytesArrived(received, total);
+    };
     Loader loader = loaderRef() ? loaderRef()
-                                : Loader([shown](const QUrl &url, const std::function<void()> &progress) {
-                                      return loadFromNetwork(url, progress, shown);
+                                : Loader([shown, bytes](const QUrl &url, const std::function<void()> &progress) {
+                                      return loadFromNetwork(url, progress, shown, bytes);
                                   });
     // Named locals rather than temporaries inside the co_await: GCC 12 destroys such
     // temporaries twice.
@@ -102,10 +110,12 @@ QCoro::Task<> AvatarDoUsuario::loadAll(QString address, int generation)
             self->update();
         }
     };
+    m_loading = true;
     QCoro::Task<QImage> task = loader(url, progress);
     const QImage img = co_await std::move(task);
     if (alive.expired() || self->m_generation != generation)
         co_return;
+    self->m_loading = false;
     self->m_image = img;
     self->update();
     if (img.isNull())

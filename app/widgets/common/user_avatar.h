@@ -38,12 +38,16 @@ public:
 
     QString initials() const { return iniciais(m_name); }
     bool showingImage() const { return !m_image.isNull(); }
+    // A picture is on its way.
+    bool loading() const { return m_loading; }
     QImage image() const { return m_image; }
     QSize sizeHint() const override { return QSize(m_diameter, m_diameter) + QSize(0, 4); }
 
 Q_SIGNALS:
     void imageLoaded();
     void imageFailed();
+    // Bytes of the picture on their way; `total` is -1 while the size is not known.
+    void bytesArrived(qint64 received, qint64 total);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +60,7 @@ private:
     int m_diameter;
     QImage m_image;
     int m_generation = 0;
+    bool m_loading = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -24,15 +24,19 @@
 #include "widgets/common/user_avatar.h"
 #include "utils/absolute_url.h"
 
+#include <QCursor>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,21 +79,27 @@ QFont shellFont(int px, QFont::Weight weight = QFont::Normal)
     return FittedText::font(px, weight);
 }
 
-// The brand mark (a rounded tile with a calendar glyph) and the wordmark, drawn so the
-// logo needs no image file.
+// The brand mark from the app's own pictures: the white one on the dark theme, the
+// black one on the light theme.
 class Logo : public QWidget
 {
 public:
-    Logo(int height, bool dark, QWidget *parent) : QWidget(parent), m_height(height), m_dark(dark)
+    Logo(int height, bool dark, QWidget *parent)
+        : QWidget(parent)
+        , m_height(height)
+        , m_svg(dark ? QStringLiteral(":/assets/logos/orvela-mark-w.svg")
+                     : QStringLiteral(":/assets/logos/orvela-mark-b.svg"))
     {
         setObjectName(QStringLiteral("appLogo"));
         // The product name reads the same in every language.
         setAccessibleName(QStringLiteral("Orvela"));
+        setProperty("logoFile", dark ? QStringLiteral("orvela-mark-w.svg") : QStringLiteral("orvela-mark-b.svg"));
         setFixedSize(sizeHint());
     }
     QSize sizeHint() const override
     {
-        return {m_height + 10 + QFontMetrics(wordFont()).horizontalAdvance(QStringLiteral("orvela")), m_height};
+        const QSizeF natural = m_svg.isValid() ? QSizeF(m_svg.defaultSize()) : QSizeF(1, 1);
+        return {int(std::lround(m_height * natural.width() / natural.height())), m_height};
     }
 
 protected:
@@ -97,29 +107,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(0, 0, m_height, m_height);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_dark ? QColor(Qt::white) : QColor(Qt::black));
-        p.drawRoundedRect(tile, m_height * 0.28, m_height * 0.28);
-        Icon::paint(p, tile, QStringLiteral("event_available"), int(m_height * 0.62),
-                    m_dark ? QColor(Qt::black) : QColor(Qt::white));
-        p.setPen(m_dark ? QColor(Qt::white) : QColor(Qt::black));
-        p.setFont(wordFont());
-        p.drawText(QRectF(m_height + 10, 0, width() - m_height - 10, m_height),
-                   Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("orvela"));
+        m_svg.render(&p, QRectF(rect()));
     }
 
 private:
-    QFont wordFont() const
-    {
-        QFont f(QString::fromLatin1(kDisplayFontFamily));
-        f.setPixelSize(int(m_height * 0.62));
-        f.setWeight(QFont::Bold);
-        f.setLetterSpacing(QFont::PercentageSpacing, 96);
-        return f;
-    }
     int m_height;
-    bool m_dark;
+    QSvgRenderer m_svg;
 };
 
 class HeaderBar : public QWidget
@@ -183,6 +176,26 @@ public:
             m_avatar->setObjectName(QStringLiteral("profileAvatar"));
             m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_avatar->setGeometry(6, (52 - 40) / 2, 36, 40);
+            // While the picture loads a ring turns (or fills, once its size is known);
+            // a picture that fails leaves the one initial.
+            m_spin.setInterval(40);
+            connect(&m_spin, &QTimer::timeout, this, [this] {
+                m_turn = (m_turn + 12) % 360;
+                update();
+            });
+            connect(m_avatar, &AvatarDoUsuario::bytesArrived, this, [this](qint64 received, qint64 total) {
+                m_share = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : -1.0;
+                update();
+            });
+            connect(m_avatar, &AvatarDoUsuario::imageLoaded, this, [this] { avatarSettled(true); });
+            connect(m_avatar, &AvatarDoUsuario::imageFailed, this, [this] { avatarSettled(false); });
+            if (m_avatar->loading()) {
+                m_avatar->hide();
+                setProperty("avatarLoading", true);
+                m_spin.start();
+            } else if (!m_avatar->showingImage()) {
+                avatarSettled(false);
+            }
         }
         setFixedHeight(52);
         setFixedWidth(sizeHint().width());
@@ -209,7 +222,19 @@ protected:
             p.drawRoundedRect(rect().adjusted(0, 4, 0, -4), 12, 12);
         }
         const QRectF circle(6, (height() - 36) / 2.0, 36, 36);
-        if (!m_avatar) {
+        if (property("avatarLoading").toBool()) {
+            QColor track = m_c.muted;
+            track.setAlpha(60);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(track, 3));
+            const QRectF ring = circle.adjusted(4, 4, -4, -4);
+            p.drawEllipse(ring);
+            p.setPen(QPen(m_c.foreground, 3, Qt::SolidLine, Qt::RoundCap));
+            if (m_share >= 0)
+                p.drawArc(ring, 90 * 16, -int(m_share * 360 * 16));
+            else
+                p.drawArc(ring, (90 - m_turn) * 16, -90 * 16);
+        } else if (!m_avatar) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_c.foreground);
             p.drawEllipse(circle);
@@ -236,10 +261,30 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 
 private:
+    void avatarSettled(bool loaded)
+    {
+        m_spin.stop();
+        setProperty("avatarLoading", false);
+        if (!m_avatar)
+            return;
+        if (loaded) {
+            m_avatar->show();
+        } else {
+            // The initial this button draws, not the picture's two-letter fallback.
+            m_avatar->hide();
+            m_avatar->deleteLater();
+            m_avatar = nullptr;
+        }
+        update();
+    }
+
     User m_user;
     bool m_wide;
     ShellColours m_c;
     AvatarDoUsuario *m_avatar = nullptr;
+    QTimer m_spin;
+    int m_turn = 0;
+    double m_share = -1;   // the part loaded, -1 while the size is not known
 };
 
 QToolButton *headerIconButton(const QString &objectName, const QString &accessible,
@@ -291,6 +336,15 @@ public:
         setProperty("active", active);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppLayout::kEntryHeight);
+        m_tipDelay = new QTimer(this);
+        m_tipDelay->setObjectName(QStringLiteral("sideMenuTipDelay"));
+        m_tipDelay->setSingleShot(true);
+        m_tipDelay->setInterval(AppLayout::kTooltipDelayMs);
+        connect(m_tipDelay, &QTimer::timeout, this, [this] {
+            const bool pointerHere = underMouse() || rect().contains(mapFromGlobal(QCursor::pos()));
+            if (pointerHere && !toolTip().isEmpty())
+                QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
+        });
     }
     bool labelShown() const { return width() >= AppLayout::kLabelMinWidth; }
 
@@ -341,8 +395,26 @@ protected:
         setProperty("labelPixelSize", labelFont().pixelSize());
         setProperty("labelWhole", m_shown == m_item.labelText.simplified());
     }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
+    // The label of a collapsed entry shows after its own delay, not the toolkit's.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip)
+            return true;
+        return QAbstractButton::event(e);
+    }
+    void enterEvent(QEnterEvent *) override
+    {
+        update();
+        if (!toolTip().isEmpty())
+            m_tipDelay->start();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        update();
+        m_tipDelay->stop();
+        if (QToolTip::isVisible() && QToolTip::text() == toolTip())
+            QToolTip::hideText();
+    }
 
 private:
     static constexpr int kLabelPx = 14;
@@ -355,6 +427,7 @@ private:
     ShellColours m_c;
     QString m_shown;
     int m_px = kLabelPx;
+    QTimer *m_tipDelay = nullptr;
 };
 
 // A bottom-bar entry: the icon above the label, which is one line.

@@ -37,6 +37,8 @@ public:
     static inline constexpr int kSidebarMs = 350;
     static inline constexpr int kEntryHeight = 44;
     static inline constexpr int kLabelMinWidth = 90;
+    // How long the pointer rests on a collapsed side-bar entry before its label shows.
+    static inline constexpr int kTooltipDelayMs = 600;
     static inline constexpr int kBottomBarHeight = 80;
     static inline constexpr int kProfileSheetWidth = 380;
 

@@ -35,7 +35,6 @@
 #include "services/watch/watch_build.h"
 #include "services/ui/router/drawer_route_screen.h"
 #include "services/ui/router/root_navigator.h"
-#include "services/ui/router/route_access.h"
 #include "services/ui/router/shell_frame.h"
 #include "widgets/shell/app_layout.h"
 #include "widgets/shell/permissions_wrapper.h"
@@ -280,6 +279,5 @@ RouterConfig appRouterConfig()
     config.shellWrapper = [](QWidget *layout, RootNavigator &) -> QWidget * {
         return new PermissionsWrapper(layout);
     };
-    config.mayOpen = RouteAccess::mayOpen;
     return config;
 }
