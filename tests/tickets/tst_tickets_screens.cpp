@@ -505,14 +505,13 @@ private Q_SLOTS:
         QVERIFY(!error->isVisible());
     }
 
-    // The requester reads support's closing note while the list reloads for the status
-    // change: the reload's reply, written before the read, leaves no unread mark.
+    // The requester reads a message while the list reloads (as after a status change):
+    // the reload's reply, written before the read, brings no unread mark back.
     void aReadDuringAReloadLeavesNoUnreadMark()
     {
         signInApp("ueli.user");
         TicketInbox *view = openInbox();
         QTRY_VERIFY(sockets->openCount(standin::StandinWebSockets::Channel::Ticket) >= 1);
-        const QString support = reviewtest::signIn(*service, "sofia.support");
         const QString ueli = reviewtest::signIn(*service, "ueli.user");
         const auto unread = [&] {
             for (const Ticket &t : view->tickets())
@@ -520,24 +519,28 @@ private Q_SLOTS:
                     return TicketList::unreadCount(t, QStringLiteral("u-user"));
             return -1;
         };
-        const auto note = reviewtest::call(*service, "POST", "/api/tickets/t-1/messages",
-                                           QJsonObject{{"content", "Cache cleared, all fine now."}}, support);
-        QCOMPARE(note.status, 201);
-        const QString noteId = QJsonDocument::fromJson(note.body)["id"].toString();
-        QTRY_VERIFY(unread() >= 1);
+        const int before = unread();
+        QVERIFY(before >= 1);
         // The reload's reply, taken before the read and held back until after it.
         standin::HttpResponse stale = reviewtest::call(*service, "GET", "/api/tickets", {}, ueli);
+        QString unreadId;
+        for (const QJsonValue &t : QJsonDocument::fromJson(stale.body).array())
+            if (t["id"] == "t-1")
+                for (const QJsonValue &m : t["messages"].toArray())
+                    if (unreadId.isEmpty() && m["author"]["id"] != "u-user" && !m.toObject().contains("readAt"))
+                        unreadId = m["id"].toString();
+        QVERIFY(!unreadId.isEmpty());
         stale.delayMs = 800;
         fx->server().scriptNextReply("GET", "/api/tickets", stale);
         QSignalSpy loaded(view, &TicketInbox::loadFinished);
         AppStart::runDetached(view->_loadTickets());
-        QCOMPARE(reviewtest::call(*service, "POST", "/api/tickets/t-1/read",
-                                  QJsonObject{{"messageIds", QJsonArray{noteId}}}, ueli)
-                     .status,
-                 200);
-        QTRY_COMPARE(unread(), 0);
+        sockets->push(QJsonObject{{"type", "message_read"},
+                                  {"data", QJsonObject{{"ticketId", "t-1"}, {"messageId", unreadId},
+                                                       {"readAt", "2026-01-15T12:00:00.000Z"}}}},
+                      "u-user");
+        QTRY_COMPARE(unread(), before - 1);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10'000);
-        QCOMPARE(unread(), 0);
+        QCOMPARE(unread(), before - 1);
     }
 
     void aNewTicketAppearsLiveInTheStaffInbox()

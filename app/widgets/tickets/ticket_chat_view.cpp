@@ -6,6 +6,7 @@
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
 #include "services/navigation_service.h"
+#include "widgets/common/focus_keeper.h"
 #include "services/ui/router/root_navigator.h"
 #include "services/tickets/ticket_chat_state.h"
 #include "services/tickets/ui/voice_recording.h"
@@ -535,6 +536,9 @@ void TicketChatView::buildContent()
     hooks.open = [this](const TicketAttachment &a) { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); };
     m_list = new TicketChatList(m_state, std::move(hooks), m_conversation);
     m_list->setObjectName(QStringLiteral("chat-") + m_ticketId);
+    // A control inside a message (a picture opened in the viewer) is no Tab stop of its
+    // own: what it opened gives the keyboard back to the conversation, on that message.
+    FocusKeeper::markHolder(m_list);
     m_conversation->addWidget(m_list);
     new PullToRefresh(m_list, [this] { return m_showsEmpty; }, [this] { reload(); });
     column->addWidget(m_conversation, 1);
