@@ -596,49 +596,21 @@ private Q_SLOTS:
         QCOMPARE(view->tickets().first().attachments().size(), 1);
         // A screen reader meets the rows in the order they are drawn, the new one first.
         QWidget *host = view->rowFor(id)->parentWidget();
-        QList<QWidget *> drawn;
-        for (QWidget *w : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (qobject_cast<TicketRow *>(w) || qobject_cast<ArchivedHeaderRow *>(w)))
-                drawn << w;
-        QList<QWidget *> read;
-        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(host);
-        for (int i = 0; list && i < list->childCount(); ++i)
-            if (QAccessibleInterface *c = list->child(i); c && drawn.contains(c->object()))
-                read << static_cast<QWidget *>(c->object());
-        std::sort(drawn.begin(), drawn.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
-        QCOMPARE(read, drawn);
-        QCOMPARE(read.first(), static_cast<QWidget *>(view->rowFor(id)));
-    }
-
-    // A file chosen with the mouse in the picker gives the keyboard back to the button
-    // that opened it, however its words changed ("Add Media" became "Add More").
-    void aPickedFileGivesTheKeyboardBackToTheAddButton()
-    {
-        auto picker = std::make_shared<fakes::FakeFilePicker>();
-        FilePicker::setInstance(picker);
-        const auto restore = qScopeGuard([] { FilePicker::setInstance(nullptr); });
-        QTemporaryDir dir;
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(dir.filePath("desk.png")));
-        picker->answer = dir.filePath("desk.png");
-        signInApp("ueli.user");
-        openInbox();
-        nav->push("/app/support/create");
-        auto *form = page<CreateTicketScreen>();
-        QVERIFY(form);
-        QTRY_VERIFY(form->detectionDone());
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        for (int round = 1; round <= 2; ++round) {
-            QTest::mouseClick(form->addButton(), Qt::LeftButton);
-            QWidget *option = nullptr;
-            QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
-            QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
-            QTRY_COMPARE(int(form->pickedFiles().size()), round);
-            QTRY_VERIFY(!window->findChild<QWidget *>("attachmentPickerDialog"));
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->addButton()));
-        }
+        const auto order = [&] {
+            QList<QWidget *> drawn;
+            for (QWidget *w : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && (qobject_cast<TicketRow *>(w) || qobject_cast<ArchivedHeaderRow *>(w)))
+                    drawn << w;
+            QList<QWidget *> read;
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(host);
+            for (int i = 0; list && i < list->childCount(); ++i)
+                if (QAccessibleInterface *c = list->child(i); c && drawn.contains(c->object()))
+                    read << static_cast<QWidget *>(c->object());
+            std::sort(drawn.begin(), drawn.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            return qMakePair(read, drawn);
+        };
+        QTRY_VERIFY(!order().second.isEmpty() && order().second.first() == view->rowFor(id));
+        QCOMPARE(order().first, order().second);
     }
 
     void theCreateFormSkipsAFailedUpload()
@@ -1379,6 +1351,37 @@ private Q_SLOTS:
         QVERIFY2(ring.right() < textLeft, qPrintable(QStringLiteral("%1 / %2").arg(ring.right()).arg(textLeft)));
         *held = false;
         QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
+    }
+
+    // A file chosen with the mouse in the picker gives the keyboard back to the button
+    // that opened it, however its words changed ("Add Media" became "Add More").
+    void aPickedFileGivesTheKeyboardBackToTheAddButton()
+    {
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        const auto restore = qScopeGuard([] { FilePicker::setInstance(nullptr); });
+        QTemporaryDir dir;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        picker->answer = dir.filePath("desk.png");
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (int round = 1; round <= 2; ++round) {
+            QTest::mouseClick(form->addButton(), Qt::LeftButton);
+            QWidget *option = nullptr;
+            QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+            QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+            QTRY_COMPARE(int(form->pickedFiles().size()), round);
+            QTRY_VERIFY(!window->findChild<QWidget *>("attachmentPickerDialog"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->addButton()));
+        }
     }
 };
 
