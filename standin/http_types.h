@@ -22,6 +22,9 @@ struct HttpRequest
     HeaderList headers; // in the order received, names as sent
     QByteArray body;
     QString peerAddress; // the client's address as the server saw it; empty in-process
+    // "http://<address>:<port>" of the socket the request arrived on (the server's own,
+    // whatever Host the client wrote); empty in-process.
+    QString localOrigin;
 
     QString path() const;      // decoded path without the query
     QUrlQuery query() const;   // decoded query

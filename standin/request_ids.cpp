@@ -29,11 +29,31 @@ RequestIdMemory::RequestIdMemory(Clock clock) : m_clock(std::move(clock))
     }
 }
 
+bool RequestIdMemory::changes(const QByteArray &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+qsizetype RequestIdMemory::size() const
+{
+    qsizetype n = 0;
+    for (const Account &a : m_accounts)
+        n += a.kept.size();
+    return n;
+}
+
+qsizetype RequestIdMemory::sizeFor(const QString &userId) const
+{
+    const auto it = m_accounts.constFind(userId);
+    return it == m_accounts.cend() ? 0 : it->kept.size();
+}
+
 QList<QByteArray> RequestIdMemory::keptBodies() const
 {
     QList<QByteArray> out;
-    for (const Kept &k : m_kept)
-        out << k.reply.body;
+    for (const Account &a : m_accounts)
+        for (const Kept &k : a.kept)
+            out << k.reply.body;
     return out;
 }
 
@@ -41,8 +61,12 @@ void RequestIdMemory::forgetExpiredSecrets()
 {
     const qint64 now = m_clock();
     for (auto it = m_withSecrets.begin(); it != m_withSecrets.end();) {
-        const auto kept = m_kept.find(*it);
-        if (kept == m_kept.end()) {
+        const auto account = m_accounts.find(it->first);
+        Kept *kept = nullptr;
+        if (account != m_accounts.end())
+            if (const auto found = account->kept.find(it->second); found != account->kept.end())
+                kept = &found.value();
+        if (!kept) {
             it = m_withSecrets.erase(it);
             continue;
         }
@@ -65,7 +89,7 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
     handled = true;
     forgetExpiredSecrets();
     const QByteArray id = request.header(kHeader).trimmed();
-    if (id.isEmpty() || request.method != "POST") {
+    if (id.isEmpty() || !changes(request.method)) {
         std::optional<HttpResponse> reply = route();
         handled = reply.has_value();
         return reply.value_or(HttpResponse());
@@ -73,10 +97,13 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
     if (id.size() > kMaxIdLength)
         return errorJson(400, QStringLiteral("Request id is too long"));
 
+    // A caller not signed in is known only by its address.
+    const QString account = userId.isEmpty() ? QStringLiteral("peer:") + request.peerAddress : userId;
+    Account &mine = m_accounts[account];
     // The path as sent: the same route with another record in it is another request.
-    const QByteArray key = userId.toUtf8() + '\n' + request.method + ' ' + request.target + '\n' + id;
-    const auto it = m_kept.constFind(key);
-    if (it != m_kept.cend()) {
+    const QByteArray key = request.method + ' ' + request.target + '\n' + id;
+    const auto it = mine.kept.constFind(key);
+    if (it != mine.kept.cend()) {
         // An id names one request, whatever became of it: another body under it is a
         // client's mistake, refused before the route sees it.
         if (it->bodyDigest != digestOf(request.body))
@@ -96,16 +123,18 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
     // A refusal keeps the body's digest only: the same request may be tried again (the
     // day it asked for may have freed up), a changed one needs an id of its own.
     const bool succeeded = reply->status >= 200 && reply->status <= 299;
-    if (it == m_kept.cend())
-        m_order.enqueue(key);
+    // The route may have run for a while: look the account up again.
+    Account &after = m_accounts[account];
+    if (!after.kept.contains(key))
+        after.order.enqueue(key);
     Kept kept{digestOf(request.body), succeeded ? *reply : HttpResponse(), 0, succeeded};
     if (succeeded && secretKeptForMs > 0) {
         kept.forgetSecretAt = m_clock() + secretKeptForMs;
-        m_withSecrets << key;
+        m_withSecrets << qMakePair(account, key);
     }
-    m_kept.insert(key, kept);
-    while (m_order.size() > kMaxKept)
-        m_kept.remove(m_order.dequeue());
+    after.kept.insert(key, kept);
+    while (after.order.size() > kMaxKeptPerAccount)
+        after.kept.remove(after.order.dequeue());
     return *reply;
 }
 

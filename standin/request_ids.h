@@ -11,9 +11,10 @@
 namespace standin {
 
 // What the service remembers of the request ids ("Idempotency-Key") its callers send
-// with a POST: per user and route, a digest of the body of the first request and, when
-// it succeeded, its reply. A repeat of the id gets that reply again and the route does
-// nothing, so a request that Qt or the user sends twice creates one record. A refused
+// with a change (POST, PUT, PATCH, DELETE): per user and route, a digest of the body of
+// the first request and, when it succeeded, its reply. A repeat of the id gets that
+// reply again and the route does nothing, so a request that Qt or the user sends twice
+// changes things once (one record, one closing note, one deletion answered as done). A refused
 // request may be sent again unchanged under its id; the id with another body, after a
 // success or a refusal alike, is answered 422, as services that know these ids do.
 // Bodies are kept only as digests, since some carry passwords; a reply that carries a
@@ -22,9 +23,14 @@ class RequestIdMemory
 {
 public:
     static constexpr const char *kHeader = "Idempotency-Key";
-    // Ids longer than this are refused; more ids than kMaxKept forget the oldest.
+    // Ids longer than this are refused. Each account has a memory of its own: more ids
+    // than kMaxKeptPerAccount forget that account's oldest, so no caller can push
+    // another account's ids out (and with them the protection of its retries).
     static constexpr qsizetype kMaxIdLength = 200;
-    static constexpr qsizetype kMaxKept = 10'000;
+    static constexpr qsizetype kMaxKeptPerAccount = 1'000;
+
+    // Whether a request of this method is a change that carries a request id.
+    static bool changes(const QByteArray &method);
 
     // Milliseconds of a steady clock; tests move it by hand.
     using Clock = std::function<qint64()>;
@@ -39,7 +45,9 @@ public:
                         const std::function<std::optional<HttpResponse>()> &route,
                         bool &handled, qint64 secretKeptForMs = 0);
 
-    qsizetype size() const { return m_kept.size(); }
+    // Ids kept over all accounts, and for one.
+    qsizetype size() const;
+    qsizetype sizeFor(const QString &userId) const;
     // Every reply body held now, for the tests that check what stays in memory.
     QList<QByteArray> keptBodies() const;
 
@@ -51,12 +59,16 @@ private:
         qint64 forgetSecretAt = 0; // 0: the reply holds no secret
         bool succeeded = false;
     };
+    struct Account
+    {
+        QHash<QByteArray, Kept> kept;
+        QQueue<QByteArray> order;
+    };
     void forgetExpiredSecrets();
 
     Clock m_clock;
-    QHash<QByteArray, Kept> m_kept;
-    QQueue<QByteArray> m_order;
-    QList<QByteArray> m_withSecrets;
+    QHash<QString, Account> m_accounts;
+    QList<QPair<QString, QByteArray>> m_withSecrets;
 };
 
 } // namespace standin

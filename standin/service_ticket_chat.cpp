@@ -120,18 +120,20 @@ QJsonObject addMessage(ServiceState &s, QJsonObject &ticket, QJsonObject message
 }
 
 // Whether `url` names something this service holds: a file uploaded to it, or one of
-// its own GIF pictures (the GIF service it stands in for), on the host that was asked.
+// its own GIF pictures (the GIF service it stands in for) at the very scheme, host and
+// port the request came in on. The Host header is the client's to write, so it decides
+// nothing here.
 bool ownAddress(const ServiceState &s, const HttpRequest &r, const QString &url)
 {
     static const QString files = QStringLiteral("/api/upload/files/");
     if (url.startsWith(files))
         return s.files.contains(url.mid(files.size()));
     const QUrl parsed(url, QUrl::StrictMode);
-    const QString host = QString::fromLatin1(r.header("Host"));
-    if (!parsed.isValid() || parsed.scheme() != u"http" || host.isEmpty() || !parsed.userInfo().isEmpty())
+    const QUrl own(r.localOrigin);
+    if (!parsed.isValid() || r.localOrigin.isEmpty() || !parsed.userInfo().isEmpty())
         return false;
-    const QString authority = parsed.port() < 0 ? parsed.host() : parsed.host() + u':' + QString::number(parsed.port());
-    return authority.compare(host, Qt::CaseInsensitive) == 0 && parsed.path().startsWith(u"/api/gifs/media/")
+    return parsed.scheme() == own.scheme() && parsed.host().compare(own.host(), Qt::CaseInsensitive) == 0
+        && parsed.port(80) == own.port(80) && parsed.path().startsWith(u"/api/gifs/media/")
         && parsed.path().endsWith(u".gif") && !parsed.hasQuery() && !parsed.hasFragment();
 }
 
@@ -441,9 +443,9 @@ std::optional<HttpResponse> handleGifs(ServiceState &s, const HttpRequest &r, co
     const QString rating = q.queryItemValue(QStringLiteral("rating"));
     if (!rating.isEmpty() && rating != u"g" && rating != u"pg" && rating != u"pg-13" && rating != u"r")
         return errorReply(400, QStringLiteral("Invalid rating"));
-    // Addresses relative to whoever asked, so the picker works on any loopback port.
-    const QString host = QString::fromLatin1(r.header("Host"));
-    const QString base = QStringLiteral("http://") + (host.isEmpty() ? QStringLiteral("127.0.0.1") : host)
+    // Addresses on the socket that was asked, so the picker works on any loopback port
+    // and a message may name exactly these (see ownAddress).
+    const QString base = (r.localOrigin.isEmpty() ? QStringLiteral("http://127.0.0.1") : r.localOrigin)
         + QStringLiteral("/api/gifs/media/");
     QJsonArray data;
     for (const DemoGif &g : kGifs) {

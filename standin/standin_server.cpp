@@ -200,6 +200,10 @@ void StandinServer::Private::process(QTcpSocket *socket)
         }
         socket->read(consumed);
         request.peerAddress = socket->peerAddress().toString();
+        const QHostAddress local = socket->localAddress();
+        const QString host = local.protocol() == QAbstractSocket::IPv6Protocol
+            ? u'[' + local.toString() + u']' : local.toString();
+        request.localOrigin = QStringLiteral("http://") + host + u':' + QString::number(socket->localPort());
 
         received.append(request);
         Q_EMIT q->requestReceived(request);

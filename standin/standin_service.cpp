@@ -659,11 +659,12 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
         return std::nullopt;
     const QString group = seg[1];
     if (group == u"auth") {
-        // The account routes create too (accounts, approvals, access requests), so a POST
-        // that repeats a request id gets its first reply here as everywhere else. Sign-in
-        // and sign-out are left out: their replies start or end a session.
+        // The account routes change things too (accounts, approvals, access requests,
+        // passwords), so a change that repeats a request id gets its first reply here as
+        // everywhere else. Sign-in and sign-out are left out: their replies start or end
+        // a session.
         const QString route = seg.mid(2).join(u'/');
-        if (request.method != "POST" || route == u"login" || route == u"logout")
+        if (!RequestIdMemory::changes(request.method) || route == u"login" || route == u"logout")
             return handleAuth(*d, request, seg);
         QString userId;
         if (auto auth = authenticate(*d, request, true); auto *caller = std::get_if<Caller>(&auth))
@@ -705,7 +706,7 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (auto *refusal = std::get_if<HttpResponse>(&auth))
         return *refusal;
     Caller &caller = std::get<Caller>(auth);
-    // A POST that repeats a request id gets its first reply; the routes never see it.
+    // A change that repeats a request id gets its first reply; the routes never see it.
     bool handled = false;
     HttpResponse reply = m_requestIds->answer(
         caller.user ? caller.user->id : QString(), request,

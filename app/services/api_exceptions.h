@@ -10,13 +10,16 @@
 class ApiException : public std::exception
 {
 public:
-    explicit ApiException(QString message);
+    // `status` is the HTTP status of the service's refusal; 0 when the failure is not one.
+    explicit ApiException(QString message, int status = 0);
     const QString &message() const { return m_message; }
+    int status() const { return m_status; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    int m_status = 0;
 };
 
 // The session has ended. Its text form is the translation of "Unauthorized", fixed

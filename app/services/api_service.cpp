@@ -175,12 +175,12 @@ QJsonObject handleResponse(int status, const QByteArray &contentType, const QByt
     } else {
         QJsonValue value;
         if (!text || !parseJson(*text, value))
-            throw ApiException(L10n::trArgs("Server error (%s). Please try again.", {status}));
+            throw ApiException(L10n::trArgs("Server error (%s). Please try again.", {status}), status);
         object = value.isObject() ? value.toObject()
                                   : QJsonObject{{QStringLiteral("error"), L10n::tr("Request failed")}};
     }
     // A message of any length may come back; the user is shown a readable part of it.
-    throw ApiException(ServiceText::cut(messageOf(object), ServiceText::kMaxErrorMessage));
+    throw ApiException(ServiceText::cut(messageOf(object), ServiceText::kMaxErrorMessage), status);
 }
 
 // Nothing (a password, the session cookie) goes to an address that would carry it in
@@ -460,8 +460,11 @@ QCoro::Task<QJsonObject> ApiService::send(QByteArray method, QString path,
     QNetworkRequest request = jsonRequest(path);
     const quint64 sentIn = sessionGeneration();
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    // Made before the request goes out, so Qt's own resend of it carries the same id.
-    if (method == "POST")
+    // Made before the request goes out, so Qt's own resend of it carries the same id:
+    // Qt sends a request again by itself when a kept-alive connection closes before the
+    // answer, whatever its method, and a change done twice (a closing note posted twice,
+    // a deletion that then reads "not found") must be answered as the first.
+    if (changesThings(method))
         request.setRawHeader(kRequestIdHeader,
                              requestId.isEmpty() ? newRequestId().toLatin1() : requestIdFor(requestId, payload));
     QNetworkReply *raw = nullptr;
@@ -548,19 +551,24 @@ QByteArray ApiService::requestIdFor(const QString &actionId, const QByteArray &b
     return actionId.toLatin1() + '.' + digest;
 }
 
-QCoro::Task<QJsonObject> ApiService::put(const QString &path, const QJsonObject &body)
+bool ApiService::changesThings(const QByteArray &method)
 {
-    return send("PUT", path, body, Mode::Verb);
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-QCoro::Task<QJsonObject> ApiService::patch(const QString &path, const QJsonObject &body)
+QCoro::Task<QJsonObject> ApiService::put(const QString &path, const QJsonObject &body, const QString &requestId)
 {
-    return send("PATCH", path, body, Mode::Verb);
+    return send("PUT", path, body, Mode::Verb, requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::deleteResource(const QString &path)
+QCoro::Task<QJsonObject> ApiService::patch(const QString &path, const QJsonObject &body, const QString &requestId)
 {
-    return send("DELETE", path, std::nullopt, Mode::Verb);
+    return send("PATCH", path, body, Mode::Verb, requestId);
+}
+
+QCoro::Task<QJsonObject> ApiService::deleteResource(const QString &path, const QString &requestId)
+{
+    return send("DELETE", path, std::nullopt, Mode::Verb, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::uploadAttachment(const QByteArray &bytes,

@@ -48,21 +48,25 @@ public:
     // UrlEncoding. Each takes the cookies that its reply sets.
     QCoro::Task<QJsonObject> get(const QString &path);
     QCoro::Task<QJsonObject> post(const QString &path, const QJsonObject &body);
-    QCoro::Task<QJsonObject> put(const QString &path, const QJsonObject &body);
-    QCoro::Task<QJsonObject> patch(const QString &path, const QJsonObject &body);
-    QCoro::Task<QJsonObject> deleteResource(const QString &path);
+    // The changes take the id of the user's action (see below); without one each call
+    // makes its own.
+    QCoro::Task<QJsonObject> put(const QString &path, const QJsonObject &body, const QString &requestId = {});
+    QCoro::Task<QJsonObject> patch(const QString &path, const QJsonObject &body, const QString &requestId = {});
+    QCoro::Task<QJsonObject> deleteResource(const QString &path, const QString &requestId = {});
 
-    // ---- Request ids. Every POST carries one in the "Idempotency-Key" header, and the
-    // service answers a repeat of an id with its first result instead of doing the work
-    // twice: Qt sends a POST again by itself when a kept-alive connection closes before
-    // any answer, and a user may retry after a time-out that hid a success. A call that
-    // creates something takes the id of the user's action (a retry of that action passes
-    // the same id); without one each call makes its own. The header carries the action's
-    // id joined with a digest of the body (requestIdFor): the same body goes out under
-    // the same id, and a body the user changed after a refusal under a new one.
+    // ---- Request ids. Every change (POST, PUT, PATCH, DELETE) carries one in the
+    // "Idempotency-Key" header, and the service answers a repeat of an id with its first
+    // result instead of doing the work twice: Qt sends a request again by itself when a
+    // kept-alive connection closes before any answer (whatever its method), and a user
+    // may retry after a time-out that hid a success. A call that changes something
+    // takes the id of the user's action (a retry of that action passes the same id);
+    // without one each call makes its own. The header carries the action's id joined
+    // with a digest of the body (requestIdFor): the same body goes out under the same
+    // id, and a body the user changed after a refusal under a new one.
     static constexpr const char *kRequestIdHeader = "Idempotency-Key";
     static QString newRequestId();
     static QByteArray requestIdFor(const QString &actionId, const QByteArray &body);
+    static bool changesThings(const QByteArray &method);
     QCoro::Task<QJsonObject> post(const QString &path, const QJsonObject &body,
                                   const QString &requestId);
 
@@ -133,7 +137,8 @@ public:
                                                    const QString &startTime,
                                                    const QString &duration,
                                                    const QString &requestId = {});
-    QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id);
+    // `requestId` is the delete action's, reused by its retry.
+    QCoro::Task<QJsonObject> excluirAgendamentoDefinitivo(const QString &id, const QString &requestId = {});
     // The approved booking's calendar file as the service wrote it, fetched with the
     // session (a browser handed the address would have none).
     QCoro::Task<QByteArray> getBookingCalendarFile(const QString &id);
@@ -258,8 +263,10 @@ public:
     QCoro::Task<QJsonObject> sendTicketTyping(const QString &ticketId, bool isTyping);
     QCoro::Task<QJsonObject> sendTicketRecording(const QString &ticketId, bool isRecording);
     // Staff only; the reply is the updated ticket. A note goes only with a closing status.
+    // `requestId` is the change's action, reused by its retry.
     QCoro::Task<QJsonObject> changeTicketStatus(const QString &ticketId, const QString &status,
-                                                std::optional<QString> resolutionNote);
+                                                std::optional<QString> resolutionNote,
+                                                const QString &requestId = {});
 
     // ---- Guest invitations and badges
     // The latest 50 invitations as records; one that does not decode is left out and

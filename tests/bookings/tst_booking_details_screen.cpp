@@ -632,6 +632,62 @@ private Q_SLOTS:
         QTRY_COMPARE(closes, 1);
         QVERIFY(toasts().contains(QStringLiteral("Booking deleted permanently")));
     }
+
+    // A delete that was carried out but whose answer was lost is a deletion: tried
+    // again, the service's replay of the action's id, or its "not found" for the
+    // booking just deleted, ends it as a success. A "not found" with no loss before it
+    // stays an error.
+    void aLostDeleteAnswerIsTheDeletion_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::addColumn<bool>("retryNotFound"); // the retry's answer is a scripted 404
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("lost, the service replays the id") << true << false << true;
+        QTest::newRow("lost, the service says not found") << true << true << true;
+        QTest::newRow("not found, nothing lost") << false << true << false;
+    }
+    void aLostDeleteAnswerIsTheDeletion()
+    {
+        QFETCH(bool, answerLost);
+        QFETCH(bool, retryNotFound);
+        QFETCH(bool, deleted);
+        const QString path = QStringLiteral("/api/bookings/b-cancelled/permanente");
+        const standin::HttpResponse notFound = standin::HttpResponse::json(404, QJsonObject{{"error", "Booking not found"}});
+        auto *s = loaded("b-cancelled", "ana.admin", "ADMIN", "u-admin");
+        if (answerLost) {
+            // Carried out, then the answer never comes within the request's limit.
+            standin::HttpResponse lost = standin::HttpResponse::json(200, QJsonObject{});
+            lost.afterHandler = true;
+            lost.delayMs = 5'000;
+            ApiService::instance().setTimeoutsForTesting(std::chrono::milliseconds(300), std::chrono::seconds(5),
+                                                         std::chrono::seconds(5));
+            fx->server().scriptNextReply("DELETE", path, lost);
+            s->actionButton(DetailsAction::deletePermanently)->click();
+            confirm()->click();
+            QTRY_VERIFY(!s->isBusy());
+            QCOMPARE(closes, 0);
+            ApiService::instance().setTimeoutsForTesting(ApiService::kRequestTimeout, ApiService::kAttachmentTimeout,
+                                                         ApiService::kAvatarTimeout);
+        }
+        if (retryNotFound)
+            fx->server().scriptNextReply("DELETE", path, notFound);
+        s->actionButton(DetailsAction::deletePermanently)->click();
+        confirm()->click();
+        if (deleted) {
+            QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10'000);
+            QVERIFY(toasts().contains(QStringLiteral("Booking deleted permanently")));
+        } else {
+            QTRY_VERIFY(toasts().contains(QStringLiteral("We couldn't find what you were looking for.")));
+            QTRY_VERIFY(!s->isBusy());
+            QCOMPARE(closes, 0);
+        }
+        // Every try of the one action went out under one id.
+        QSet<QByteArray> ids;
+        for (const auto &r : sent("DELETE", path))
+            ids << r.header(ApiService::kRequestIdHeader);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(!ids.values().first().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestBookingDetailsScreen)

@@ -239,9 +239,12 @@ private Q_SLOTS:
 
     void headersAreThoseOfTheirSet()
     {
-        // The request id is declared on POSTs only.
+        // The request id is declared on changes only, not on reads.
         standin::HttpRequest r = apiRequest("PATCH", "/api/auth/users/u-1/password", R"({"password":"x"})");
         QCOMPARE(wire::check(r), QString());
+        r.headers << qMakePair(QByteArray(ApiService::kRequestIdHeader), QByteArray("id"));
+        QCOMPARE(wire::check(r), QString());
+        r = apiRequest("GET", "/api/areas");
         r.headers << qMakePair(QByteArray(ApiService::kRequestIdHeader), QByteArray("id"));
         QVERIFY(wire::check(r).contains(QStringLiteral("header \"Idempotency-Key\" is not in the contract")));
         // The API client's requests say they carry JSON.

@@ -1,5 +1,5 @@
-// The stand-in's request ids: a POST that repeats the "Idempotency-Key" of an earlier
-// one from the same user on the same route gets the first reply and creates nothing.
+// The stand-in's request ids: a change that repeats the "Idempotency-Key" of an earlier
+// one from the same user on the same route gets the first reply and does nothing again.
 #include "bookings/review_standin.h"
 #include "request_ids.h"
 #include "standin_service.h"
@@ -12,19 +12,26 @@ namespace {
 
 const QPair<QByteArray, QByteArray> kReplayed{QByteArray("Idempotent-Replayed"), QByteArray("true")};
 
-standin::HttpResponse post(standin::StandinService &service, const QByteArray &target, const QJsonObject &body,
-                           const QString &session, const QByteArray &requestId)
+standin::HttpResponse change(standin::StandinService &service, const QByteArray &method, const QByteArray &target,
+                             const QJsonObject &body, const QString &session, const QByteArray &requestId)
 {
     standin::HttpRequest r;
-    r.method = "POST";
+    r.method = method;
     r.target = target;
-    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    if (method != "DELETE")
+        r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     r.headers.append(qMakePair(QByteArray("Cookie"), "auth_session=" + session.toUtf8()));
     if (!requestId.isEmpty())
         r.headers.append(qMakePair(QByteArray(standin::RequestIdMemory::kHeader), requestId));
     const auto reply = service.handle(r);
     return reply ? *reply : standin::HttpResponse::json(404, QJsonObject{});
+}
+
+standin::HttpResponse post(standin::StandinService &service, const QByteArray &target, const QJsonObject &body,
+                           const QString &session, const QByteArray &requestId)
+{
+    return change(service, "POST", target, body, session, requestId);
 }
 
 // How many records the route's list holds for this user.
@@ -121,6 +128,76 @@ private Q_SLOTS:
         QCOMPARE(count(service, list, key, mira), before + 4);
         // The refused request itself may be tried again unchanged: it is run again.
         QCOMPARE(post(service, target, refused, mira, "id-3").status, 400);
+    }
+
+    // Every kind of change is answered once per id: a status change sent again posts
+    // no second closing note, a deletion sent again is still a success.
+    void otherChanges_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("status change with a note")
+            << "sofia.support" << QByteArray("PATCH") << QByteArray("/api/tickets/t-1")
+            << QJsonObject{{"status", "RESOLVED"}, {"resolutionNote", "Cache cleared."}};
+        QTest::newRow("permanent delete") << "ana.admin" << QByteArray("DELETE")
+                                          << QByteArray("/api/bookings/b-cancelled/permanente") << QJsonObject{};
+    }
+    void otherChanges()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QJsonObject, body);
+        standin::StandinService service;
+        const QString session = reviewtest::signIn(service, login);
+        QVERIFY(!session.isEmpty());
+        const auto first = change(service, method, target, body, session, "id-1");
+        QVERIFY2(first.status >= 200 && first.status < 300, first.body.constData());
+        const auto again = change(service, method, target, body, session, "id-1");
+        QCOMPARE(again.status, first.status);
+        QCOMPARE(again.body, first.body);
+        QVERIFY(again.headers.contains(kReplayed));
+        if (method == "PATCH") {
+            int notes = 0;
+            const auto ticket = reviewtest::call(service, "GET", target, {}, session);
+            for (const QJsonValue &m : QJsonDocument::fromJson(ticket.body)["messages"].toArray())
+                notes += m.toObject().value("content").toString() == u"Cache cleared.";
+            QCOMPARE(notes, 1);
+        }
+    }
+
+    // Each account's ids are kept apart and bounded apart: however many ids one caller
+    // sends, another account's retry is still answered from memory.
+    void noCallerPushesOutAnotherAccountsIds()
+    {
+        standin::RequestIdMemory memory([] { return qint64(0); });
+        int ran = 0;
+        const auto route = [&ran]() -> std::optional<standin::HttpResponse> {
+            ++ran;
+            return standin::HttpResponse::json(201, QJsonObject{{"n", ran}});
+        };
+        const auto request = [](const QByteArray &id) {
+            standin::HttpRequest r;
+            r.method = "PATCH";
+            r.target = "/api/tickets/t-1";
+            r.body = "{}";
+            r.headers.append(qMakePair(QByteArray(standin::RequestIdMemory::kHeader), id));
+            return r;
+        };
+        bool handled = false;
+        memory.answer("u-victim", request("mine"), route, handled);
+        for (qsizetype i = 0; i < standin::RequestIdMemory::kMaxKeptPerAccount + 10; ++i)
+            memory.answer("u-flood", request(QByteArray::number(i)), route, handled);
+        QCOMPARE(memory.sizeFor("u-flood"), standin::RequestIdMemory::kMaxKeptPerAccount);
+        const int before = ran;
+        const auto again = memory.answer("u-victim", request("mine"), route, handled);
+        QCOMPARE(ran, before);
+        QVERIFY(again.headers.contains(kReplayed));
+        // The flooder's own oldest ids are the ones forgotten.
+        memory.answer("u-flood", request("0"), route, handled);
+        QCOMPARE(ran, before + 1);
     }
 
     // Ids belong to their user: another user's id that happens to match is theirs.

@@ -212,10 +212,18 @@ const Frame kFrames[] = {
     {"ticket channel: a ticket was read", "tickets", "in", "ticket_read", ""},
 };
 
+constexpr const char *kChangeCarriesAnId =
+    "every other change carries the action's request id too: Qt sends a request again by itself when a kept-alive "
+    "connection closes before the answer, and a status change or deletion done twice must be answered as the first "
+    "(one closing note, no \"not found\" for what was just deleted)";
+
 const HeaderDeparture kHeaderDepartures[] = {
     {"Idempotency-Key", "POST",
      "every POST of the API client carries a request id, so a create whose answer was lost can be sent again without "
      "a second record where the service knows the header; a service that does not know it ignores it"},
+    {"Idempotency-Key", "PUT", kChangeCarriesAnId},
+    {"Idempotency-Key", "PATCH", kChangeCarriesAnId},
+    {"Idempotency-Key", "DELETE", kChangeCarriesAnId},
 };
 
 } // namespace

@@ -11,7 +11,10 @@
 #include "support/standin_fixture.h"
 #include "tickets/media_fakes.h"
 #include "utils/download_file.h"
+#include "services/tickets/ui/playback_watch.h"
+#include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/fullscreen_audio_player.h"
+#include "widgets/tickets/media_controls.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/video_message_preview.h"
 
@@ -105,6 +108,48 @@ private Q_SLOTS:
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > 300, 10000);
         QCOMPARE(player.state(), MediaPlayer::State::playing);
+    }
+
+    // Both chat players on the real backend: where sound plays they play on; where no
+    // sound output exists (as on CI) the backend says it plays while its position
+    // creeps, and the player finds that out, stops and goes back to Play.
+    void playersOnTheRealBackendPlayOrSayTheyCannot_data()
+    {
+        QTest::addColumn<bool>("fullscreen");
+        QTest::newRow("in the bubble") << false;
+        QTest::newRow("full screen") << true;
+    }
+    void playersOnTheRealBackendPlayOrSayTheyCannot()
+    {
+        QFETCH(bool, fullscreen);
+        QWidget window;
+        window.resize(480, 640);
+        const QString url = QUrl::fromLocalFile(audioPath).toString();
+        AudioMessagePlayer *bubble = nullptr;
+        FullscreenAudioPlayer *full = nullptr;
+        if (fullscreen)
+            full = new FullscreenAudioPlayer(url, QStringLiteral("tone.m4a"), &window);
+        else
+            bubble = new AudioMessagePlayer(url, QStringLiteral("tone.m4a"), 3000, false, true, &window);
+        window.show();
+        if (full)
+            QTRY_VERIFY_WITH_TIMEOUT(!full->loading(), 15000);
+        const auto playing = [&] { return full ? full->playing() : bubble->playing(); };
+        const auto position = [&] { return full ? full->position() : bubble->position(); };
+        (full ? full->playButton() : bubble->playButton())->click();
+        QTRY_VERIFY_WITH_TIMEOUT(playing(), 15000);
+        if (QtMediaPlayer().hasSoundOutput()) {
+            QTRY_VERIFY_WITH_TIMEOUT(position() >= 1000, 10000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!playing(), PlaybackWatch::kStallLimitMs * 4);
+        QVERIFY2(position() < 1000, qPrintable(QString::number(position())));
+        if (full) {
+            QCOMPARE(full->noticeText(), QStringLiteral("Error playing audio"));
+            QCOMPARE(full->playButton()->accessibleName(), QStringLiteral("Play"));
+        } else {
+            QCOMPARE(bubble->playButton()->iconName(), QStringLiteral("play_arrow"));
+        }
     }
 
     void fullscreenPlayerShowsTheRealLength()

@@ -207,25 +207,34 @@ private Q_SLOTS:
         QCOMPARE(L10n::tr(QStringLiteral("Error playing audio")), QStringLiteral("Erro ao reproduzir áudio"));
     }
 
-    // Where no sound server runs the player says it plays and never moves: both players
-    // say they cannot play and stop it, and the button goes back to Play. A player that
-    // moves, however slowly, is left alone.
+    // Where no sound server runs the player says it plays and never moves, or creeps a
+    // millisecond per update: both players say they cannot play and stop it, and the
+    // button goes back to Play. A player that plays in step with the clock, pauses and
+    // seeks included, is left alone.
     void aPlayerThatNeverMovesIsStoppedAndSaid()
     {
         window->show();
         auto *inline_ = new AudioMessagePlayer(QStringLiteral("http://127.0.0.2:1/a.mp3"), QStringLiteral("a.mp3"),
-                                               10'000, false, true, window.get());
+                                               60'000, false, true, window.get());
         inline_->playButton()->click();
         auto *fake = players->last();
         fake->emitState(MediaPlayer::State::playing);
-        fake->emitPosition(0);
-        clock->advance(PlaybackWatch::kStallLimitMs - 1);
-        QVERIFY(toastTexts(window.get()).isEmpty());
-        fake->emitPosition(200);
-        clock->advance(PlaybackWatch::kStallLimitMs - 1);
+        qint64 position = 0;
+        fake->emitPosition(position);
+        const auto play = [&](qint64 wallMs, qint64 soundPerUpdate) {
+            for (qint64 t = 0; t < wallMs; t += 100) {
+                clock->advance(100);
+                position += soundPerUpdate;
+                fake->emitPosition(position);
+            }
+        };
+        play(PlaybackWatch::kStallLimitMs * 2, 100);
+        fake->emitPosition(position += 20'000); // a seek forward, then on in step
+        play(PlaybackWatch::kStallLimitMs, 100);
         QVERIFY(toastTexts(window.get()).isEmpty());
         QVERIFY(!fake->calls.contains(QStringLiteral("stop")));
-        clock->advance(1);
+        // Creeping: the position moves at every update, a millisecond at a time.
+        play(PlaybackWatch::kStallLimitMs * 2, 1);
         QCOMPARE(fake->calls.last(), QStringLiteral("stop"));
         QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Error playing audio")});
         QVERIFY(!inline_->playing());
@@ -350,6 +359,32 @@ private Q_SLOTS:
         Q_EMIT players->last()->failed(QStringLiteral("no"));
         QVERIFY(!p.loading());
         QCOMPARE(p.positionText(), QStringLiteral("00:00"));
+    }
+
+    // However tall the viewer, the card keeps its fixed gaps and its own height, in the
+    // middle; in a low one it still fits.
+    void fullscreenCardKeepsItsGaps_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("tall viewer") << 1400;
+        QTest::newRow("low viewer") << 480;
+    }
+    void fullscreenCardKeepsItsGaps()
+    {
+        QFETCH(int, height);
+        FullscreenAudioPlayer p(QStringLiteral("http://127.0.0.2:1/a.m4a"), QStringLiteral("a.m4a"));
+        p.resize(448, height);
+        p.show();
+        players->last()->emitDuration(1000);
+        auto *card = p.findChild<QWidget *>(QStringLiteral("fullscreenAudioCard"));
+        auto *title = p.findChild<QLabel *>(QStringLiteral("fullscreenAudioTitle"));
+        QTRY_VERIFY(card->isVisible());
+        QTRY_COMPARE(card->height(), card->sizeHint().height());
+        QVERIFY2(card->geometry().bottom() < p.height() && card->y() >= 0, qPrintable(QString::number(card->y())));
+        QVERIFY(std::abs(card->y() - (p.height() - card->geometry().bottom() - 1)) <= 1);
+        QCOMPARE(p.playButton()->y() - title->geometry().bottom() - 1, 32);
+        QCOMPARE(p.waveform()->y() - p.playButton()->geometry().bottom() - 1, 32);
+        QCOMPARE(p.seekBar()->y() - p.waveform()->geometry().bottom() - 1, 16);
     }
 
     // A long name takes two lines at most, the second cut with an ellipsis, whether it

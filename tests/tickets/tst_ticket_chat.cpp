@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include "support/wire_contract.h"
 
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -113,6 +114,12 @@ private:
     {
         return User::fromJson(QJsonObject{{"id", "u-user"}, {"email", "ueli.user"}, {"name", "Ueli User"},
                                           {"role", "USER"}, {"roles", QJsonArray{"USER"}},
+                                          {"createdAt", "2025-01-01T00:00:00.000Z"}});
+    }
+    static std::optional<User> sofia()
+    {
+        return User::fromJson(QJsonObject{{"id", "u-support"}, {"email", "sofia.support"}, {"name", "Sofia Support"},
+                                          {"role", "SUPPORT"}, {"roles", QJsonArray{"SUPPORT"}},
                                           {"createdAt", "2025-01-01T00:00:00.000Z"}});
     }
     std::unique_ptr<TicketChatState> openChat(const QString &ticketId = QStringLiteral("t-1"))
@@ -248,7 +255,8 @@ private Q_SLOTS:
         QCOMPARE(isTwin(pending("u-user", pendingText, pendingFile, failed, uploaded), m), twin);
     }
     // Attachments are fetched only from the service itself and GIFs only from the GIF
-    // service's domain; any other address a message names gives nothing to fetch.
+    // service's own scheme, host and port; any other address a message names gives
+    // nothing to fetch.
     void attachmentAddresses_data()
     {
         QTest::addColumn<QString>("fileUrl");
@@ -261,9 +269,21 @@ private Q_SLOTS:
         QTest::newRow("protocol-relative") << "//evil.example/a.png" << "" << "";
         QTest::newRow("no leading slash") << "api/upload/files/k/a.png" << "" << "";
         QTest::newRow("not http") << "file:///etc/passwd" << "" << "";
-        QTest::newRow("GIF from the GIF service") << "https://media.gifhost.example/m/giphy.gif" << gifs
-                                                  << "https://media.gifhost.example/m/giphy.gif";
-        QTest::newRow("other file from the GIF service") << "https://media.gifhost.example/m/a.mp4" << gifs << "";
+        QTest::newRow("GIF from the GIF service") << "https://api.gifhost.example/m/giphy.gif" << gifs
+                                                  << "https://api.gifhost.example/m/giphy.gif";
+        QTest::newRow("GIF at the GIF service's written default port")
+            << "https://api.gifhost.example:443/m/giphy.gif" << gifs << "https://api.gifhost.example:443/m/giphy.gif";
+        QTest::newRow("other file from the GIF service") << "https://api.gifhost.example/m/a.mp4" << gifs << "";
+        QTest::newRow("GIF from a sibling host of the GIF service") << "https://media.gifhost.example/m/giphy.gif"
+                                                                    << gifs << "";
+        QTest::newRow("GIF from another port of the GIF host") << "https://api.gifhost.example:8443/m/giphy.gif"
+                                                               << gifs << "";
+        QTest::newRow("GIF over another scheme") << "http://api.gifhost.example/m/giphy.gif" << gifs << "";
+        QTest::newRow("GIF from a local GIF service") << "http://127.0.0.1:8787/api/gifs/media/a.gif"
+                                                      << "http://127.0.0.1:8787/api/gifs"
+                                                      << "http://127.0.0.1:8787/api/gifs/media/a.gif";
+        QTest::newRow("GIF from another port of a local GIF service") << "http://127.0.0.1:9999/api/gifs/media/a.gif"
+                                                                      << "http://127.0.0.1:8787/api/gifs" << "";
         QTest::newRow("GIF from elsewhere") << "https://evil.example/giphy.gif" << gifs << "";
         QTest::newRow("GIF from a look-alike") << "https://gifhost.example.evil.example/giphy.gif" << gifs << "";
         QTest::newRow("GIF service by number has no siblings") << "http://10.0.0.1/x.gif"
@@ -709,6 +729,21 @@ private Q_SLOTS:
         QCOMPARE(loads, 1);
     }
 
+    // The first load does not wait for the ticket channel: with an opening that gets no
+    // answer, the conversation is there all the same.
+    void theFirstLoadDoesNotWaitForTheChannel()
+    {
+        QObject::disconnect(&m_fixture->server(), &standin::StandinServer::webSocketUpgradeRequested, nullptr, nullptr);
+        standin::HttpResponse silent = standin::HttpResponse::json(200, QJsonObject());
+        silent.delayMs = 60'000;
+        m_fixture->server().scriptNextReply("GET", "/ws", silent);
+        auto chat = std::make_unique<TicketChatState>(QStringLiteral("t-1"), [] { return ueli(); });
+        chat->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->loading() && chat->ticket(), 10'000);
+        QVERIFY(!chat->loadError());
+        QVERIFY(!WebSocketService::instance().isOpen());
+    }
+
     // Events follow the role a person acts in: a support account acting as manager
     // hears no internal note, as its GET shows none; acting as support it does.
     void eventsFollowTheActiveRole()
@@ -816,6 +851,47 @@ private Q_SLOTS:
         QVERIFY(!chat->sendMessage("after close"));
         QVERIFY(!runTask(chat->sendGif("https://g.example/a.gif", "")));
     }
+    // A status change with a note is done once and reported as done, when its answer
+    // was lost (Qt sends it again on its own) and when only the reload after it fails.
+    void aStatusChangeWithANoteIsDoneOnce_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::addColumn<bool>("reloadFails");
+        QTest::newRow("answer lost, sent again") << true << false;
+        QTest::newRow("the reload after it fails") << false << true;
+    }
+    void aStatusChangeWithANoteIsDoneOnce()
+    {
+        QFETCH(bool, answerLost);
+        QFETCH(bool, reloadFails);
+        signIn("sofia.support", "Support#2025x");
+        auto chat = std::make_unique<TicketChatState>(QStringLiteral("t-1"), [] { return sofia(); });
+        chat->start();
+        QTRY_VERIFY(!chat->loading() && chat->ticket());
+        QSignalSpy failed(chat.get(), &TicketChatState::statusFailed);
+        if (answerLost)
+            m_fixture->server().scriptNextReply("PATCH", "/api/tickets/t-1", standin::HttpResponse::droppedAfterHandling());
+        if (reloadFails) // the reload after the change, and one the channel's news of it may start
+            for (int i = 0; i < 2; ++i)
+                m_fixture->server().scriptNextReply("GET", "/api/tickets/t-1",
+                                                    standin::HttpResponse::json(500, QJsonObject{{"error", "Away"}}));
+        runTask(chat->applyStatus(TicketStatus::RESOLVED, QStringLiteral("Cache cleared.")));
+        QVERIFY(chat->isClosed());
+        QVERIFY(!chat->changingStatus());
+        if (reloadFails)
+            QTRY_VERIFY(chat->loadError().has_value());
+        QCOMPARE(failed.size(), 0);
+        int notes = 0;
+        for (const QJsonValue &m : messagesOf("t-1"))
+            notes += m.toObject().value("content").toString() == u"Cache cleared.";
+        QCOMPARE(notes, 1);
+        QSet<QByteArray> ids;
+        for (const auto &r : m_fixture->server().receivedRequests())
+            if (r.method == "PATCH" && r.path() == u"/api/tickets/t-1")
+                ids << r.header(ApiService::kRequestIdHeader);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(!ids.values().first().isEmpty());
+    }
     void channelDropLosesNothingAndDoublesNothing()
     {
         auto chat = openChat();
@@ -907,6 +983,53 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QString token = who == u"user" ? tokenOf("ueli.user", "User#2025xy") : m_supportToken;
         QCOMPARE(as(token, method, path, body).status, status);
+    }
+    // The stand-in takes a GIF message only at its own scheme, host and port, as its
+    // socket knows them: the Host header the sender writes decides nothing.
+    void standInKnowsItsGifAddressWithoutTheHostHeader_data()
+    {
+        QTest::addColumn<QString>("host");    // the Host header sent
+        QTest::addColumn<QString>("fileUrl"); // "<base>" and "<other port>" stand for the stand-in's own
+        QTest::addColumn<int>("status");
+        QTest::newRow("own address, true Host") << "<authority>" << "<base>/api/gifs/media/thanks.gif" << 201;
+        QTest::newRow("own address, forged Host") << "evil.example" << "<base>/api/gifs/media/thanks.gif" << 201;
+        QTest::newRow("the forged Host's address") << "evil.example" << "http://evil.example/api/gifs/media/thanks.gif"
+                                                   << 400;
+        QTest::newRow("own host, another port") << "<other port>" << "http://<other port>/api/gifs/media/thanks.gif"
+                                                << 400;
+        QTest::newRow("own address over https") << "<authority>" << "https://<authority>/api/gifs/media/thanks.gif"
+                                                << 400;
+    }
+    void standInKnowsItsGifAddressWithoutTheHostHeader()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, fileUrl);
+        QFETCH(int, status);
+        const QUrl base(m_fixture->baseUrl());
+        const QString authority = base.host() + u':' + QString::number(base.port());
+        const QString otherPort = base.host() + u':' + QString::number(base.port() == 65535 ? 1 : base.port() + 1);
+        const auto fill = [&](QString text) {
+            return text.replace("<base>", m_fixture->baseUrl())
+                .replace("<authority>", authority)
+                .replace("<other port>", otherPort);
+        };
+        const QByteArray body = QJsonDocument(QJsonObject{
+            {"attachments", QJsonArray{QJsonObject{{"fileName", "giphy.gif"}, {"fileUrl", fill(fileUrl)},
+                                                   {"fileSize", 0}, {"mimeType", "image/gif"}}}}})
+                                    .toJson(QJsonDocument::Compact);
+        const QString token = tokenOf("ueli.user", "User#2025xy");
+        // Written by hand, as a forger would: not one of the client's requests.
+        const wire::OffContract forged("a forged Host header", {});
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        QVERIFY(socket.waitForConnected(10'000));
+        socket.write("POST /api/tickets/t-1/messages HTTP/1.1\r\nHost: " + fill(host).toUtf8()
+                     + "\r\nContent-Type: application/json\r\nCookie: auth_session=" + token.toUtf8()
+                     + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n"), 10'000);
+        QCOMPARE(answer.split(' ').value(1).toInt(), status);
     }
     void standInNeverSendsInternalNotesToTheAuthor()
     {

@@ -25,6 +25,7 @@
 #include "widgets/tickets/chat_image.h"
 #include "widgets/common/contrast.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/tickets/media_fullscreen_viewer.h"
 #include "widgets/tickets/ticket_chat_list.h"
 #include "widgets/tickets/ticket_chat_view.h"
@@ -741,6 +742,124 @@ private Q_SLOTS:
         const QMargins padding = card->layout()->contentsMargins();
         QTRY_COMPARE(thumbnail->width(), card->width() - padding.left() - padding.right());
         QVERIFY(card->width() <= chat->conversation()->viewport()->width());
+    }
+
+    // The opening card is as tall as its contents at the card's own width: a long
+    // description wraps whole, and the document rows come under the pictures, in the
+    // requester's chat and the staff's, wide and narrow.
+    void theOpeningCardShowsItsWholeDescription_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("1270, requester, one picture") << 1270 << false << 1;
+        QTest::newRow("1270, staff, two pictures") << 1270 << true << 2;
+        QTest::newRow("560, requester, two pictures") << 560 << false << 2;
+        QTest::newRow("560, staff, one picture") << 560 << true << 1;
+    }
+    void theOpeningCardShowsItsWholeDescription()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, staff);
+        QFETCH(int, pictures);
+        const QString description = QStringLiteral(
+            "The projector in the main hall shows no picture since this morning. We tried both cables and the spare "
+            "remote control. The screen stays blue with a small warning sign in the corner. The event starts at nine "
+            "tomorrow and the speakers need slides. Could someone from the technical team come and look at it today?");
+        QJsonArray attachments;
+        for (int i = 0; i < pictures; ++i) {
+            const QJsonObject u = runTask(ApiService::instance().uploadAttachment(
+                testsupport::pngBytes(QSize(64, 48)), QStringLiteral("hall-%1.png").arg(i)));
+            attachments.append(QJsonObject{{"fileName", u["filename"]}, {"fileUrl", u["url"]}, {"fileSize", u["size"]},
+                                           {"mimeType", u["type"]}});
+        }
+        const QJsonObject doc = runTask(ApiService::instance().uploadAttachment("text", "wiring.pdf"));
+        attachments.append(QJsonObject{{"fileName", doc["filename"]}, {"fileUrl", doc["url"]}, {"fileSize", doc["size"]},
+                                       {"mimeType", doc["type"]}});
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Projector"}, {"description", description}, {"category", "BUG"},
+                                        {"priority", "HIGH"}, {"attachments", attachments}}));
+        if (staff)
+            signIn("sofia.support", "Support#2025x");
+        auto host = window(false, width);
+        TicketChatView *chat = open(host.get(), created["id"].toString(), staff);
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = chat->findChild<QWidget *>("ticketOpeningCard")) && card->isVisible());
+        QLabel *text = nullptr;
+        for (QLabel *l : card->findChildren<QLabel *>())
+            if (l->text() == description)
+                text = l;
+        QVERIFY(text);
+        QTRY_VERIFY2(text->height() >= text->heightForWidth(text->width()),
+                     qPrintable(QStringLiteral("%1 < %2 at %3").arg(text->height()).arg(text->heightForWidth(text->width())).arg(text->width())));
+        // The card ends inside its row, the row above the first message.
+        QWidget *row = chat->findChild<QWidget *>("ticketChatTop");
+        QVERIFY(row);
+        QVERIFY(card->mapTo(row, QPoint(0, card->height())).y() <= row->height());
+        auto *document = card->findChild<QPushButton *>("openingAttachment");
+        QVERIFY(document);
+        for (QWidget *picture : card->findChildren<QWidget *>("openingThumbnail"))
+            QVERIFY2(document->y() >= picture->mapTo(card, QPoint(0, picture->height())).y(),
+                     qPrintable(QStringLiteral("document at %1, picture ends at %2")
+                                    .arg(document->y())
+                                    .arg(picture->mapTo(card, QPoint(0, picture->height())).y())));
+        QVERIFY(text->mapTo(card, QPoint(0, text->height())).y() <= document->y());
+    }
+
+    // A picture opened with the mouse and closed with Escape gives the keyboard back to
+    // its message in the conversation, not to the window's next control.
+    void escapeFromTheViewerReturnsToThePicture()
+    {
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), "t-1");
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        TicketChatList *list = chat->conversation();
+        const int row = chat->messageRow("m-chat-1");
+        list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+        QWidget *picture = nullptr;
+        QTRY_VERIFY(chat->messageWidget("m-chat-1")
+                    && (picture = chat->messageWidget("m-chat-1")->findChild<QWidget *>("attachmentImage"))
+                    && picture->isVisible());
+        QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+        MediaFullscreenViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = host->findChild<MediaFullscreenViewer *>()) && viewer->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget()
+                    && (QApplication::focusWidget() == viewer || viewer->isAncestorOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!host->findChild<MediaFullscreenViewer *>());
+        QTRY_VERIFY2(QApplication::focusWidget()
+                         && (QApplication::focusWidget() == list || list->isAncestorOf(QApplication::focusWidget())),
+                     QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+        QCOMPARE(list->currentIndex().row(), row);
+    }
+
+    // The skin tones' list that has not popped up is nothing a screen reader meets as
+    // shown, whether the emoji panel is shut or open.
+    void theShutToneListIsNotShown()
+    {
+        auto host = window(false, 900);
+        TicketChatView *chat = open(host.get(), "t-1");
+        KeyboardAccess::install();
+        const QString hand = QStringLiteral("\u270B");
+        const auto shownTones = [&] {
+            QStringList out;
+            std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *face, int depth) {
+                if (!face || !face->isValid() || depth > 60)
+                    return;
+                if (!face->state().invisible && face->role() != QAccessible::ComboBox
+                    && face->text(QAccessible::Name).startsWith(hand))
+                    out << face->text(QAccessible::Name);
+                for (int i = 0; i < face->childCount(); ++i)
+                    walk(face->child(i), depth + 1);
+            };
+            walk(QAccessible::queryAccessibleInterface(chat->emojiPanel()), 0);
+            return out;
+        };
+        QVERIFY2(shownTones().isEmpty(), qPrintable(shownTones().join(u' ')));
+        chat->toggleEmojiPanel();
+        QTRY_VERIFY(chat->emojiPanel()->isVisible());
+        QVERIFY2(shownTones().isEmpty(), qPrintable(shownTones().join(u' ')));
     }
 
     // The emoji panel draws with the colour emoji font the app installs.

@@ -217,6 +217,47 @@ private Q_SLOTS:
                  TicketList::EventEffect::none);
     }
 
+    // Reads only go forward: a list taken before a read receipt keeps the read, from
+    // the list it replaces or from the channel's news heard meanwhile.
+    void readsOnlyGoForward_data()
+    {
+        QTest::addColumn<QJsonArray>("fresh");  // the messages of the reply
+        QTest::addColumn<QJsonObject>("heard"); // a read event heard while it was on its way
+        QTest::addColumn<int>("unread");
+        const QJsonArray unread{message("m1", "a", "support", kNow), message("m2", "a", "support", kNow.addSecs(5))};
+        const QJsonObject readM1{{"type", "message_read"},
+                                 {"data", QJsonObject{{"ticketId", "a"}, {"messageId", "m1"},
+                                                      {"readAt", kNow.addSecs(90).toString(Qt::ISODateWithMs)}}}};
+        const QJsonObject wholeTicketRead{
+            {"type", "ticket_read"},
+            {"data", ticketJson("a", "RESOLVED", kNow, {message("m1", "a", "support", kNow, true),
+                                                         message("m2", "a", "support", kNow.addSecs(5), true)})}};
+        QTest::newRow("a message read while the reply was on its way") << unread << readM1 << 1;
+        QTest::newRow("the whole ticket read meanwhile") << unread << wholeTicketRead << 0;
+        QTest::newRow("nothing heard") << unread << QJsonObject{{"type", "ticket_updated"}} << 2;
+        QTest::newRow("a reply that knows the read already")
+            << QJsonArray{message("m1", "a", "support", kNow, true), message("m2", "a", "support", kNow.addSecs(5))}
+            << readM1 << 1;
+    }
+    void readsOnlyGoForward()
+    {
+        QFETCH(QJsonArray, fresh);
+        QFETCH(QJsonObject, heard);
+        QFETCH(int, unread);
+        QList<Ticket> list{ticket("a", "RESOLVED", kNow, fresh)};
+        TicketList::keepReads(list, TicketList::readsOf(heard));
+        QCOMPARE(TicketList::unreadCount(list[0], "me"), unread);
+        // A read time the reply has is its own.
+        if (fresh[0].toObject().contains("readAt"))
+            QCOMPARE(list[0].messages()[0].readAt()->toString(Qt::ISODateWithMs),
+                     fresh[0].toObject().value("readAt").toString());
+        // A ticket put in place of the listed one keeps what the list had read.
+        QList<Ticket> shown{ticket("a", "RESOLVED", kNow, {message("m1", "a", "support", kNow, true),
+                                                            message("m2", "a", "support", kNow.addSecs(5), true)})};
+        QVERIFY(TicketList::replaceTicket(shown, ticket("a", "RESOLVED", kNow, fresh)));
+        QCOMPARE(TicketList::unreadCount(shown[0], "me"), 0);
+    }
+
     void ticketBody()
     {
         TicketForm::Draft draft;

@@ -170,6 +170,14 @@ private Q_SLOTS:
             QWidget *dialog = nullptr;
             QTRY_VERIFY((dialog = window->findChild<QWidget *>(QStringLiteral("ticketClosingDialog")))
                         && dialog->isVisible());
+            // A screen reader announces the dialog by its title.
+            QAccessibleInterface *layer = nullptr;
+            for (QWidget *w = dialog; w && !layer; w = w->parentWidget())
+                if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+                    face && face->role() == QAccessible::Dialog)
+                    layer = face;
+            QVERIFY(layer);
+            QCOMPARE(layer->text(QAccessible::Name), shownLabel);
             if (!note.isEmpty())
                 dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketClosingNote"))->setPlainText(note);
             dialog->findChild<QPushButton *>(QStringLiteral("ticketClosingConfirm"))->click();

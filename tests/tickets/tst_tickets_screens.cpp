@@ -33,6 +33,7 @@
 #include "media_fakes.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -504,6 +505,44 @@ private Q_SLOTS:
         QVERIFY(!error->isVisible());
     }
 
+    // The requester reads a message while the list reloads (as after a status change):
+    // the reload's reply, written before the read, brings no unread mark back.
+    void aReadDuringAReloadLeavesNoUnreadMark()
+    {
+        signInApp("ueli.user");
+        TicketInbox *view = openInbox();
+        QTRY_VERIFY(sockets->openCount(standin::StandinWebSockets::Channel::Ticket) >= 1);
+        const QString ueli = reviewtest::signIn(*service, "ueli.user");
+        const auto unread = [&] {
+            for (const Ticket &t : view->tickets())
+                if (t.id() == u"t-1")
+                    return TicketList::unreadCount(t, QStringLiteral("u-user"));
+            return -1;
+        };
+        const int before = unread();
+        QVERIFY(before >= 1);
+        // The reload's reply, taken before the read and held back until after it.
+        standin::HttpResponse stale = reviewtest::call(*service, "GET", "/api/tickets", {}, ueli);
+        QString unreadId;
+        for (const QJsonValue &t : QJsonDocument::fromJson(stale.body).array())
+            if (t["id"] == "t-1")
+                for (const QJsonValue &m : t["messages"].toArray())
+                    if (unreadId.isEmpty() && m["author"]["id"] != "u-user" && !m.toObject().contains("readAt"))
+                        unreadId = m["id"].toString();
+        QVERIFY(!unreadId.isEmpty());
+        stale.delayMs = 800;
+        fx->server().scriptNextReply("GET", "/api/tickets", stale);
+        QSignalSpy loaded(view, &TicketInbox::loadFinished);
+        AppStart::runDetached(view->_loadTickets());
+        sockets->push(QJsonObject{{"type", "message_read"},
+                                  {"data", QJsonObject{{"ticketId", "t-1"}, {"messageId", unreadId},
+                                                       {"readAt", "2026-01-15T12:00:00.000Z"}}}},
+                      "u-user");
+        QTRY_COMPARE(unread(), before - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10'000);
+        QCOMPARE(unread(), before - 1);
+    }
+
     void aNewTicketAppearsLiveInTheStaffInbox()
     {
         signInApp("sofia.support");
@@ -555,6 +594,23 @@ private Q_SLOTS:
         QCOMPARE(int(view->tickets().size()), before + 1);
         QCOMPARE(view->tickets().first().id(), id);
         QCOMPARE(view->tickets().first().attachments().size(), 1);
+        // A screen reader meets the rows in the order they are drawn, the new one first.
+        QWidget *host = view->rowFor(id)->parentWidget();
+        const auto order = [&] {
+            QList<QWidget *> drawn;
+            for (QWidget *w : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && (qobject_cast<TicketRow *>(w) || qobject_cast<ArchivedHeaderRow *>(w)))
+                    drawn << w;
+            QList<QWidget *> read;
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(host);
+            for (int i = 0; list && i < list->childCount(); ++i)
+                if (QAccessibleInterface *c = list->child(i); c && drawn.contains(c->object()))
+                    read << static_cast<QWidget *>(c->object());
+            std::sort(drawn.begin(), drawn.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            return qMakePair(read, drawn);
+        };
+        QTRY_VERIFY(!order().second.isEmpty() && order().second.first() == view->rowFor(id));
+        QCOMPARE(order().first, order().second);
     }
 
     void theCreateFormSkipsAFailedUpload()
@@ -933,6 +989,33 @@ private Q_SLOTS:
         QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
     }
 
+    // On a narrow window the conversation on the ticket page shows its own back arrow
+    // (it is given no callback): it closes the page, opened directly or from the list.
+    void theChatsArrowClosesTheTicketPage_data()
+    {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::newRow("opened directly") << false;
+        QTest::newRow("opened from the list") << true;
+    }
+    void theChatsArrowClosesTheTicketPage()
+    {
+        QFETCH(bool, fromTheList);
+        chatBuilder = TicketChatView::chatBuilder();
+        signInApp("ueli.user", {480, 800});
+        if (fromTheList) {
+            openInbox();
+            nav->push("/app/support/t-1");
+        } else {
+            nav->go("/app/support/t-1");
+        }
+        auto *screen = page<TicketDetailScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY((back = screen->findChild<QAbstractButton *>("ticketChatBack")) && back->isVisible());
+        back->click();
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/support"));
+    }
+
     void theTicketPageWithoutItsHeader()
     {
         chatBuilder = {};
@@ -1268,6 +1351,37 @@ private Q_SLOTS:
         QVERIFY2(ring.right() < textLeft, qPrintable(QStringLiteral("%1 / %2").arg(ring.right()).arg(textLeft)));
         *held = false;
         QTRY_COMPARE(requests("POST", "/api/tickets").size(), 1);
+    }
+
+    // A file chosen with the mouse in the picker gives the keyboard back to the button
+    // that opened it, however its words changed ("Add Media" became "Add More").
+    void aPickedFileGivesTheKeyboardBackToTheAddButton()
+    {
+        auto picker = std::make_shared<fakes::FakeFilePicker>();
+        FilePicker::setInstance(picker);
+        const auto restore = qScopeGuard([] { FilePicker::setInstance(nullptr); });
+        QTemporaryDir dir;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(dir.filePath("desk.png")));
+        picker->answer = dir.filePath("desk.png");
+        signInApp("ueli.user");
+        openInbox();
+        nav->push("/app/support/create");
+        auto *form = page<CreateTicketScreen>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->detectionDone());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (int round = 1; round <= 2; ++round) {
+            QTest::mouseClick(form->addButton(), Qt::LeftButton);
+            QWidget *option = nullptr;
+            QTRY_VERIFY((option = window->findChild<QWidget *>("pickImage")) && option->isVisible());
+            QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+            QTRY_COMPARE(int(form->pickedFiles().size()), round);
+            QTRY_VERIFY(!window->findChild<QWidget *>("attachmentPickerDialog"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->addButton()));
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "screens/badges/badges_screen.h"
 #include "screens/bookings/image_viewer_screen.h"
 #include "screens/bookings/reschedule_drawer.h"
+#include "services/api_exceptions.h"
 #include "services/api_service.h"
 #include "services/areas/readiness_rules.h"
 #include "services/badges/badge_rules.h"
@@ -1115,10 +1116,34 @@ QCoro::Task<void> BookingDetailsScreen::_handleExcluirDefinitivo()
     const QVariant answer = co_await std::move(asked);
     if (!self || !answer.isValid())
         co_return;
+    const QString requestId = actionRequestId(QStringLiteral("delete"));
     auto deleting = sendAction(trd(ORV_TR_NOOP("Delete permanently")),
-                               [id] { return ApiService::instance().excluirAgendamentoDefinitivo(id); },
+                               [self, id, requestId] {
+                                   return self->deletePermanently(id, requestId);
+                               },
                                trd(ORV_TR_NOOP("Booking deleted permanently")), ToastType::success, QString());
     co_await std::move(deleting);
+}
+
+QCoro::Task<QJsonObject> BookingDetailsScreen::deletePermanently(QString id, QString requestId)
+{
+    QPointer<BookingDetailsScreen> self(this);
+    const bool afterLoss = m_deleteAnswerLost;
+    try {
+        auto call = ApiService::instance().excluirAgendamentoDefinitivo(id, requestId);
+        co_return co_await std::move(call);
+    } catch (const ApiException &e) {
+        // A service that does not replay the id answers the repeat with "not found":
+        // the booking is gone, which is what the user asked for.
+        if (afterLoss && e.status() == 404)
+            co_return QJsonObject();
+        throw;
+    } catch (const TransportException &) {
+        // Sent, but no answer came: the booking may be deleted already.
+        if (self)
+            self->m_deleteAnswerLost = true;
+        throw;
+    }
 }
 
 void BookingDetailsScreen::_enterEditMode()

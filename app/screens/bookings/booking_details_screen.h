@@ -96,6 +96,9 @@ private:
                                  ToastType successType, QString errorTemplate);
     void press(const BookingDetails::DetailsButton &buttonSpec);
     QString actionRequestId(const QString &action);
+    // The permanent delete under the action's id. After an attempt whose answer was
+    // lost, a "not found" for this booking is the deletion that attempt made.
+    QCoro::Task<QJsonObject> deletePermanently(QString id, QString requestId);
     void setBusy(bool busy, const QString &label);
     void rebuild();
     void buildView(QVBoxLayout *column, const Booking &b);
@@ -127,6 +130,7 @@ private:
     KeptControl m_returnTo;           // where the keyboard goes once the body has settled
     KeptControl m_pressed;            // the action last pressed while it had the keyboard
     QHash<QString, QString> m_actionRequestIds; // kind of decision -> its request id
+    bool m_deleteAnswerLost = false;
     QList<QPair<BookingDetails::DetailsAction, QPushButton *>> m_buttons;
     QPointer<PullToRefresh> m_pull;   // may go first, with the scroll area it watches
     QPointer<QWidget> _header;       // lives on the scroll area's viewport, not in the body

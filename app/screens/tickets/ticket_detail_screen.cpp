@@ -195,10 +195,8 @@ void TicketDetailScreen::goBack()
     Navigator *nav = NavigationService::instance().context();
     if (!nav)
         return;
-    auto *root = dynamic_cast<RootNavigator *>(nav);
-    const KeyedShell *shell = root ? root->currentShell() : nullptr;
-    if (shell && shell->pageArea() && shell->pageArea()->pages().size() > 1)
-        nav->pop();
+    if (auto *root = dynamic_cast<RootNavigator *>(nav))
+        root->closePage(QStringLiteral("/app/support"));
     else
-        nav->go(QStringLiteral("/app/support"));
+        nav->pop();
 }

@@ -113,9 +113,9 @@ QCoro::Task<QJsonObject> ApiService::userRescheduleBooking(const QString &id, co
                 requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString &id)
+QCoro::Task<QJsonObject> ApiService::excluirAgendamentoDefinitivo(const QString &id, const QString &requestId)
 {
-    return deleteResource(QStringLiteral("/api/bookings/%1/permanente").arg(seg(id)));
+    return deleteResource(QStringLiteral("/api/bookings/%1/permanente").arg(seg(id)), requestId);
 }
 
 QCoro::Task<QByteArray> ApiService::getBookingCalendarFile(const QString &id)

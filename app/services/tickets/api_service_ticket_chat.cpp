@@ -42,10 +42,11 @@ QCoro::Task<QJsonObject> ApiService::sendTicketRecording(const QString &ticketId
 }
 
 QCoro::Task<QJsonObject> ApiService::changeTicketStatus(const QString &ticketId, const QString &status,
-                                                        std::optional<QString> resolutionNote)
+                                                        std::optional<QString> resolutionNote,
+                                                        const QString &requestId)
 {
     QJsonObject body{{QStringLiteral("status"), status}};
     if (resolutionNote)
         body.insert(QStringLiteral("resolutionNote"), *resolutionNote);
-    return patch(ticketPath(ticketId), body);
+    return patch(ticketPath(ticketId), body, requestId);
 }

@@ -5,7 +5,6 @@
 #include "l10n/l10n.h"
 
 #include <QStringList>
-#include <QHostAddress>
 #include <QUrl>
 
 #include <algorithm>
@@ -150,25 +149,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
 }
 
-// The domain of the GIF service (its last two labels): its pictures are served by
-// sibling hosts of the search address.
-bool onGifService(const QUrl &url)
-{
-    const QUrl gif(GifConfig::baseUrl());
-    const QString gifHost = gif.host().toLower();
-    const QString host = url.host().toLower();
-    if (gifHost.isEmpty())
-        return false;
-    // An address by number has no siblings.
-    if (!QHostAddress(gifHost).isNull() || gifHost.startsWith(u'['))
-        return host == gifHost;
-    const QStringList labels = gifHost.split(u'.');
-    if (labels.size() < 2)
-        return host == gifHost;
-    const QString domain = labels.mid(labels.size() - 2).join(u'.');
-    return host == domain || host.endsWith(u'.' + domain);
-}
-
 } // namespace
 
 QString attachmentUrl(const QString &fileUrl)
@@ -186,7 +166,10 @@ QString attachmentUrl(const QString &fileUrl)
         return {};
     if (sameOrigin(url, QUrl(ApiConfig::baseUrl())))
         return fileUrl;
-    if (url.path().toLower().endsWith(u".gif") && onGifService(url))
+    // GIFs only at the GIF service's own scheme, host and port: neither a sibling host
+    // of its domain nor another port of its host.
+    const QUrl gif(GifConfig::baseUrl());
+    if (url.path().toLower().endsWith(u".gif") && !gif.host().isEmpty() && sameOrigin(url, gif))
         return fileUrl;
     return {};
 }

@@ -97,23 +97,25 @@ void TicketChatState::start()
         AppStart::runDetached(loadTicketAndMessages());
         return;
     }
+    // The load goes first and never waits for the channel, whose opening may take as
+    // long as the network lets it; events heard while the load runs are merged into its
+    // result.
     m_subscribed = true;
     m_channel = connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this,
                         &TicketChatState::handleEvent);
-    // The first load waits for the channel's opening attempt, so that nothing sent in
-    // between is missed and the opening does not load a second time.
+    AppStart::runDetached(loadTicketAndMessages());
     AppStart::runDetached([](QPointer<TicketChatState> self, QString user) -> QCoro::Task<void> {
         co_await WebSocketService::instance().connect(user);
         if (!self)
             co_return;
         // Events sent while the channel was down are lost: a channel that opens again
-        // reloads the conversation (merging by id keeps nothing twice).
+        // reloads the conversation (merging by id keeps nothing twice). Its first
+        // opening is not such a return: the load above covers it.
         self->m_reopen = connect(&WebSocketService::instance(), &WebSocketService::opened, self.data(),
                                  [raw = self.data()] {
                                      if (raw->m_ticket)
                                          AppStart::runDetached(raw->loadTicketAndMessages());
                                  });
-        co_await self->loadTicketAndMessages();
     }(QPointer<TicketChatState>(this), *id));
 }
 
@@ -790,11 +792,18 @@ QCoro::Task<void> TicketChatState::applyStatus(TicketStatus status, std::optiona
     std::optional<QString> failure;
     // A failure that ended the session shows nothing: the sign-in page says it all.
     bool ended = false;
+    // One id for the change the user asked for, kept until it is answered: a retry after
+    // a lost answer (by Qt or by the user) is the same change, and the service posts its
+    // closing note once.
+    if (m_statusRequestId.isEmpty())
+        m_statusRequestId = ApiService::newRequestId();
     try {
-        auto pending = ApiService::instance().changeTicketStatus(m_ticketId, QString(json::toWire(status)), recado);
+        auto pending = ApiService::instance().changeTicketStatus(m_ticketId, QString(json::toWire(status)), recado,
+                                                                 m_statusRequestId);
         const QJsonObject reply = co_await std::move(pending);
         if (!self)
             co_return;
+        m_statusRequestId.clear();
         const Ticket updated = Ticket::fromJson(reply);
         m_ticket = updated;
         m_changingStatus = false;
@@ -802,13 +811,11 @@ QCoro::Task<void> TicketChatState::applyStatus(TicketStatus status, std::optiona
         Q_EMIT ticketUpdated(updated);
         if (!self)
             co_return;
-        if (recado) {
+        // The change is done; a reload that fails now is the load's own failure, shown
+        // as every load's is, never as a failed status change.
+        if (recado)
             co_await loadTicketAndMessages();
-            if (!self)
-                co_return;
-            if (m_loadError)
-                failure = m_loadError;
-        }
+        co_return;
     } catch (...) {
         failure = mensagemDeErro(std::current_exception());
         ended = sessionEnd(std::current_exception());

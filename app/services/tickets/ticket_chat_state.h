@@ -159,6 +159,7 @@ private:
     bool m_otherTyping = false;
     bool m_otherRecording = false;
     bool m_changingStatus = false;
+    QString m_statusRequestId;
     QString m_lastText;
     qint64 m_lastPendingMs = 0;
     QTimer *m_typingRepeat;

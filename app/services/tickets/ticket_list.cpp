@@ -173,16 +173,27 @@ EventEffect addMessage(QList<Ticket> &tickets, const QJsonValue &data)
     return EventEffect::changed;
 }
 
-EventEffect markRead(QList<Ticket> &tickets, const QJsonObject &data)
+std::optional<std::pair<QString, QDateTime>> readMarkOf(const QJsonObject &data)
 {
     const QJsonValue ticketId = data.value(QStringLiteral("ticketId"));
     const QJsonValue messageId = data.value(QStringLiteral("messageId"));
     const QJsonValue readAt = data.value(QStringLiteral("readAt"));
     if (!ticketId.isString() || !messageId.isString() || !readAt.isString())
-        return EventEffect::none;
+        return std::nullopt;
     const QDateTime at = QDateTime::fromString(readAt.toString(), Qt::ISODateWithMs);
     if (!at.isValid())
+        return std::nullopt;
+    return std::make_pair(messageId.toString(), at);
+}
+
+EventEffect markRead(QList<Ticket> &tickets, const QJsonObject &data)
+{
+    const auto read = readMarkOf(data);
+    if (!read)
         return EventEffect::none;
+    const QJsonValue ticketId = data.value(QStringLiteral("ticketId"));
+    const QJsonValue messageId = data.value(QStringLiteral("messageId"));
+    const QDateTime at = read->second;
     const int i = indexOf(tickets, ticketId.toString());
     if (i < 0)
         return EventEffect::none;
@@ -250,9 +261,59 @@ bool replaceTicket(QList<Ticket> &tickets, const Ticket &ticket)
     const int i = indexOf(tickets, ticket.id());
     if (i < 0)
         return false;
+    const ReadTimes known = readTimes({tickets[i]});
     tickets[i] = ticket;
+    keepReads(tickets, known);
     sortTickets(tickets);
     return true;
+}
+
+ReadTimes readTimes(const QList<Ticket> &tickets)
+{
+    ReadTimes out;
+    for (const Ticket &t : tickets)
+        for (const TicketMessage &m : t.messages())
+            if (m.readAt())
+                out.insert(m.id(), *m.readAt());
+    return out;
+}
+
+ReadTimes readsOf(const QJsonObject &event)
+{
+    const QString type = event.value(QStringLiteral("type")).toString();
+    const QJsonValue data = event.value(QStringLiteral("data"));
+    if (type == u"message_read") {
+        const auto read = readMarkOf(data.toObject());
+        return read ? ReadTimes{{read->first, read->second}} : ReadTimes{};
+    }
+    if (type == u"ticket_read" && data.isObject()) {
+        try {
+            return readTimes({Ticket::fromJson(data.toObject())});
+        } catch (const std::exception &) {
+        }
+    }
+    return {};
+}
+
+void keepReads(QList<Ticket> &tickets, const ReadTimes &known)
+{
+    if (known.isEmpty())
+        return;
+    for (Ticket &t : tickets) {
+        QList<TicketMessage> messages = t.messages();
+        bool changed = false;
+        for (TicketMessage &m : messages) {
+            const auto at = known.constFind(m.id());
+            if (m.readAt() || at == known.cend())
+                continue;
+            QJsonObject json = m.toJson();
+            json.insert(QStringLiteral("readAt"), at->toUTC().toString(Qt::ISODateWithMs));
+            m = TicketMessage::fromJson(json);
+            changed = true;
+        }
+        if (changed)
+            t = withMessages(t, messages);
+    }
 }
 
 } // namespace TicketList

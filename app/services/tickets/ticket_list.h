@@ -3,11 +3,13 @@
 #include "models/ticket.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Rules of the ticket lists (the requester's conversations and the staff inbox): what
 // counts as archived, unread and recent, the order, the rows with their archived
@@ -64,6 +66,18 @@ enum class EventEffect {
 EventEffect applyEvent(QList<Ticket> &tickets, const QJsonObject &event);
 
 // Replaces the ticket with the same id (the list is reordered); false when absent.
+// Read marks the list holds already are kept (see keepReads).
 bool replaceTicket(QList<Ticket> &tickets, const Ticket &ticket);
+
+// A message, once read, stays read: a reply taken before its read receipt (a reload
+// that overlapped the read, a conversation loaded just before it marked its messages)
+// must not bring its unread count back. Every read time known from `known` (message id
+// to time read) is put on the messages of `tickets` that lack one.
+using ReadTimes = QHash<QString, QDateTime>;
+ReadTimes readTimes(const QList<Ticket> &tickets);
+// The read times an event of the channel tells ("message_read", "ticket_read"); empty
+// for the others.
+ReadTimes readsOf(const QJsonObject &event);
+void keepReads(QList<Ticket> &tickets, const ReadTimes &known);
 
 } // namespace TicketList

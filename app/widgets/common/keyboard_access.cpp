@@ -260,13 +260,14 @@ public:
         s.editable = combo()->isEditable();
         return s;
     }
-    // The line (when it can be typed in) and the list that pops up.
+    // The line (when it can be typed in) and the list while it has popped up. Shut, the
+    // list is no part of what shows: its entries would be read as shown, every one.
     QList<QWidget *> parts() const
     {
         QList<QWidget *> out;
         if (combo()->isEditable() && combo()->lineEdit())
             out << combo()->lineEdit();
-        if (combo()->view())
+        if (combo()->view() && combo()->view()->isVisible())
             out << combo()->view();
         return out;
     }

@@ -150,7 +150,12 @@ FullscreenAudioPlayer::FullscreenAudioPlayer(QString fileUrl, QString fileName, 
     m_notice->hide();
     col->addWidget(m_notice);
 
+    // The card keeps its own height, the gaps above fixed, and stands in the middle of
+    // whatever height the viewer gives it.
+    m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    outer->addStretch(1);
     outer->addWidget(m_card);
+    outer->addStretch(1);
     m_card->hide();
 
     retranslate();

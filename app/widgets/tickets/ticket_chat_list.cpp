@@ -894,6 +894,14 @@ void TicketChatList::returnToRow(int row, Qt::FocusReason reason)
 bool TicketChatList::eventFilter(QObject *watched, QEvent *event)
 {
     auto *control = qobject_cast<QWidget *>(watched);
+    // A control of a message that takes the keyboard (a picture clicked) makes that
+    // message the current one: the conversation takes the keyboard back there when what
+    // the control opened closes.
+    if (event->type() == QEvent::FocusIn && control && viewport()->isAncestorOf(control)) {
+        if (const int row = rowOf(control); row >= 0 && currentIndex().row() != row)
+            selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+        return QListView::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || !control || !viewport()->isAncestorOf(control))
         return QListView::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -6,6 +6,8 @@
 #include "platform/reduced_motion.h"
 #include "providers/auth_provider.h"
 #include "services/navigation_service.h"
+#include "widgets/common/focus_keeper.h"
+#include "services/ui/router/root_navigator.h"
 #include "services/tickets/ticket_chat_state.h"
 #include "services/tickets/ui/voice_recording.h"
 #include "utils/responsive_helper.h"
@@ -534,6 +536,9 @@ void TicketChatView::buildContent()
     hooks.open = [this](const TicketAttachment &a) { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); };
     m_list = new TicketChatList(m_state, std::move(hooks), m_conversation);
     m_list->setObjectName(QStringLiteral("chat-") + m_ticketId);
+    // A control inside a message (a picture opened in the viewer) is no Tab stop of its
+    // own: what it opened gives the keyboard back to the conversation, on that message.
+    FocusKeeper::markHolder(m_list);
     m_conversation->addWidget(m_list);
     new PullToRefresh(m_list, [this] { return m_showsEmpty; }, [this] { reload(); });
     column->addWidget(m_conversation, 1);
@@ -577,8 +582,23 @@ QWidget *TicketChatView::buildHeader()
             m_onBack();
             return;
         }
+        // Without a callback the arrow closes the page the chat is on, also when that
+        // page was opened directly and has no page before it: then the page's parent
+        // address takes its place.
         if (Navigator *nav = NavigationService::instance().context())
-            QMetaObject::invokeMethod(qApp, [nav] { nav->pop(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [nav] {
+                    auto *root = dynamic_cast<RootNavigator *>(nav);
+                    if (!root) {
+                        nav->pop();
+                        return;
+                    }
+                    const QString path = root->currentLocation().section(u'?', 0, 0);
+                    const qsizetype cut = path.lastIndexOf(u'/');
+                    root->closePage(cut > 0 ? path.left(cut) : QStringLiteral("/"));
+                },
+                Qt::QueuedConnection);
     });
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
@@ -765,7 +785,13 @@ void TicketChatView::refreshTopItem()
     column->setContentsMargins(12, 12, 12, 4);
     column->setSpacing(8);
     if (!m_state->hasOlder() || empty) {
-        column->addWidget(buildOpeningCard(top));
+        // In a row of its own: the row's height is asked at the list's width, and only a
+        // row passes on the card's own, narrower width, at which its texts wrap.
+        auto *cardRow = new QHBoxLayout;
+        cardRow->setContentsMargins(0, 0, 0, 0);
+        cardRow->addWidget(buildOpeningCard(top));
+        cardRow->addStretch(0);
+        column->addLayout(cardRow);
     } else {
         auto *s = new Spinner(QColor(0xFF9CA3AF), top, 20);
         s->setObjectName(QStringLiteral("ticketChatOlderSpinner"));
@@ -1099,6 +1125,8 @@ void TicketChatView::confirmClosing(TicketStatus status)
         [state, status, label, colour]() -> QWidget * {
             auto *box = new QWidget;
             box->setObjectName(QStringLiteral("ticketClosingDialog"));
+            // Heard by its title when it opens, not by the first field inside.
+            box->setAccessibleName(label);
             auto *c = new QVBoxLayout(box);
             c->setContentsMargins(24, 24, 24, 20);
             c->setSpacing(10);

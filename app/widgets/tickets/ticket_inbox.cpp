@@ -373,11 +373,22 @@ QCoro::Task<void> TicketInbox::_loadTickets()
     // The requester's list shows the progress every time; the inbox only while empty.
     m_loading = m_mode == Mode::user || m_tickets.isEmpty();
     render();
+    // Only the newest of overlapping loads is taken, with every read heard meanwhile:
+    // its reply may have been written before those reads.
+    const quint64 mine = ++m_loadsStarted;
+    if (m_loadsRunning++ == 0)
+        m_readsHeard.clear();
     try {
         auto request = ApiService::instance().getTickets(m_search->text());
         QList<Ticket> tickets = co_await std::move(request);
-        if (!self || viewerId() != user)
+        if (!self)
             co_return;
+        --m_loadsRunning;
+        if (viewerId() != user || mine != m_loadsStarted)
+            co_return;
+        TicketList::ReadTimes known = TicketList::readTimes(m_tickets);
+        known.insert(m_readsHeard);
+        TicketList::keepReads(tickets, known);
         TicketList::sortTickets(tickets);
         m_tickets = tickets;
         if (m_selected)
@@ -386,7 +397,10 @@ QCoro::Task<void> TicketInbox::_loadTickets()
                     m_selected = t;
         m_loading = false;
     } catch (...) {
-        if (!self || viewerId() != user)
+        if (!self)
+            co_return;
+        --m_loadsRunning;
+        if (viewerId() != user || mine != m_loadsStarted)
             co_return;
         m_loading = false;
         m_error = mensagemDeErro(std::current_exception());
@@ -493,6 +507,8 @@ void TicketInbox::handleSocketMessage(const QJsonObject &message)
 {
     if (viewerId() != m_sessionUser || m_sessionUser.isEmpty())
         return;
+    if (m_loadsRunning > 0)
+        m_readsHeard.insert(TicketList::readsOf(message));
     switch (TicketList::applyEvent(m_tickets, message)) {
     case TicketList::EventEffect::none:
         return;
@@ -682,6 +698,15 @@ void TicketInbox::renderRows()
         }
     }
     m_rowWidgets = next;
+    // A screen reader walks the rows in the order of their widgets, not of the layout:
+    // a row made for a ticket that came in live is put where it is drawn.
+    QList<QWidget *> inTree;
+    for (QObject *c : m_rowsHost->children())
+        if (next.contains(c))
+            inTree << static_cast<QWidget *>(c);
+    if (inTree != next)
+        for (QWidget *w : std::as_const(next))
+            w->raise();
 
     // A long inbox is one Tab stop: Tab enters on the open conversation (or the row last
     // left) and leaves the list at once; the arrows walk the rows.

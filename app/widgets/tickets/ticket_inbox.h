@@ -95,6 +95,9 @@ private:
     QPointer<AuthProvider> m_auth;
     QString m_sessionUser;
     QList<Ticket> m_tickets;
+    quint64 m_loadsStarted = 0;
+    int m_loadsRunning = 0;
+    TicketList::ReadTimes m_readsHeard; // reads the channel told of while a load ran
     bool m_loading = true;
     std::optional<QString> m_error;
     std::optional<Ticket> m_selected;

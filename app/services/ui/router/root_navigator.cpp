@@ -292,6 +292,15 @@ void RootNavigator::pop()
     announce(before);
 }
 
+void RootNavigator::closePage(const QString &fallback)
+{
+    const KeyedShell *shell = currentShell();
+    if (shell && shell->pageArea() && shell->pageArea()->pages().size() > 1)
+        pop();
+    else
+        go(fallback);
+}
+
 void RootNavigator::replace(const QString &location)
 {
     const QString before = currentLocation();

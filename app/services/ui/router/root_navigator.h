@@ -36,6 +36,10 @@ public:
     // Closes the topmost overlay route if there is one, else the top shell page, else the
     // top root page; does nothing on the last page.
     void pop() override;
+    // Closes the current page: back to the previous page of the shell when there is
+    // one, else (a page opened directly, from a link or a notification) on to
+    // `fallback`.
+    void closePage(const QString &fallback);
     void replace(const QString &location) override;
     QString currentLocation() const override;
     void refresh() override;
