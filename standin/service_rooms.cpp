@@ -226,8 +226,8 @@ bool mayBook(const ServiceState &s, const Caller &c, const QJsonObject &body)
 }
 
 // The lobby kiosk's walk-ins: the lengths its screen offers, in the day's half-hour
-// grid, and one waiting walk-in per room, so an unattended screen cannot be used to
-// hold every room for the rest of the day.
+// grid, and one waiting walk-in per room and start. A walk-in booked early for the
+// evening leaves the room's other starts to the next visitor, as the kiosk offers them.
 constexpr int kWalkInLengths[] = {30, 60, 90, 120};
 
 std::optional<HttpResponse> checkWalkIn(ServiceState &s, const QJsonObject &body)
@@ -242,8 +242,9 @@ std::optional<HttpResponse> checkWalkIn(ServiceState &s, const QJsonObject &body
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
     for (const QJsonObject &rb : std::as_const(s.roomBookings))
         if (str(rb, "source") == u"kiosk" && str(rb, "room") == str(body, "room") && str(rb, "date").left(10) == today
-            && blocksTime(rb) && minutes(str(rb, "startTime")) > nowMin)
-            return errorReply(409, QStringLiteral("This room already has a walk-in waiting to start"));
+            && blocksTime(rb) && minutes(str(rb, "startTime")) > nowMin
+            && minutes(str(rb, "startTime")) == minutes(str(body, "startTime")))
+            return errorReply(409, QStringLiteral("This room already has a walk-in waiting to start at this time"));
     return std::nullopt;
 }
 

@@ -59,12 +59,50 @@ struct StoredFile
     QByteArray data;
 };
 
+struct ServiceState;
+
+// A caller's account, found again by its id at every use. A route may add or remove
+// accounts while it runs (a new account, a deleted one): an address kept into the list
+// would then point at another account or at freed memory.
+class UserRef
+{
+public:
+    UserRef() = default;
+    UserRef(ServiceState *state, QString id) : m_state(state), m_id(std::move(id)) {}
+    UserRecord *get() const;
+    UserRecord *operator->() const { return &**this; }
+    UserRecord &operator*() const;
+    explicit operator bool() const { return get() != nullptr; }
+    operator const UserRecord *() const { return get(); }
+
+private:
+    ServiceState *m_state = nullptr;
+    QString m_id;
+};
+
+// A caller's session, found again by its token at every use: ending or starting other
+// sessions moves the entries of the table they live in.
+class SessionRef
+{
+public:
+    SessionRef() = default;
+    SessionRef(ServiceState *state, QString token) : m_state(state), m_token(std::move(token)) {}
+    Session *get() const;
+    Session *operator->() const { return &**this; }
+    Session &operator*() const;
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    ServiceState *m_state = nullptr;
+    QString m_token;
+};
+
 // What a private route knows about its caller.
 struct Caller
 {
     QString token;
-    UserRecord *user = nullptr;
-    Session *session = nullptr;
+    UserRef user;
+    SessionRef session;
     // Where the request came from, for the audit log.
     QString ipAddress;
     QString userAgent;
@@ -130,6 +168,14 @@ struct ServiceState
     // Requests to the public guest routes (a guest's badge and consent, an event page),
     // per client address: the moments of the recent ones.
     QHash<QString, QList<QDateTime>> guestLookups;
+    // Throttled attempts (failed sign-ins, access requests), per key such as
+    // "login:u:<login>" or "login:a:<address>": the moments of the recent ones.
+    QHash<QString, QList<QDateTime>> attempts;
+    // Forgets the attempts under `key` older than `windowMs`; true when `limit` or more
+    // are left, so the next one is refused.
+    bool tooManyAttempts(const QString &key, int limit, qint64 windowMs);
+    void countAttempt(const QString &key) { attempts[key] << now(); }
+    void forgetAttempts(const QString &key) { attempts.remove(key); }
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 

@@ -375,12 +375,16 @@ void dropLapsedPairings(ServiceState &s)
         forgetPairing(s, code);
 }
 
-// Per client address: a watch asks for a new code every five minutes at most, so a
-// dozen a minute leaves room for retries while one flooding address cannot fill the
-// service's open codes and hold every real watch on 429. Wrong approvals are counted
-// per address and per account, so guessing codes stays slow.
-constexpr int kIssuesPerMinute = 12;
-constexpr int kMissesPerMinute = 10;
+// A watch asks for a new code every five minutes at most, but many watches may share
+// one address (the venue's own network): the count per address only stops a flood, so
+// one busy address cannot fill the service's open codes and hold every watch on 429.
+// Wrong approvals are counted where the guesser's own budget lies: per account, and per
+// code typed (the same dead code tried again and again); the address counts them too,
+// with room for many people behind it, so one guesser there holds only themselves.
+constexpr int kIssuesPerMinute = 60;
+constexpr int kMissesPerAccount = 10;
+constexpr int kMissesPerCode = 5;
+constexpr int kMissesPerAddress = 50;
 constexpr qint64 kWindowMs = 60 * 1000;
 
 // Forgets the moments older than the window and tells whether `limit` are left.
@@ -480,17 +484,19 @@ HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller 
         return errorReply(400, QStringLiteral("A pairing code is required."));
     if (c.role() == u"KIOSK")
         return errorReply(403, QStringLiteral("A kiosk account cannot connect a watch."));
+    const QString code = value.toString().trimmed().toUpper();
     const QString byAddress = QStringLiteral("a:") + addressOf(r);
     const QString byAccount = QStringLiteral("u:") + c.user->id;
-    if (overLimit(s, s.pairingMisses, byAddress, kMissesPerMinute)
-        || overLimit(s, s.pairingMisses, byAccount, kMissesPerMinute))
+    const QString byCode = QStringLiteral("c:") + code.left(32);
+    if (overLimit(s, s.pairingMisses, byAccount, kMissesPerAccount)
+        || overLimit(s, s.pairingMisses, byCode, kMissesPerCode)
+        || overLimit(s, s.pairingMisses, byAddress, kMissesPerAddress))
         return errorReply(429, QStringLiteral("Too many wrong codes. Wait a minute and try again."));
     const auto miss = [&](HttpResponse reply) {
-        s.pairingMisses[byAddress] << s.now();
-        s.pairingMisses[byAccount] << s.now();
+        for (const QString &key : {byAddress, byAccount, byCode})
+            s.pairingMisses[key] << s.now();
         return reply;
     };
-    const QString code = value.toString().trimmed().toUpper();
     const auto issued = s.watchPairings.constFind(code);
     if (issued != s.watchPairings.cend() && issued->expiresAt <= s.now()) {
         forgetPairing(s, code);
@@ -553,6 +559,10 @@ std::optional<HttpResponse> handleWatch(ServiceState &s, const HttpRequest &r, c
         return endWatchSession(s, c, seg[3]);
     if (seg.size() == 3 && seg[2] == u"sessions" && r.method == "GET")
         return watchSessions(s, c);
+    // The lobby's shared account reads what its own screens show and nothing more: the
+    // watch's digests name who booked a room and why, which a passer-by must not see.
+    if (c.role() == u"KIOSK")
+        return errorReply(403, QStringLiteral("The kiosk account has no watch"));
     if (seg.size() != 3 || r.method != "GET")
         return std::nullopt;
     if (seg[2] == u"fila")

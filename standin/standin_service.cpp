@@ -131,6 +131,47 @@ UserRecord *ServiceState::userById(const QString &id)
     return nullptr;
 }
 
+UserRecord *UserRef::get() const
+{
+    return m_state ? m_state->userById(m_id) : nullptr;
+}
+
+UserRecord &UserRef::operator*() const
+{
+    UserRecord *user = get();
+    // A route that removed its own caller's account reads nothing of it afterwards.
+    Q_ASSERT_X(user, "UserRef", "the caller's account is gone");
+    return *user;
+}
+
+Session *SessionRef::get() const
+{
+    if (!m_state)
+        return nullptr;
+    const auto it = m_state->sessions.find(m_token);
+    return it == m_state->sessions.end() ? nullptr : &*it;
+}
+
+Session &SessionRef::operator*() const
+{
+    Session *session = get();
+    Q_ASSERT_X(session, "SessionRef", "the caller's session is gone");
+    return *session;
+}
+
+bool ServiceState::tooManyAttempts(const QString &key, int limit, qint64 windowMs)
+{
+    const auto it = attempts.find(key);
+    if (it == attempts.end())
+        return false;
+    const QDateTime from = now().addMSecs(-windowMs);
+    it->removeIf([&](const QDateTime &t) { return t <= from; });
+    const qsizetype left = it->size();
+    if (left == 0)
+        attempts.erase(it);
+    return left >= limit;
+}
+
 UserRecord *ServiceState::userByLogin(const QString &login)
 {
     const QString wanted = normaliseLogin(login);
@@ -281,13 +322,37 @@ std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpReque
         if (user->mustChangePassword)
             return errorReply(403, QStringLiteral("You must set a new password first."));
     }
-    return Caller{*token, user, &session, r.peerAddress, QString::fromUtf8(r.header("User-Agent"))};
+    return Caller{*token, UserRef(&s, user->id), SessionRef(&s, *token), r.peerAddress,
+                  QString::fromUtf8(r.header("User-Agent"))};
 }
 
 // Defined with the account routes of administration (service_admin.cpp).
 bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
 
 namespace {
+
+// Password guessing: a few wrong passwords per account, so guessing one account is
+// slow from anywhere, and more per address (a venue's shared network holds many
+// people), so trying many accounts from one place is slow too. A right password
+// clears its account's count; the address keeps its own.
+constexpr int kFailedSignInsPerAccount = 5;
+constexpr int kFailedSignInsPerAddress = 30;
+constexpr qint64 kSignInWindowMs = 15 * 60 * 1000;
+// Access requests make accounts: a handful an hour from one address.
+constexpr int kAccessRequestsPerAddress = 10;
+constexpr qint64 kAccessRequestWindowMs = 60 * 60 * 1000;
+
+QString clientAddress(const HttpRequest &r)
+{
+    return r.peerAddress.isEmpty() ? QStringLiteral("local") : r.peerAddress;
+}
+
+HttpResponse throttled(const QString &message, qint64 windowMs)
+{
+    HttpResponse reply = errorReply(429, message);
+    reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(windowMs / 1000)));
+    return reply;
+}
 
 HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &body)
 {
@@ -296,12 +361,22 @@ HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &bod
     if (loginText.trimmed().isEmpty() || password.isEmpty())
         return errorReply(400, QStringLiteral("Email and password are required"));
 
+    const QString byAccount = QStringLiteral("login:u:") + normaliseLogin(loginText);
+    const QString byAddress = QStringLiteral("login:a:") + clientAddress(r);
+    if (s.tooManyAttempts(byAccount, kFailedSignInsPerAccount, kSignInWindowMs)
+        || s.tooManyAttempts(byAddress, kFailedSignInsPerAddress, kSignInWindowMs))
+        return throttled(QStringLiteral("Too many attempts. Wait a moment and try again."), kSignInWindowMs);
+
     UserRecord *user = s.userByLogin(loginText);
     // Unknown users cost the same hashing as known ones, so timing does not tell them apart.
     const bool passwordOk = user ? s.checkPassword(*user, password)
                                  : (derive(QByteArray(16, '\0'), password), false);
-    if (!passwordOk)
+    if (!passwordOk) {
+        s.countAttempt(byAccount);
+        s.countAttempt(byAddress);
         return errorReply(401, QStringLiteral("Invalid credentials"));
+    }
+    s.forgetAttempts(byAccount);
     if (!user->isActive)
         return errorReply(403, QStringLiteral("This account is disabled. Please contact your administrator."));
     if (user->accessStatus != u"APPROVED" && user->accessStatus != u"REJECTED") {
@@ -330,8 +405,12 @@ HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &bod
     return reply;
 }
 
-HttpResponse requestAccess(ServiceState &s, const QJsonObject &body)
+HttpResponse requestAccess(ServiceState &s, const HttpRequest &r, const QJsonObject &body)
 {
+    const QString byAddress = QStringLiteral("access:a:") + clientAddress(r);
+    if (s.tooManyAttempts(byAddress, kAccessRequestsPerAddress, kAccessRequestWindowMs))
+        return throttled(QStringLiteral("Too many requests from this address. Try again later."), kAccessRequestWindowMs);
+    s.countAttempt(byAddress);
     const QString login = normaliseLogin(body.value(QStringLiteral("username")).toString());
     const QString name = body.value(QStringLiteral("name")).toString().trimmed();
     const QString password = body.value(QStringLiteral("password")).toString();
@@ -466,7 +545,7 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
     if (route == u"login" && method == u"POST")
         return login(s, r, *body);
     if (route == u"request-access" && method == u"POST")
-        return requestAccess(s, *body);
+        return requestAccess(s, r, *body);
     if (route == u"logout" && method == u"POST") {
         if (const auto token = r.cookie(QLatin1String(StandinService::kSessionCookieName))) {
             const auto it = s.sessions.constFind(*token);

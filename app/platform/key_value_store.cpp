@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
@@ -64,12 +65,40 @@ struct SettingsKeyValueStore::Impl
     QSettings settings;
 };
 
+namespace {
+
+// The file holds a person's unfinished bookings and sign-offs (drafts): only its owner
+// reads it, whoever else uses the machine.
+constexpr QFileDevice::Permissions kSettingsOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void keepSettingsToOwner(const QString &filePath)
+{
+    if (!QFile::exists(filePath))
+        return;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(filePath);
+    if ((now & others) || (now & kSettingsOwnerOnly) != kSettingsOwnerOnly)
+        QFile::setPermissions(filePath, kSettingsOwnerOnly);
+}
+
+} // namespace
+
 SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
     : m_filePath(filePath)
 {
     // QSettings does not create missing folders; without this the first write of a
     // fresh installation would fail.
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Made empty and private before anything is written: each save replaces the file
+    // with one of the same rights, so no moment finds it open to others. A file left
+    // readable by an earlier version is closed up now.
+    if (!QFile::exists(filePath)) {
+        QFile file(filePath);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSettingsOwnerOnly))
+            file.close();
+    }
+    keepSettingsToOwner(filePath);
     d = std::make_unique<Impl>(filePath);
 }
 
@@ -100,6 +129,7 @@ void SettingsKeyValueStore::write(const QString &key, const QVariant &value)
     d->settings.sync();
     if (d->settings.status() != QSettings::NoError)
         throw KeyValueStoreError("the settings file cannot be written");
+    keepSettingsToOwner(m_filePath);
 }
 
 std::optional<QString> SettingsKeyValueStore::getString(const QString &key)

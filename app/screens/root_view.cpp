@@ -165,6 +165,8 @@ void RootView::showRoutedApp()
     };
     followRole();
     connect(m_auth, &AuthProvider::changed, shortcuts, followRole);
+    shortcuts->setLocation(_router->currentLocation());
+    connect(_router, &RootNavigator::locationChanged, shortcuts, &CamadaDeAtalhos::setLocation);
 
     if (_mostrarIntro) {
         if (m_introFactory) {

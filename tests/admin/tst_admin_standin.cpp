@@ -352,6 +352,52 @@ private Q_SLOTS:
         QCOMPARE(me.value("role").toString(), QStringLiteral("MANAGER"));
     }
 
+    // The account list grows and shrinks under a route while it runs (forty new
+    // accounts move it in memory; a deletion shifts every account after the one
+    // removed): each record still names who acted, in the role they acted in.
+    void auditNamesTheActorWhileTheAccountListChanges_data()
+    {
+        QTest::addColumn<QString>("actor");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("administrator creates forty accounts") << "ana.admin" << "ADMIN" << "create";
+        QTest::newRow("manager listed after the account she deletes") << "mira.multi" << "MANAGER" << "delete";
+    }
+    void auditNamesTheActorWhileTheAccountListChanges()
+    {
+        QFETCH(QString, actor);
+        QFETCH(QString, role);
+        QFETCH(QString, change);
+        const QString session = signIn(*service, actor);
+        int expected = 0;
+        if (change == u"create") {
+            for (int i = 0; i < 40; ++i) {
+                const QString nick = QStringLiteral("new.person%1").arg(i);
+                QCOMPARE(call(*service, "POST", "/api/auth/users",
+                              {{"name", "New Person"}, {"nickname", nick}, {"role", "USER"}}, session).status, 201);
+            }
+            expected = 40;
+        } else {
+            QCOMPARE(call(*service, "DELETE", "/api/auth/users/u-user", {}, session).status, 200);
+            expected = 1;
+        }
+        const QByteArray action = change == u"create" ? "CREATE" : "DELETE";
+        const QJsonObject page = object(call(*service, "GET", "/api/audit?limit=100&resource=USER&action=" + action, {},
+                                             signIn(*service, "ana.admin")));
+        // The demo's own older entries are left aside.
+        const QString changed = change == u"create" ? QStringLiteral("(new.person") : QStringLiteral("(ueli.user)");
+        QJsonArray logs;
+        for (const QJsonValue &v : page.value("logs").toArray())
+            if (v.toObject().value("description").toString().contains(changed))
+                logs.append(v);
+        QCOMPARE(logs.size(), expected);
+        for (const QJsonValue &v : std::as_const(logs)) {
+            const QJsonObject entry = v.toObject();
+            QCOMPARE(entry.value("user").toObject().value("email").toString(), actor);
+            QCOMPARE(entry.value("metadata").toObject().value("activeRole").toString(), role);
+        }
+    }
+
     void auditRecordsTheServicesOwnActions()
     {
         const QString admin = signIn(*service, "ana.admin");

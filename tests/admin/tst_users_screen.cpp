@@ -769,6 +769,30 @@ private Q_SLOTS:
                                   {{"email", "lia.lopes"}, {"password", password}}).status, 200);
     }
 
+    // The administrator signs out while the account is being made: the one-time
+    // password is shown to nobody (the next person at the machine is not them).
+    void aSignOutMeanwhileShowsThePasswordToNobody()
+    {
+        open("ana.admin");
+        standin::HttpResponse slow = standin::HttpResponse::json(
+            201, QJsonObject{{"success", true},
+                             {"user", QJsonObject{{"id", "u-lia"}, {"name", "Lia Lopes"}, {"email", "lia.lopes"},
+                                                  {"roles", QJsonArray{"USER"}}}},
+                             {"temporaryPassword", "Kq7mZ2pLx9wT"}});
+        slow.delayMs = 400;
+        world->fx->server().scriptNextReply("POST", "/api/auth/users", slow);
+        QPointer<AdminDialog> d = screen->_showCreateUserDialog();
+        auto *create = qobject_cast<CreateUserDialog *>(d.data());
+        create->nameField()->setText("Lia Lopes");
+        create->nicknameField()->setText("lia.lopes");
+        create->confirmButton()->click();
+        QTRY_COMPARE(sent("POST", "/api/auth/users").size(), 1);
+        delete screen.data();
+        runTask(world->auth->logout());
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        QVERIFY(world->window->findChildren<OneTimePasswordDialog *>().isEmpty());
+    }
+
     // A create refused after it was carried out keeps its dialog; "Create" again is the
     // same request under the same id and gets the first result instead of "already
     // exists". Changed entries are another request.
@@ -800,8 +824,9 @@ private Q_SLOTS:
         QVERIFY(requestIdOf(sent("POST", "/api/auth/users").last()) != requestIdOf(creates.at(0)));
     }
 
-    // A page closed before the reply shows no password: nobody is there to pass it on.
-    void aClosedPageShowsNoPassword()
+    // A page closed before the reply still shows the password, over whatever is open:
+    // the account exists and nobody else will ever see it.
+    void aClosedPageStillShowsThePassword()
     {
         open("ana.admin");
         auto task = screen->_createUser("Lia Lopes", "lia.lopes", {"USER"});
@@ -809,7 +834,12 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(task));
         QTRY_COMPARE(AppStart::detachedRunning(), 0);
         QVERIFY(!world->service->userByLogin("lia.lopes").isEmpty());
-        QVERIFY(world->window->findChildren<OneTimePasswordDialog *>().isEmpty());
+        const auto shown = world->window->findChildren<OneTimePasswordDialog *>();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(reviewtest::call(*world->service, "POST", "/api/auth/login",
+                                  {{"email", "lia.lopes"}, {"password", shown.first()->passwordLabel()->text()}})
+                     .status,
+                 200);
     }
 
     // The password is read out by a screen reader, and leaves the clipboard after a

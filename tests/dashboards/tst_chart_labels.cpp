@@ -1,6 +1,7 @@
 // The month labels under the dashboards' charts: in every language and at every width
 // each one lies inside the chart, whole or cut with an ellipsis, none touches the next,
-// and paint draws them where the layout put them and nowhere else.
+// and paint draws them where the layout put them and nowhere else. Also the hint the
+// pointer shows over a chart, in the theme's tooltip colours.
 #include "l10n/l10n.h"
 #include "services/dashboards/dashboard_rules.h"
 #include "widgets/common/theme.h"
@@ -9,6 +10,8 @@
 #include "widgets/dashboards/lines_chart.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QtTest>
 
@@ -154,6 +157,57 @@ private Q_SLOTS:
             }
         }
         QVERIFY(inked > 0);
+    }
+
+    // The pointer over a chart shows its point's hint on the theme's tooltip fill:
+    // 0xFF27272A on the dark theme, black on the light one, white text on both.
+    void pointerHintsTakeTheThemesTooltipColours_data()
+    {
+        QTest::addColumn<bool>("bars");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("lines, dark") << false << true << QColor::fromRgba(0xFF27272A);
+        QTest::newRow("lines, light") << false << false << QColor(Qt::black);
+        QTest::newRow("bars, dark") << true << true << QColor::fromRgba(0xFF27272A);
+        QTest::newRow("bars, light") << true << false << QColor(Qt::black);
+    }
+    void pointerHintsTakeTheThemesTooltipColours()
+    {
+        QFETCH(bool, bars);
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+        QWidget window;
+        window.setProperty("orvelaThemeDark", dark);
+        window.resize(420, 220);
+        const QStringList names = monthNames(3);
+        QWidget *chart = nullptr;
+        if (bars) {
+            auto *g = new ChartKit::BarsChart(&window);
+            g->assign({{{1.0, 2.0, 3.0}}, {{2.0, 1.0, 0.0}}, {{3.0, 3.0, 1.0}}}, {Qt::blue, Qt::red, Qt::green}, 10,
+                      axisY(), axisOf(names, 1, 24, 9), Qt::gray, Qt::black);
+            g->setHints({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+            chart = g;
+        } else {
+            auto *g = new ChartKit::LinesChart(&window);
+            g->assign({ChartKit::Series{{4, 20, 9}, Qt::red, 2.4}}, axisY(), axisOf(names, 1, 26, 10), 0.28, Qt::gray,
+                      Qt::black);
+            g->setHints({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+            chart = g;
+        }
+        chart->setGeometry(0, 0, 420, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The pointer comes over the chart's middle column.
+        QMouseEvent move(QEvent::MouseMove, QPointF(210, 90), chart->mapToGlobal(QPointF(210, 90)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        QLabel *bubble = nullptr;
+        QTRY_VERIFY((bubble = chart->findChild<QLabel *>(QStringLiteral("chartTip"))) && bubble->isVisible());
+        QCOMPARE(bubble->text(), QStringLiteral("Second"));
+        QVERIFY(chart->rect().contains(bubble->geometry()));
+        const QImage shot = bubble->grab().toImage();
+        QCOMPARE(shot.pixelColor(3, shot.height() / 2).rgb(), fill.rgb());
+        QCOMPARE(bubble->palette().color(QPalette::WindowText), QColor(Qt::white));
     }
 
     // A single label wider than the whole chart is cut to it, never drawn past its edge.

@@ -1376,24 +1376,40 @@ private Q_SLOTS:
 
     // ---- Area metrics panel, continued
 
-    // Another period keeps the cards of the one shown until its figures arrive, so the
-    // page does not fold to a spinner and jump.
-    void anotherAreaPeriodKeepsTheCardsMeanwhile()
+    // Another period's chip shows that its figures are loading: the cards of the period
+    // before go at once (none reads as the new period's), a spinner stands in their
+    // place at their height (the page does not fold and jump), and the new cards follow.
+    void anotherAreaPeriodShowsItIsLoading()
     {
         auto *panel = mount(new AreaMetricsPanel(false));
         QSignalSpy loaded(panel, &AreaMetricsPanel::finishedLoading);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
         QPointer<QWidget> card = panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS"));
+        const auto shownBody = [panel]() -> QWidget * {
+            for (QWidget *w : panel->findChildren<QWidget *>(QStringLiteral("areaMetricsBody")))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownBody());
+        const int cardsHeight = shownBody()->height();
         service->planDashboardReply("/api/area-feedback/metrics/summary", 300);
         panel->findChild<DashboardChip *>(QStringLiteral("areaPeriodChip_30"))->click();
         QCOMPARE(panel->currentState(), AreaMetricsPanel::Situation::loadingNow);
         QCoreApplication::processEvents();
-        QVERIFY(card && card->isVisible());
-        QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("areaMetricsSpinner")));
+        QVERIFY(!card || !card->isVisible());
+        for (QWidget *w : panel->findChildren<QWidget *>(QStringLiteral("areaCard_BUSINESS")))
+            QVERIFY(!w->isVisible());
+        auto *spinner = panel->findChild<QWidget *>(QStringLiteral("areaMetricsSpinner"));
+        QVERIFY(spinner);
+        QTRY_VERIFY(spinner->isVisible());
+        QTRY_VERIFY(shownBody() && shownBody()->height() >= cardsHeight);
         QVERIFY(loaded.wait());
         QTRY_VERIFY(!card);
-        QVERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
+        QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("areaCard_BUSINESS")));
+        for (QWidget *w : panel->findChildren<QWidget *>(QStringLiteral("areaMetricsSpinner")))
+            QVERIFY(!w->isVisible());
     }
 
     // Under a page style that colours every label, the NPS score keeps its band's colour

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <gif_lib.h>
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(page->frameWidget()->size(), QSize(640, 640));
         QCOMPARE(page->frameWidget()->geometry().center(), page->rect().center());
         QVERIFY(!page->loopIntro());
-        QCOMPARE(page->rulerLine(), QStringLiteral("gravando · 62 quadros · 3100 ms"));
+        QCOMPARE(page->rulerLine(), QStringLiteral("recording · 62 frames · 3100 ms"));
         for (const char *name : {"introLoopPauseButton", "introLoopReplayButton", "introLoopRecordButton"})
             QVERIFY(!button(page.get(), name)->isEnabled());
         auto *status = page->findChild<QWidget *>(QStringLiteral("introLoopStatus"));
@@ -152,7 +153,7 @@ private Q_SLOTS:
             if (progress.isEmpty() || progress.last() != page->progresso())
                 progress << page->progresso();
             QCOMPARE(status->accessibleName(),
-                     QStringLiteral("gravando %1%").arg(std::lround(page->progresso() * 100)));
+                     QStringLiteral("recording %1%").arg(std::lround(page->progresso() * 100)));
             QTest::qWait(1);
         }
         QCOMPARE(progress.first(), 0.0);
@@ -205,14 +206,35 @@ private Q_SLOTS:
     }
 
     // A window smaller than the square cuts it: no 640 × 640 frame, a failure line,
-    // and the loop goes on.
+    // and the loop goes on. What the export says, its progress and the reason it
+    // failed, is in the user's language.
+    void smallWindowFails_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << "en" << "recording 0%"
+                                 << "Failed: the window cuts the frame to 500 × 500 px; 640 × 640 are needed";
+        QTest::newRow("French") << "fr" << "enregistrement 0%"
+                                << "Échec : la fenêtre coupe l'image à 500 × 500 px ; il faut 640 × 640";
+        QTest::newRow("Tamil") << "ta" << "பதிவாகிறது 0%"
+                               << "தோல்வி: சாளரம் சட்டகத்தை 500 × 500 px ஆக வெட்டுகிறது; 640 × 640 தேவை";
+    }
     void smallWindowFails()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, progress);
+        QFETCH(QString, message);
+        L10n::setLanguage(language);
+        const auto english = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
         auto page = open({500, 500});
         QVERIFY(page);
         QTest::keyClick(page.get(), Qt::Key_U);
+        auto *status = page->findChild<QWidget *>(QStringLiteral("introLoopStatus"));
+        QVERIFY(status);
+        QCOMPARE(status->accessibleName(), progress);
         QTRY_VERIFY(!page->isRecording());
-        QVERIFY(page->mensagem().value_or(QString()).startsWith(QStringLiteral("Failed: ")));
+        QCOMPARE(page->mensagem().value_or(QString()), message);
         QVERIFY(!QFile::exists(exported()));
         QVERIFY(page->loopIntro());
         QCOMPARE(page->lap(), 1);

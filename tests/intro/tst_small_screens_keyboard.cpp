@@ -3,6 +3,7 @@
 // a pointer can press (each with the focus ring or its own mark), Enter and Space press
 // them, and the screen's way out works from the keyboard.
 #include "app_start.h"
+#include "platform/single_instance.h"
 #include "screens/intro/intro_loop_screen.h"
 #include "services/ui/router/root_navigator.h"
 #include "support/key_walk.h"
@@ -108,6 +109,22 @@ private Q_SLOTS:
     }
 
     // The loop's buttons press with Enter and Space alike.
+    // Started on the intro loop's address, the program lands on the loop with the
+    // keyboard on it: the first U records, without a click first.
+    void theLoopHoldsTheKeyboardFromTheStart()
+    {
+        IncomingLinks::instance()->deliver(QStringLiteral("orvela://intro-loop"));
+        startProgram({nullptr, {1280, 860}});
+        IntroLoopScreen *loop = nullptr;
+        QTRY_VERIFY((loop = shown<IntroLoopScreen>()));
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/intro-loop"));
+        // Whatever the start does to the focus once the page is up has been done.
+        settle();
+        press(Qt::Key_U, 0, QStringLiteral("u"));
+        QVERIFY2(loop->isRecording(), qPrintable(focusDescription()));
+        QTRY_VERIFY_WITH_TIMEOUT(!loop->isRecording(), 30000);
+    }
+
     void theLoopPausesByEnterAndSpace()
     {
         startProgram({nullptr, {1280, 860}});

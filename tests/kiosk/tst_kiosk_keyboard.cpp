@@ -203,6 +203,38 @@ private Q_SLOTS:
         QTRY_VERIFY2(focusIsOn(QStringLiteral("kioskRoomCard_AGILE_SPACE")), qPrintable(focusDescription()));
     }
 
+    // The public screens keep a passer-by on them: no command palette, no list of
+    // shortcuts and no shortcut that leaves, whoever is signed in on the device.
+    void publicScreensTakeNoShortcuts_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("kiosk account, wall TV") << "kiosk.lobby" << "/tv";
+        QTest::newRow("kiosk account, lobby kiosk") << "kiosk.lobby" << "/kiosk";
+        QTest::newRow("manager, wall TV") << "marco.manager" << "/tv";
+        QTest::newRow("manager, lobby kiosk") << "marco.manager" << "/kiosk";
+    }
+    void publicScreensTakeNoShortcuts()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, route);
+        if (login != u"kiosk.lobby") {
+            signOut();
+            signIn(login);
+        }
+        nav()->go(route);
+        QTRY_COMPARE(nav()->currentLocation(), route);
+        QTRY_VERIFY(nav()->currentPage() && nav()->currentPage()->isVisible());
+        press(Qt::Key_K, Qt::ControlModifier);
+        press(Qt::Key_Slash, Qt::ShiftModifier, QStringLiteral("?"));
+        for (int key : {Qt::Key_B, Qt::Key_N, Qt::Key_I, Qt::Key_J})
+            press(key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(nav()->currentLocation(), route);
+        QVERIFY(!shown<ModalOverlay>());
+        QVERIFY(window->findChildren<ModalOverlay *>().isEmpty());
+    }
+
     // The wall TV shows and asks nothing: no key of a passer-by's signs it out.
     void theWallTvHasNoControls()
     {

@@ -102,7 +102,7 @@ private Q_SLOTS:
     }
 
     // What the lobby's shared account may book: a walk-in today, of the lengths its
-    // screen offers, in the half-hour grid, one waiting walk-in per room.
+    // screen offers, in the half-hour grid.
     void walkInLimits_data()
     {
         QTest::addColumn<QString>("start");
@@ -138,25 +138,48 @@ private Q_SLOTS:
         QCOMPARE(call(*service, "POST", "/api/rooms", body, signIn(*service, "kiosk.lobby")).status, status);
     }
 
-    void oneWaitingWalkInPerRoom()
+    // One waiting walk-in per room and start: a walk-in booked in the morning for the
+    // evening leaves the room's other starts to the next visitors, as the kiosk offers
+    // them; the same start twice is refused.
+    void waitingWalkInsPerRoomAndStart_data()
     {
+        QTest::addColumn<QString>("firstRoom");
+        QTest::addColumn<QString>("firstStart");
+        QTest::addColumn<QString>("firstEnd");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("status");
+        QTest::newRow("evening, then the next half hour") << "AGILE_SPACE" << "19:00" << "19:30" << "AGILE_SPACE"
+                                                          << "10:30" << "11:00" << 201;
+        QTest::newRow("evening, then the afternoon") << "AGILE_SPACE" << "19:00" << "19:30" << "AGILE_SPACE" << "14:00"
+                                                     << "16:00" << 201;
+        QTest::newRow("the same start twice") << "AGILE_SPACE" << "14:00" << "14:30" << "AGILE_SPACE" << "14:00"
+                                              << "15:00" << 409;
+        QTest::newRow("the same start in another room") << "AGILE_SPACE" << "14:00" << "14:30" << "BRIEFING_ROOM"
+                                                        << "14:00" << "14:30" << 201;
+    }
+    void waitingWalkInsPerRoomAndStart()
+    {
+        QFETCH(QString, firstRoom);
+        QFETCH(QString, firstStart);
+        QFETCH(QString, firstEnd);
+        QFETCH(QString, room);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, status);
         const QDateTime now = testsupport::weekdayAhead(2);
         service->setClock([now] { return now.toUTC(); });
         const QString kiosk = signIn(*service, "kiosk.lobby");
-        const auto walkIn = [&](const char *room, const char *start, const char *end) {
+        const auto walkIn = [&](const QString &r, const QString &from, const QString &to) {
             return call(*service, "POST", "/api/rooms",
-                        {{"room", room}, {"date", now.date().toString(Qt::ISODate)}, {"startTime", start},
-                         {"endTime", end}, {"purpose", "Walk-in · Ana"}, {"attendees", 1}},
+                        {{"room", r}, {"date", now.date().toString(Qt::ISODate)}, {"startTime", from},
+                         {"endTime", to}, {"purpose", "Walk-in · Ana"}, {"attendees", 1}},
                         kiosk)
                 .status;
         };
-        QCOMPARE(walkIn("AGILE_SPACE", "10:30", "11:00"), 201);
-        QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 409);
-        QCOMPARE(walkIn("BRIEFING_ROOM", "14:00", "16:00"), 201);
-        // Once the first has started, the room takes the next visitor's.
-        const QDateTime later(now.date(), QTime(10, 35), now.timeZone());
-        service->setClock([later] { return later.toUTC(); });
-        QCOMPARE(walkIn("AGILE_SPACE", "14:00", "16:00"), 201);
+        QCOMPARE(walkIn(firstRoom, firstStart, firstEnd), 201);
+        QCOMPARE(walkIn(room, start, end), status);
     }
 
     void kioskSeesTodayWithoutNames()
@@ -181,6 +204,33 @@ private Q_SLOTS:
         QCOMPARE(call(*service, "GET", "/api/rooms/availability/" + tomorrow, {}, kiosk).status, 403);
         // Everyone else still reads who booked and why.
         QVERIFY(call(*service, "GET", "/api/rooms/availability/" + today.toUtf8(), {}, user).body.contains("Salary talks"));
+    }
+
+    // The lobby's account reads what its screens show: the watch's digests (the week's
+    // room purposes, who booked) are refused to it, and still answered to the others.
+    void kioskReadsNoWatchDigest_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("agenda") << QByteArray("/api/watch/agenda");
+        QTest::newRow("summary") << QByteArray("/api/watch/resumo");
+        QTest::newRow("alerts") << QByteArray("/api/watch/avisos");
+        QTest::newRow("queue") << QByteArray("/api/watch/fila");
+    }
+    void kioskReadsNoWatchDigest()
+    {
+        QFETCH(QByteArray, target);
+        const QDateTime now = testsupport::weekdayAhead(2);
+        service->setClock([now] { return now.toUTC(); });
+        QCOMPARE(call(*service, "POST", "/api/rooms",
+                      {{"room", "AGILE_SPACE"}, {"date", now.date().toString(Qt::ISODate)}, {"startTime", "11:00"},
+                       {"endTime", "12:00"}, {"purpose", "Salary talks"}, {"attendees", 2}},
+                      signIn(*service, "marco.manager"))
+                     .status,
+                 201);
+        const auto kiosk = call(*service, "GET", target, {}, signIn(*service, "kiosk.lobby"));
+        QCOMPARE(kiosk.status, 403);
+        QVERIFY(!kiosk.body.contains("Salary talks"));
+        QCOMPARE(call(*service, "GET", target, {}, signIn(*service, "marco.manager")).status, 200);
     }
 
     void kioskProfileIsLocked_data()

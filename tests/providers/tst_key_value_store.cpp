@@ -12,6 +12,8 @@ private Q_SLOTS:
     void unwritableFileThrows();
     void processWideInstanceCanBeReplaced();
     void defaultFileIsInAppData();
+    void onlyItsOwnerReadsTheFile_data();
+    void onlyItsOwnerReadsTheFile();
 };
 
 void TestKeyValueStore::settingsFileKeepsValuesAcrossInstances()
@@ -68,6 +70,42 @@ void TestKeyValueStore::defaultFileIsInAppData()
     QVERIFY(SettingsKeyValueStore::defaultFilePath().endsWith(QLatin1String("/settings.ini")));
     QVERIFY(SettingsKeyValueStore::defaultFilePath().startsWith(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+}
+
+// The file holds drafts of bookings and sign-offs: other people on the machine read
+// none of it, whether the file is new or was left open by an earlier version, and each
+// save keeps it so.
+void TestKeyValueStore::onlyItsOwnerReadsTheFile_data()
+{
+    QTest::addColumn<bool>("leftOpen");
+    QTest::newRow("a new file") << false;
+    QTest::newRow("a file left open to others") << true;
+}
+
+void TestKeyValueStore::onlyItsOwnerReadsTheFile()
+{
+    QFETCH(bool, leftOpen);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (leftOpen) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[General]\ntheme_mode=false\n");
+        old.close();
+        QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    }
+    SettingsKeyValueStore store(file);
+    QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+    store.setString(QStringLiteral("rascunho:fluxo:u-user"), QStringLiteral("{\"tipo\": \"engagement\"}"));
+    store.setBool(QStringLiteral("theme_mode"), true);
+    QVERIFY(QFile::permissions(file) & QFileDevice::ReadOwner);
+    QVERIFY(QFile::permissions(file) & QFileDevice::WriteOwner);
+    QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+    QCOMPARE(SettingsKeyValueStore(file).getString(QStringLiteral("rascunho:fluxo:u-user")),
+             std::optional<QString>(u"{\"tipo\": \"engagement\"}"_qs));
 }
 
 QTEST_GUILESS_MAIN(TestKeyValueStore)

@@ -75,6 +75,17 @@ class TestStandinService : public QObject
         return reply ? *reply : HttpResponse::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
     }
 
+    HttpResponse signInFrom(const QString &address, const QString &login, const QString &password)
+    {
+        HttpRequest r;
+        r.method = "POST";
+        r.target = "/api/auth/login";
+        r.peerAddress = address;
+        r.body = QJsonDocument(QJsonObject{{"email", login}, {"password", password}}).toJson(QJsonDocument::Compact);
+        r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        return *service->handle(r);
+    }
+
     QString signIn(const QString &login, const QString &password = {})
     {
         const HttpResponse r = call("POST", "/api/auth/login",
@@ -200,6 +211,77 @@ private Q_SLOTS:
         QVERIFY(cookie.contains(QRegularExpression("Expires=\\w{3}, \\d{2} \\w{3} \\d{4} [\\d:]{8} GMT")));
         QCOMPARE(object(call("GET", "/api/auth/me", {}, token))["user"][u"email"].toString(),
                  login.toLower().section(u'@', 0, 0));
+    }
+
+    // Password guessing spends the budget of the account guessed and of the address it
+    // comes from, never another person's: a wrong password too many for one account
+    // leaves the next account at the same address free, and many accounts tried from
+    // one address hold that address only. The window passes and the account signs in.
+    void failedSignInsAreThrottled_data()
+    {
+        QTest::addColumn<int>("accounts");   // accounts guessed, each with wrong passwords
+        QTest::addColumn<int>("misses");     // wrong passwords per account
+        QTest::addColumn<QString>("then");   // who signs in next
+        QTest::addColumn<QString>("from");   // and from where
+        QTest::addColumn<int>("status");
+        QTest::newRow("one account, its own budget spent") << 1 << 5 << "ana.admin" << "10.0.0.1" << 429;
+        QTest::newRow("one account, from another address") << 1 << 5 << "ana.admin" << "10.0.0.2" << 429;
+        QTest::newRow("one account, one try left") << 1 << 4 << "ana.admin" << "10.0.0.1" << 200;
+        QTest::newRow("one account, the next person at that address") << 1 << 5 << "marco.manager" << "10.0.0.1"
+                                                                        << 200;
+        QTest::newRow("many accounts, that address held") << 15 << 2 << "marco.manager" << "10.0.0.1" << 429;
+        QTest::newRow("many accounts, another address free") << 15 << 2 << "marco.manager" << "10.0.0.2" << 200;
+    }
+    void failedSignInsAreThrottled()
+    {
+        QFETCH(int, accounts);
+        QFETCH(int, misses);
+        QFETCH(QString, then);
+        QFETCH(QString, from);
+        QFETCH(int, status);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service->setClock([&now] { return now; });
+        for (int a = 0; a < accounts; ++a) {
+            const QString login = a == 0 ? QStringLiteral("ana.admin") : QStringLiteral("guess%1").arg(a);
+            for (int i = 0; i < misses; ++i)
+                QCOMPARE(signInFrom("10.0.0.1", login, "Wrong#2025x").status, 401);
+        }
+        const HttpResponse r = signInFrom(from, then, passwordOf(*service, then));
+        QCOMPARE(r.status, status);
+        if (status != 429)
+            return;
+        QCOMPARE(object(r)["error"].toString(), QStringLiteral("Too many attempts. Wait a moment and try again."));
+        QVERIFY(header(r, "Set-Cookie").isEmpty());
+        now = now.addSecs(16 * 60);
+        QCOMPARE(signInFrom(from, then, passwordOf(*service, then)).status, 200);
+    }
+
+    // Access requests make accounts: a handful an hour from one address, whatever
+    // they ask for; other addresses are not held by it.
+    void accessRequestsAreThrottledPerAddress()
+    {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service->setClock([&now] { return now; });
+        const auto ask = [&](const QString &address, const QString &user) {
+            HttpRequest r;
+            r.method = "POST";
+            r.target = "/api/auth/request-access";
+            r.peerAddress = address;
+            r.body = QJsonDocument(QJsonObject{{"username", user}, {"name", "Tara Teal"}, {"password", "Teal@2025x"}})
+                         .toJson(QJsonDocument::Compact);
+            r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+            return *service->handle(r);
+        };
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(ask("10.0.0.1", QStringLiteral("tara.teal%1").arg(i)).status, 201);
+        const HttpResponse refused = ask("10.0.0.1", "tara.teal.more");
+        QCOMPARE(refused.status, 429);
+        // Read by the app as a throttle, in the user's language.
+        QVERIFY(object(refused)["error"].toString().toLower().contains("too many requests"));
+        QVERIFY(service->userByLogin("tara.teal.more").isEmpty());
+        QCOMPARE(ask("10.0.0.2", "tara.teal.other").status, 201);
+        now = now.addSecs(61 * 60);
+        QCOMPARE(ask("10.0.0.1", "tara.teal.more").status, 201);
     }
 
     void accountCreatedIsToldOnlyOnce()

@@ -212,24 +212,65 @@ private slots:
         QCOMPARE(from(s, "203.0.113.9", "POST", "/api/watch/pairing").status, 201);
     }
 
-    // Guessing codes on the desktop side is slowed per address and per account.
+    // Guessing codes on the desktop side is slowed where the guesser's own budget lies:
+    // the account (from any address) and the code typed. Others behind the same address
+    // (the venue's own network) still connect their watches; only a flood from it is
+    // held.
     void approvalGuessesAreLimited()
     {
         standin::StandinService &s = *service;
         const QString user = signIn(s, QStringLiteral("ueli.user"));
+        const QString shared = QStringLiteral("203.0.113.9");
+        const auto guess = [&](const QString &session, int i) {
+            return from(s, shared, "POST", "/api/watch/pairing/approve",
+                        {{"codigo", QStringLiteral("ZZZZ%1").arg(i, 2, 10, QLatin1Char('0'))}}, session)
+                .status;
+        };
         int refused = 0;
         for (int i = 0; i < 40; ++i)
-            refused += from(s, "203.0.113.9", "POST", "/api/watch/pairing/approve", {{"codigo", "ZZZZZZ"}}, user).status == 429;
+            refused += guess(user, i) == 429;
         QCOMPARE(refused, 30);
-        // The same account from elsewhere is held too, and so is the address for another.
+        // The same account from elsewhere is held too.
         const QString code = object(from(s, "198.51.100.7", "POST", "/api/watch/pairing"))["codigo"].toString();
         QCOMPARE(from(s, "198.51.100.8", "POST", "/api/watch/pairing/approve", {{"codigo", code}}, user).status, 429);
-        QCOMPARE(from(s, "203.0.113.9", "POST", "/api/watch/pairing/approve", {{"codigo", code}},
-                      signIn(s, QStringLiteral("marco.manager")))
-                     .status,
-                 429);
+        // Another person at the shared address connects their watch.
+        const QString manager = signIn(s, QStringLiteral("marco.manager"));
+        QCOMPARE(from(s, shared, "POST", "/api/watch/pairing/approve", {{"codigo", code}}, manager).status, 200);
+
+        // One dead code typed again and again, from account after account, holds that
+        // code only: a fresh code is approved by the same people.
         now = now.addSecs(61);
-        QCOMPARE(from(s, "198.51.100.8", "POST", "/api/watch/pairing/approve", {{"codigo", code}}, user).status, 200);
+        const QStringList people = {QStringLiteral("ana.admin"), QStringLiteral("sofia.support"),
+                                    QStringLiteral("mira.multi"), QStringLiteral("tiago.tech")};
+        QList<int> deadCode;
+        for (const QString &login : people)
+            for (int i = 0; i < 2; ++i)
+                deadCode << from(s, "198.51.100.20", "POST", "/api/watch/pairing/approve", {{"codigo", "DEAD22"}},
+                                 signIn(s, login))
+                                .status;
+        QCOMPARE(deadCode, (QList<int>{404, 404, 404, 404, 404, 429, 429, 429}));
+        const QString fresh = object(from(s, "198.51.100.7", "POST", "/api/watch/pairing"))["codigo"].toString();
+        QCOMPARE(from(s, "198.51.100.20", "POST", "/api/watch/pairing/approve", {{"codigo", fresh}},
+                      signIn(s, QStringLiteral("tiago.tech")))
+                     .status,
+                 200);
+
+        // A flood from one address, across many accounts each within its own budget,
+        // holds that address; the same accounts elsewhere are not held by it.
+        now = now.addSecs(61);
+        const QStringList crowd = people + QStringList{QStringLiteral("ueli.user"), QStringLiteral("marco.manager")};
+        int flooded = 0;
+        int n = 0;
+        for (const QString &login : crowd) {
+            const QString session = signIn(s, login);
+            for (int i = 0; i < 9; ++i)
+                flooded += from(s, "192.0.2.1", "POST", "/api/watch/pairing/approve",
+                                {{"codigo", QStringLiteral("YY%1").arg(n++, 4, 10, QLatin1Char('0'))}}, session)
+                               .status
+                           == 429;
+        }
+        QCOMPARE(flooded, 6 * 9 - 50);
+        QCOMPARE(from(s, "198.51.100.8", "POST", "/api/watch/pairing/approve", {{"codigo", "ZZZZ99"}}, user).status, 404);
     }
 
     // A watch lives on its user's desktop session: listed on the account, ended one by

@@ -706,6 +706,18 @@ AdminDialog *UsersScreen::_showDeleteConfirmation(const User &user)
 QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStringList roles, QString requestId)
 {
     QPointer<UsersScreen> self(this);
+    // The one-time password is shown once or never: it goes on the window's overlay, so
+    // it still reaches the administrator who left this page while the account was being
+    // made, as long as the same person is signed in.
+    const QPointer<QWidget> overlay(AdminUi::overlayFor(this));
+    const QPointer<SessionSource> session(m_session);
+    const QString viewer = viewerId();
+    const auto sameViewerSignedIn = [session, viewer] {
+        if (viewer.isEmpty())
+            return true;
+        const auto *auth = qobject_cast<AuthProvider *>(session.data());
+        return auth && auth->currentUser() && auth->currentUser()->id() == viewer;
+    };
     ApiService &api = ApiService::instance();
     if (requestId.isEmpty())
         requestId = ApiService::newRequestId();
@@ -741,7 +753,12 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
             }
         }
     }
-    if (!self || ended)
+    if (ended)
+        co_return true;
+    if (created.temporaryPassword && overlay && sameViewerSignedIn())
+        new AdminUi::OneTimePasswordDialog(overlay, created.name.value_or(name), created.email.value_or(nickname),
+                                           *created.temporaryPassword);
+    if (!self)
         co_return true;
     if (rolesProblem)
         ToastNotification::show(this, L10n::trArgs("User created, but the roles could not be applied: %s", {*rolesProblem}),
@@ -749,9 +766,6 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
     else
         ToastNotification::show(this, L10n::tr("User created successfully!"), ToastType::success);
     reloadLater();
-    if (created.temporaryPassword)
-        new AdminUi::OneTimePasswordDialog(AdminUi::overlayFor(this), created.name.value_or(name),
-                                           created.email.value_or(nickname), *created.temporaryPassword);
     co_return true;
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/intro/film_clock.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QFileInfo>
 #include <QCoroTimer>
 #include <QKeyEvent>
@@ -23,6 +24,12 @@
 namespace detail {
 
 namespace {
+
+// A recording stopped for a reason already worded for the user.
+struct ExportFailure
+{
+    QString text;
+};
 
 constexpr QColor kGrey{0x9C, 0xA3, 0xAF};
 constexpr QColor kBoxBorder{0x27, 0x27, 0x2A};
@@ -142,8 +149,7 @@ public:
     {
         m_recording = true;
         m_progress = progress;
-        m_text = QStringLiteral("gravando ") + QString::number(std::lround(progress * 100))
-                 + QStringLiteral("%");
+        m_text = L10n::trArgs(QStringLiteral("recording %s%"), {QString::number(std::lround(progress * 100))});
         settle();
     }
     void showMessage(const std::optional<QString> &message)
@@ -254,6 +260,7 @@ private:
 
 } // namespace detail
 
+using detail::ExportFailure;
 using detail::LoopButton;
 
 IntroLoopScreen::IntroLoopScreen(QWidget *parent)
@@ -276,10 +283,12 @@ IntroLoopScreen::~IntroLoopScreen() = default;
 
 QString IntroLoopScreen::rulerLine() const
 {
+    // The export's own texts follow the user's language; the lap line is the review's
+    // working label.
     if (_gravando)
-        return QStringLiteral("gravando · %1 quadros · %2 ms")
-            .arg(IntroExport::kFrames)
-            .arg(IntroExport::kFrames * IntroExport::kDelayCentiseconds * 10);
+        return L10n::trArgs(QStringLiteral("recording · %s frames · %s ms"),
+                            {QString::number(IntroExport::kFrames),
+                             QString::number(IntroExport::kFrames * IntroExport::kDelayCentiseconds * 10)});
     return QStringLiteral("volta ") + QString::number(_volta + 1)
            + QStringLiteral(" · total %1 ms · U grava GIF").arg(IntroFilm::kDurationMs);
 }
@@ -339,7 +348,7 @@ void IntroLoopScreen::refresh()
         ->setLook(_pausado ? QStringLiteral("play_arrow") : QStringLiteral("pause"),
                   _pausado ? QStringLiteral("Retomar") : QStringLiteral("Pausar"));
     static_cast<LoopButton *>(m_replayButton)->setLook(QStringLiteral("replay"), QStringLiteral("Repetir agora"));
-    static_cast<LoopButton *>(m_recordButton)->setLook(QStringLiteral("gif"), QStringLiteral("Gravar GIF (tecla U)"));
+    static_cast<LoopButton *>(m_recordButton)->setLook(QStringLiteral("gif"), L10n::tr(QStringLiteral("Record a GIF (U key)")));
     for (QAbstractButton *b : {m_pauseButton, m_replayButton, m_recordButton})
         b->setEnabled(!_gravando);
     if (_gravando)
@@ -389,6 +398,20 @@ void IntroLoopScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+}
+
+void IntroLoopScreen::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // The page holds the keyboard from the start, so U records at once: the route
+    // change that brought it drops the focus to nothing once the page is up, and the
+    // page takes it back. Focus moved to one of its buttons, or a window put in front,
+    // is left where it went.
+    QPointer<IntroLoopScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->window()->focusWidget())
+            self->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void IntroLoopScreen::keyPressEvent(QKeyEvent *event)
@@ -442,11 +465,9 @@ QCoro::Task<void> IntroLoopScreen::record()
                 break;
             }
             if (frame->size() != QSize(kFrameSize, kFrameSize))
-                throw std::runtime_error(QStringLiteral("a janela corta o quadro para %1 × %2 px; são precisos %3 × %3")
-                                             .arg(frame->width())
-                                             .arg(frame->height())
-                                             .arg(kFrameSize)
-                                             .toStdString());
+                throw ExportFailure{L10n::trArgs(QStringLiteral("the window cuts the frame to %s × %s px; %s × %s are needed"),
+                                                 {QString::number(frame->width()), QString::number(frame->height()),
+                                                  QString::number(kFrameSize), QString::number(kFrameSize)})};
             QImage picture(kFrameSize, kFrameSize, QImage::Format_RGBA8888);
             picture.fill(Qt::black);
             frame->render(&picture);
@@ -464,9 +485,22 @@ QCoro::Task<void> IntroLoopScreen::record()
                 self->_mensagem = IntroExport::noFileMessage();
             }
         }
-    } catch (const std::exception &e) {
+    } catch (const ExportFailure &failure) {
         if (self)
-            self->_mensagem = IntroExport::failedMessage(QString::fromUtf8(e.what()));
+            self->_mensagem = IntroExport::failedMessage(failure.text);
+    } catch (const GifError &e) {
+        // The encoder's own words are for a log; the user reads why in their language.
+        qWarning().noquote() << "[IntroExport]" << e.what();
+        if (self)
+            self->_mensagem = IntroExport::failedMessage(L10n::tr(QStringLiteral("the GIF could not be encoded")));
+    } catch (const FileSystemError &e) {
+        qWarning().noquote() << "[IntroExport]" << e.what();
+        if (self)
+            self->_mensagem = IntroExport::failedMessage(L10n::tr(QStringLiteral("the file could not be saved")));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[IntroExport]" << e.what();
+        if (self)
+            self->_mensagem = IntroExport::failedMessage(L10n::tr(QStringLiteral("unknown error")));
     } catch (...) {
         if (self)
             self->_mensagem = IntroExport::failedMessage(L10n::tr(QStringLiteral("unknown error")));

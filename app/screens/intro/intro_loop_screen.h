@@ -57,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void nextLap();

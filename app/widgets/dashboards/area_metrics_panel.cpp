@@ -229,10 +229,13 @@ QCoro::Task<void> AreaMetricsPanel::_carregar()
     const int request = ++m_request;
     m_loading = true;
     m_failed = false;
-    // Cards already shown stay until the new period's figures arrive: the page keeps
-    // its height and place instead of folding to a spinner and back.
-    if (!(m_content && m_content->property("mostraCartoes").toBool()))
-        render();
+    // The cards shown belong to the chip chosen before: they go at once, so no figure
+    // reads as the new period's, and the spinner holds their height while the next
+    // period loads, so the page keeps its place instead of folding and jumping back.
+    const int heldHeight = m_content && m_content->property("mostraCartoes").toBool() ? m_content->height() : 0;
+    render();
+    if (heldHeight > 0)
+        m_content->setMinimumHeight(heldHeight);
     std::optional<PanelAnswer> answer;
     try {
         const QByteArray text = co_await ApiService::instance().getAreaMetricsText(m_days);

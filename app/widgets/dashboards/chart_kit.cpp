@@ -4,6 +4,7 @@
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
+#include "widgets/common/palette_colors.h"
 #include "widgets/dashboards/bars_chart.h"
 #include "widgets/dashboards/donut.h"
 #include "widgets/dashboards/lines_chart.h"
@@ -439,6 +440,55 @@ QList<AxisXLabel> layOutAxisXLabels(const QRectF &area, const QRectF &box, const
 
 namespace {
 
+// A hint bubble in the theme's tooltip colours with white text, drawn by the chart
+// itself: Qt's own tool tip takes the application palette, white on both themes.
+void styleBubble(QLabel *bubble, bool escuro)
+{
+    const QColor fill = tipFill(escuro);
+    bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border: 1px solid rgba(255,255,255,40);"
+                                         " border-radius: 6px; padding: 4px 8px; font-size: 12px; }")
+                              .arg(fill.name()));
+}
+
+// Lays `text` in `bubble` above `at` inside the chart, kept within its edges.
+void placeBubble(QWidget *chart, QLabel *bubble, const QString &text, QPoint at)
+{
+    styleBubble(bubble, Palette::isDarkTheme(chart));
+    bubble->setText(text);
+    bubble->setMaximumWidth(std::max(80, chart->width() - 8));
+    bubble->setWordWrap(true);
+    bubble->adjustSize();
+    const QRect area = chart->rect().adjusted(4, 4, -4, -4);
+    QRect r(QPoint(at.x() - bubble->width() / 2, at.y() - bubble->height() - 8), bubble->size());
+    r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
+    r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
+    bubble->setGeometry(r);
+    bubble->show();
+    bubble->raise();
+}
+
+// The pointer's hint bubble of a chart: a child that goes when the pointer leaves.
+class PointerTip : public QLabel
+{
+public:
+    explicit PointerTip(QWidget *chart) : QLabel(chart)
+    {
+        setObjectName(QStringLiteral("chartTip"));
+        setTextFormat(Qt::PlainText);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+        chart->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && (event->type() == QEvent::Leave || event->type() == QEvent::Hide))
+            hide();
+        return QLabel::eventFilter(watched, event);
+    }
+};
+
 // The keyboard's way through a chart's hints; a child of the chart. The hint shows in a
 // bubble inside the chart, not as a tool tip: Qt takes a tool tip away at the next key.
 class HintsReader : public QObject
@@ -451,11 +501,6 @@ public:
         m_bubble->setObjectName(QStringLiteral("chartKeyboardHint"));
         m_bubble->setTextFormat(Qt::PlainText);
         m_bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // Dark with white text on either theme, so it reads over any line or bar; its
-        // own rule, not the card's colour for labels.
-        m_bubble->setStyleSheet(QStringLiteral("QLabel#chartKeyboardHint { background: rgba(17,24,39,235); color: white;"
-                                              " border: 1px solid rgba(255,255,255,40); border-radius: 6px;"
-                                              " padding: 4px 8px; font-size: 12px; }"));
         m_bubble->hide();
         chart->installEventFilter(this);
     }
@@ -469,18 +514,7 @@ public:
         if (d.isEmpty())
             return;
         currentArea = std::clamp(currentArea, 0, int(d.size()) - 1);
-        m_bubble->setText(d[currentArea]);
-        m_bubble->setMaximumWidth(std::max(80, m_chart->width() - 8));
-        m_bubble->setWordWrap(true);
-        m_bubble->adjustSize();
-        const QPoint at = onde ? onde(currentArea) : m_chart->rect().center();
-        const QRect area = m_chart->rect().adjusted(4, 4, -4, -4);
-        QRect r(QPoint(at.x() - m_bubble->width() / 2, at.y() - m_bubble->height() - 8), m_bubble->size());
-        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
-        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
-        m_bubble->setGeometry(r);
-        m_bubble->show();
-        m_bubble->raise();
+        placeBubble(m_chart, m_bubble, d[currentArea], onde ? onde(currentArea) : m_chart->rect().center());
         // A screen reader hears the point through the chart's description.
         m_chart->setAccessibleDescription(d[currentArea]);
     }
@@ -696,12 +730,22 @@ void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, 
     }
 }
 
+QColor tipFill(bool escuro)
+{
+    return escuro ? QColor::fromRgba(0xFF27272A) : QColor(Qt::black);
+}
+
 void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i)
 {
-    if (i >= 0 && i < tooltipLines.size())
-        QToolTip::showText(e->globalPosition().toPoint(), tooltipLines[i], w);
-    else
-        QToolTip::hideText();
+    auto *bubble = w->findChild<PointerTip *>(QStringLiteral("chartTip"), Qt::FindDirectChildrenOnly);
+    if (i < 0 || i >= tooltipLines.size()) {
+        if (bubble)
+            bubble->hide();
+        return;
+    }
+    if (!bubble)
+        bubble = new PointerTip(w);
+    placeBubble(w, bubble, tooltipLines[i], e->position().toPoint());
 }
 
 } // namespace ChartKit

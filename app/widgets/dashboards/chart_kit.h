@@ -148,6 +148,11 @@ void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, 
                    const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
                    double areaHeight);
 
+// Shows line `i` of the hints over the chart by the pointer (a bubble inside the chart,
+// in the theme's tooltip colours), or hides it when `i` is no line; the bubble goes when
+// the pointer leaves.
 void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i);
+// The fill of a chart's hint bubble: 0xFF27272A on the dark theme, black on the light.
+QColor tipFill(bool escuro);
 
 } // namespace ChartKit

@@ -126,7 +126,7 @@ void Donut::mouseMoveEvent(QMouseEvent *e)
     const QPointF d = e->position() - c;
     const double r = std::hypot(d.x(), d.y());
     if (r > raio() || r < raio() * m_gap) {
-        QToolTip::hideText();
+        tip(this, e, m_hints, -1);
         return;
     }
     // Clockwise from the top, as the sections are drawn.

@@ -207,8 +207,26 @@ void CamadaDeAtalhos::setActiveRole(const QString &roleKey)
     m_links = linksFor(roleKey);
 }
 
+void CamadaDeAtalhos::setLocation(const QString &location)
+{
+    m_onPublicScreen = isPublicScreen(location);
+}
+
+bool CamadaDeAtalhos::isPublicScreen(const QString &location)
+{
+    const QString path = location.section(u'?', 0, 0).section(u'#', 0, 0);
+    return path == QLatin1String("/tv") || path == QLatin1String("/kiosk") || path.startsWith(QLatin1String("/kiosk/"));
+}
+
+bool CamadaDeAtalhos::active() const
+{
+    return !m_links.isEmpty() && !m_onPublicScreen && m_activeRole != QLatin1String("KIOSK");
+}
+
 bool CamadaDeAtalhos::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (!active())
+        return false;
     const auto v = resolveShortcut(m_links, key, modifiers);
     if (!v)
         return false;
@@ -243,7 +261,7 @@ bool CamadaDeAtalhos::eventFilter(QObject *watched, QEvent *event)
     const bool ours = watched == m_window || (watched == m_topLevel && m_topLevel);
     // While a modal panel or dialog is open the page under it stays as it is: the
     // bindings wait until it closes.
-    if (ours && event->type() == QEvent::KeyPress && !m_links.isEmpty()
+    if (ours && event->type() == QEvent::KeyPress && active()
         && !FocusKeeper::topLayer(m_topLevel ? m_topLevel.data() : m_window.data())) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (handleKey(key->key(), key->modifiers())) {

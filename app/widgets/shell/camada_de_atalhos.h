@@ -73,6 +73,14 @@ public:
     QString activeRole() const { return m_activeRole; }
     const QList<CommandLink> &links() const { return m_links; }
 
+    // The page shown, by its location: on the public screens (the wall TV and the
+    // lobby kiosk) nothing is bound, so a passer-by reaches no command and no way off
+    // the screen. The lobby's shared account has no bindings anywhere.
+    void setLocation(const QString &location);
+    static bool isPublicScreen(const QString &location);
+    // Whether the bindings act now (someone signed in, off the public screens).
+    bool active() const;
+
     // What Ctrl+K and "?" open; replaceable so the shell can add its own behaviour.
     void setOpenPalette(std::function<void()> openWindow) { m_openPalette = std::move(openWindow); }
     void setOpenHelp(std::function<void()> openWindow) { m_openHelp = std::move(openWindow); }
@@ -93,6 +101,7 @@ private:
     QPointer<QWidget> m_topLevel;
     Navigate m_navigate;
     QString m_activeRole;
+    bool m_onPublicScreen = false;
     QList<CommandLink> m_links;
     std::function<void()> m_openPalette;
     std::function<void()> m_openHelp;
