@@ -89,6 +89,7 @@ class TestSourceStructure : public QObject
 private slots:
     void includeLoopsStaySmall();
     void loopFinderSeesALoop();
+    void featureMapsNameWhatIsThere();
 };
 
 // A loop of includes ties every unit in it to every other: touching one recompiles them
@@ -135,6 +136,66 @@ void TestSourceStructure::loopFinderSeesALoop()
     QCOMPARE(loops.size(), 2);
     QCOMPARE(loops.at(0).size(), 3);
     QCOMPARE(loops.at(1).size(), 2);
+}
+
+// A feature's map (docs/features/<feature>.md) is where a newcomer starts: every file it
+// names must exist, every file in the feature's folders must be named there (a header and
+// its source count as one), and its list of test programs must be the folder's.
+void TestSourceStructure::featureMapsNameWhatIsThere()
+{
+    const QDir root(QStringLiteral(ORVELA_SOURCE_DIR));
+    static const QRegularExpression namedPath(
+        QStringLiteral(R"(`((?:app|standin|tests|assets|benchmarks|cmake|host|scripts|docs)/[A-Za-z0-9_./-]+)`)"));
+    static const QRegularExpression testsLine(QStringLiteral(R"(^- `(tests/[a-z_/]+/)`: (.*)$)"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression testName(QStringLiteral(R"(`(tst_[a-z0-9_]+)`)"));
+    const auto stem = [](const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('.'))); };
+
+    QStringList faults;
+    const QStringList maps = QDir(root.filePath(QStringLiteral("docs/features")))
+                                 .entryList({QStringLiteral("*.md")}, QDir::Files);
+    QVERIFY(maps.size() > 10);
+    for (const QString &mapFile : maps) {
+        QFile file(root.filePath(QStringLiteral("docs/features/") + mapFile));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString feature = mapFile.chopped(3);
+
+        QSet<QString> namedStems;
+        for (auto m = namedPath.globalMatch(text); m.hasNext();) {
+            const QString path = m.next().captured(1);
+            if (!QFileInfo::exists(root.filePath(path)))
+                faults << mapFile + QStringLiteral(" names a missing ") + path;
+            namedStems.insert(path.endsWith(QLatin1Char('/')) ? path : stem(path));
+        }
+        for (const char *layer : {"app/screens/", "app/services/", "app/widgets/"}) {
+            const QString folder = QLatin1String(layer) + feature;
+            if (!QFileInfo(root.filePath(folder)).isDir())
+                continue;
+            QDirIterator it(root.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = root.relativeFilePath(it.next());
+                if (!namedStems.contains(stem(path)))
+                    faults << mapFile + QStringLiteral(" does not name ") + path;
+            }
+        }
+        for (auto m = testsLine.globalMatch(text); m.hasNext();) {
+            const auto line = m.next();
+            QSet<QString> named;
+            for (auto t = testName.globalMatch(line.captured(2)); t.hasNext();)
+                named.insert(t.next().captured(1));
+            QSet<QString> present;
+            for (const QString &source : QDir(root.filePath(line.captured(1)))
+                                             .entryList({QStringLiteral("tst_*.cpp")}, QDir::Files))
+                present.insert(source.chopped(4));
+            for (const QString &t : present - named)
+                faults << mapFile + QStringLiteral(" does not list the test ") + line.captured(1) + t;
+            for (const QString &t : named - present)
+                faults << mapFile + QStringLiteral(" lists a missing test ") + line.captured(1) + t;
+        }
+    }
+    faults.sort();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestSourceStructure)
