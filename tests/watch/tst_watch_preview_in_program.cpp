@@ -38,9 +38,9 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
 
     // Signs in, opens "My watch" from the profile panel and waits until its film is
     // over and its data in.
-    void openWatchFromProfile()
+    void openWatchFromProfile(const QString &login = QStringLiteral("ana.admin"))
     {
-        signIn(QStringLiteral("ana.admin"));
+        signIn(login);
         JOURNEY_STOP_ON_FAILURE();
         use(QStringLiteral("profileButton"));
         QWidget *profile = nullptr;
@@ -233,6 +233,59 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->text(), JourneyProgram::tr("Your day"));
         QVERIFY(JourneyProgram::tr("Your day") != QStringLiteral("Your day"));
+    }
+
+    // Signing out through the profile panel ends the session for good: no request after
+    // the sign-out carries the old session, and the panel's paired watches are not asked
+    // for again.
+    void nothingCarriesTheSessionAfterSignOut()
+    {
+        signIn(QStringLiteral("ana.admin"));
+        JOURNEY_STOP_ON_FAILURE();
+        signOutThroughProfile();
+        JOURNEY_STOP_ON_FAILURE();
+        settle(500);
+        const auto sent = fx->server().receivedRequests();
+        qsizetype signOut = -1;
+        QString session;
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            if (sent[i].method == "POST" && sent[i].path() == u"/api/auth/logout") {
+                signOut = i;
+                session = sent[i].cookie(QLatin1String(standin::StandinService::kSessionCookieName)).value_or(QString());
+            }
+        QVERIFY(signOut >= 0);
+        QVERIFY(!session.isEmpty());
+        QStringList after;
+        for (qsizetype i = signOut + 1; i < sent.size(); ++i)
+            if (sent[i].cookie(QLatin1String(standin::StandinService::kSessionCookieName)) == session
+                || sent[i].path() == u"/api/watch/sessions")
+                after << QString::fromLatin1(sent[i].method) + u' ' + sent[i].path();
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(u", ")));
+    }
+
+    // A role chosen in the watch's menu is the desktop's role too: the preview hands it
+    // to the session's owner, although the watch inside the painted device has no
+    // parents to find the desktop by.
+    void roleChosenOnTheWatchIsTheDesktops()
+    {
+        openWatchFromProfile(QStringLiteral("mira.multi"));
+        JOURNEY_STOP_ON_FAILURE();
+        QCOMPARE(view()->auth()->currentUser()->role(), UserRole::MANAGER);
+        QSignalSpy changed(view()->auth(), &AuthProvider::changed);
+        const QPointer<WatchApp> running = app();
+        running->goToPage(4, false);
+        QTRY_COMPARE(running->pageIndex(), 4);
+        tap(running->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip")));
+        SelectionScreen *shown = nullptr;
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Menu"))));
+        tap(chipLabelled(shown, JourneyProgram::tr("Role")));
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Role"))));
+        tap(chipLabelled(shown, JourneyProgram::tr("User")));
+        QTRY_VERIFY_WITH_TIMEOUT(running && running->findChild<QWidget *>(QStringLiteral("watchToast")), 10000);
+        QTRY_COMPARE(view()->auth()->currentUser()->role(), UserRole::USER);
+        QVERIFY(changed.size() >= 1);
+        settle();
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/watch"));
     }
 
     // The watch keeps the venue's clock, as the service that writes its days and times
