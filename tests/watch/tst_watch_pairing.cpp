@@ -17,6 +17,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/profile/paired_watches.h"
 #include "widgets/profile/watch_pairing_dialog.h"
 
@@ -580,6 +581,24 @@ private slots:
         const QImage without = field->grab().toImage();
         field->setPlaceholderText(QStringLiteral("ABC234"));
         QVERIFY2(withHint != without, "no hint in the focused, empty field");
+        // Cancel reached by Tab shows the app's ring round its edge and nothing inside it
+        // (no dotted frame of the style round its word).
+        auto *cancel = d->findChild<QPushButton *>(QStringLiteral("watchCancelButton"));
+        const QImage idle = cancel->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(cancel->hasFocus());
+        QVERIFY(KeyboardAccess::focusRingShown(cancel));
+        const QImage ringed = cancel->grab().toImage();
+        QVERIFY(ringed != idle);
+        const QRect inside = QRect(QPoint(), ringed.size() / ringed.devicePixelRatio()).adjusted(7, 7, -7, -7);
+        QStringList changed;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (ringed.pixel(x, y) != idle.pixel(x, y))
+                    changed << QStringLiteral("%1,%2").arg(x).arg(y);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u' ') + QStringLiteral(" of %1x%2").arg(ringed.width()).arg(ringed.height())));
+        QTest::keyClick(cancel, Qt::Key_Backtab);
+        QTRY_VERIFY(field->hasFocus());
 
         standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"success", true}});
         slow.delayMs = 400;

@@ -38,7 +38,10 @@ QString cardStyle(bool dark)
                       " QPushButton#watchCancelButton:disabled { color: #52525B; }"
                       " QPushButton#watchConnectButton, QPushButton#watchDoneButton { background: #FAFAFA;"
                       " color: #09090B; border: none; border-radius: 10px; padding: 9px 18px; font-weight: 600; }"
-                      " QPushButton#watchConnectButton:disabled { background: #3F3F46; color: #A1A1AA; }")
+                      " QPushButton#watchConnectButton:disabled { background: #3F3F46; color: #A1A1AA; }"
+                      // The app's ring marks the keyboard; the style's dotted frame would
+                      // sit round the word inside it.
+                      " QPushButton:focus { outline: none; }")
                 : QStringLiteral(
                       "QFrame#overlayCard { background: white; border: 1px solid #E4E4E7; border-radius: 16px; }"
                       " QLabel { color: #18181B; background: transparent; }"
@@ -52,7 +55,10 @@ QString cardStyle(bool dark)
                       " QPushButton#watchCancelButton:disabled { color: #A1A1AA; }"
                       " QPushButton#watchConnectButton, QPushButton#watchDoneButton { background: #09090B;"
                       " color: white; border: none; border-radius: 10px; padding: 9px 18px; font-weight: 600; }"
-                      " QPushButton#watchConnectButton:disabled { background: #D4D4D8; color: #71717A; }");
+                      " QPushButton#watchConnectButton:disabled { background: #D4D4D8; color: #71717A; }"
+                      // The app's ring marks the keyboard; the style's dotted frame would
+                      // sit round the word inside it.
+                      " QPushButton:focus { outline: none; }");
 }
 
 QLabel *mutedLabel(const QString &text, const QString &objectName, int pixelSize, QWidget *parent)
