@@ -235,6 +235,38 @@ struct ServiceState
     void addNotification(const QJsonObject &notification);
 
     QDateTime now() const { return clock(); }
+    // Whether a session stands: it is held and unexpired and, for a watch's session, the
+    // session that approved its pairing stands too, and so on up to the desktop session
+    // at the root. A watch outlives none of the sessions it came from.
+    bool sessionStands(const QString &token) const
+    {
+        QString t = token;
+        for (qsizetype hops = 0; hops <= sessions.size(); ++hops) {
+            const auto it = sessions.constFind(t);
+            if (it == sessions.cend() || it->expiresAt <= now())
+                return false;
+            if (it->pairedFrom.isEmpty())
+                return true;
+            t = it->pairedFrom;
+        }
+        return false; // a loop of approvals vouches for nothing
+    }
+    // Ends a session with every watch session that came from it, however far down.
+    void endSession(const QString &token)
+    {
+        sessions.remove(token);
+        for (bool dropped = true; dropped;) {
+            dropped = false;
+            for (auto it = sessions.begin(); it != sessions.end();) {
+                if (!it->pairedFrom.isEmpty() && !sessions.contains(it->pairedFrom)) {
+                    it = sessions.erase(it);
+                    dropped = true;
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
     QDateTime venueNow() const { return VenueClock::reading(now(), venueZone); }
     QDate venueToday() const { return venueNow().date(); }
     QString nowText() const { return now().toUTC().toString(Qt::ISODateWithMs); }

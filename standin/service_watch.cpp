@@ -457,7 +457,8 @@ HttpResponse pairingStatus(ServiceState &s, const HttpRequest &r)
     const auto parent = s.sessions.constFind(parentToken);
     // The desktop that approved may have signed out meanwhile: then nobody vouches
     // for the watch any more.
-    if (!user || !user->isActive || parent == s.sessions.cend() || parent->userId != user->id)
+    if (!user || !user->isActive || parent == s.sessions.cend() || parent->userId != user->id
+        || !parent->pairedFrom.isEmpty() || !s.sessionStands(parentToken))
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("estado"), QStringLiteral("expirado")}});
     const QString token = ServiceState::randomHex(32);
     Session watch{user->id, parent->activeRole, std::min(parent->expiresAt, s.now().addDays(kWatchSessionDays))};
@@ -484,6 +485,10 @@ HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller 
         return errorReply(400, QStringLiteral("A pairing code is required."));
     if (c.role() == u"KIOSK")
         return errorReply(403, QStringLiteral("A kiosk account cannot connect a watch."));
+    // Only a desktop session vouches for a new watch: a watch's own session would hand
+    // the account on to a watch that outlives the desktop's sign-out.
+    if (!c.session->pairedFrom.isEmpty())
+        return errorReply(403, QStringLiteral("A watch cannot connect another watch. Use the desktop app."));
     const QString code = value.toString().trimmed().toUpper();
     const QString byAddress = QStringLiteral("a:") + addressOf(r);
     const QString byAccount = QStringLiteral("u:") + c.user->id;
@@ -525,10 +530,9 @@ std::optional<HttpResponse> handleWatchPublic(ServiceState &s, const HttpRequest
 HttpResponse watchSessions(ServiceState &s, const Caller &c)
 {
     QList<const Session *> mine;
-    for (const Session &session : std::as_const(s.sessions))
-        if (session.userId == c.user->id && !session.watchId.isEmpty() && s.sessions.contains(session.pairedFrom)
-            && session.expiresAt > s.now())
-            mine << &session;
+    for (auto it = s.sessions.cbegin(); it != s.sessions.cend(); ++it)
+        if (it->userId == c.user->id && !it->watchId.isEmpty() && s.sessionStands(it.key()))
+            mine << &it.value();
     std::sort(mine.begin(), mine.end(), [](const Session *a, const Session *b) { return a->pairedAt > b->pairedAt; });
     QJsonArray out;
     for (const Session *w : std::as_const(mine))
@@ -542,7 +546,7 @@ HttpResponse endWatchSession(ServiceState &s, const Caller &c, const QString &id
 {
     for (auto it = s.sessions.begin(); it != s.sessions.end(); ++it)
         if (it->watchId == id && it->userId == c.user->id) {
-            s.sessions.erase(it);
+            s.endSession(it.key());
             return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
         }
     return errorReply(404, QStringLiteral("No such watch."));

@@ -310,10 +310,10 @@ std::variant<Caller, HttpResponse> authenticate(ServiceState &s, const HttpReque
     Session &session = s.sessions[*token];
     UserRecord *user = s.userById(session.userId);
     // A watch's session ends with the desktop session that paired it (sign-out,
-    // password change, expiry).
-    const bool orphanedWatch = !session.pairedFrom.isEmpty() && !s.sessions.contains(session.pairedFrom);
+    // password change, expiry), and with every session above that one.
+    const bool orphanedWatch = !session.pairedFrom.isEmpty() && !s.sessionStands(session.pairedFrom);
     if (session.expiresAt <= s.now() || !user || !user->isActive || orphanedWatch) {
-        s.sessions.remove(*token);
+        s.endSession(*token);
         return errorReply(401, QStringLiteral("Session expired"));
     }
     if (!allowLimited) {
@@ -554,7 +554,7 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
                     s.audit(user, it->activeRole, r.peerAddress, QString::fromUtf8(r.header("User-Agent")),
                             QStringLiteral("LOGOUT"), QStringLiteral("SESSION"), user->id,
                             QStringLiteral("Signed out"));
-            s.sessions.remove(*token);
+            s.endSession(*token);
         }
         HttpResponse reply = HttpResponse::json(200, ok());
         clearSessionCookie(reply);

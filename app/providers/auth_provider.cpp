@@ -169,6 +169,10 @@ QCoro::Task<void> AuthProvider::login(const QString &userName, const QString &pa
 QCoro::Task<void> AuthProvider::logout()
 {
     QPointer<AuthProvider> self(this);
+    m_signingOut = true;
+    Q_EMIT signOutStarted();
+    if (!self)
+        co_return;
     try {
         co_await _api.post(QString::fromLatin1("/api/auth/logout"), QJsonObject{});
     } catch (...) {
@@ -176,6 +180,7 @@ QCoro::Task<void> AuthProvider::logout()
     if (!self)
         co_return;
     setUser(std::nullopt);
+    m_signingOut = false;
     forgetCookie(_api);
     try {
         co_await TokenStorage::instance().deleteToken();

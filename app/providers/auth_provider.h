@@ -28,6 +28,9 @@ public:
     // The signed-in user's record.
     const std::optional<User> &currentUser() const { return m_user; }
     bool isSignedIn() const { return m_user.has_value(); }
+    // A sign-out has begun and not yet ended: the user is still held, but nothing new
+    // should be asked in the session's name.
+    bool isSigningOut() const { return m_signingOut; }
 
     // Re-reads the session from the service. Never fails; any failure signs out and
     // deletes the stored cookie. A silent check never touches isLoading.
@@ -50,6 +53,8 @@ Q_SIGNALS:
     // A sign-in or a restored session that lives in memory only: the machine's credential
     // store is missing, locked or refused it, so the next start begins signed out.
     void sessionNotRemembered();
+    // A sign-out began (`changed` follows once it has ended).
+    void signOutStarted();
 
 private:
     void setUser(std::optional<User> user);
@@ -58,5 +63,6 @@ private:
 
     std::optional<User> m_user;
     bool m_isLoading = true;
+    bool m_signingOut = false;
     ApiService &_api;
 };

@@ -1,6 +1,7 @@
 // The wire contract: every row of the table accepts the request it describes and refuses
 // that request with one field, query key or header more; the checks name what is
 // unknown; and the client's own calls, sent to the stand-in, pass.
+#include "l10n/l10n.h"
 #include "services/api_service.h"
 #include "services/token_storage.h"
 #include "standin_service.h"
@@ -34,9 +35,21 @@ QJsonValue sample(const QString &type)
     return QJsonValue(); // null
 }
 
-// A value of the first type a field names; an object's or an array's own fields filled in.
-QJsonValue sampleOf(const QString &kinds)
+// A value of the first type a field names; an object's or an array's own fields filled in;
+// a pinned field's own value.
+QJsonValue sampleOf(QString kinds)
 {
+    if (const qsizetype eq = kinds.indexOf(u'='); eq >= 0 && !kinds.contains(u'{')) {
+        QString pin = kinds.mid(eq + 1);
+        if (pin.startsWith(u'@'))
+            for (const wire::ValueRule &r : wire::valueRules())
+                if (pin.mid(1) == QLatin1String(r.name))
+                    pin = QString::fromUtf8(r.example);
+        kinds = kinds.left(eq);
+        if (kinds.section(u'|', 0, 0) == u"int")
+            return pin.toInt();
+        return pin;
+    }
     const qsizetype brace = kinds.indexOf(u'{');
     if (brace < 0)
         return sample(kinds.section(u'|', 0, 0));
@@ -133,6 +146,16 @@ private Q_SLOTS:
                         inner = kinds.mid(kinds.indexOf(u'{') + 1, kinds.lastIndexOf(u'}') - kinds.indexOf(u'{') - 1);
                         kinds = kinds.left(kinds.indexOf(u'{')) + kinds.mid(kinds.lastIndexOf(u'}') + 1);
                     }
+                    // A pinned value names its text, or a value rule of the table.
+                    if (const qsizetype eq = kinds.indexOf(u'='); eq >= 0) {
+                        const QString pin = kinds.mid(eq + 1);
+                        QVERIFY2(!pin.isEmpty(), qPrintable(where + QStringLiteral(": ") + item));
+                        if (pin.startsWith(u'@'))
+                            QVERIFY2(std::any_of(wire::valueRules().begin(), wire::valueRules().end(),
+                                                 [&](const wire::ValueRule &r) { return pin.mid(1) == QLatin1String(r.name); }),
+                                     qPrintable(where + QStringLiteral(": ") + item));
+                        kinds = kinds.left(eq);
+                    }
                     QStringList all = kinds.split(u'|');
                     for (const QString &field : inner.split(u',', Qt::SkipEmptyParts))
                         all << field.mid(field.indexOf(u':') + 1).split(u'|');
@@ -144,6 +167,11 @@ private Q_SLOTS:
         }
         for (const wire::HeaderDeparture &d : wire::headerDepartures())
             QVERIFY2(qstrlen(d.reason) > 20, d.header);
+        for (const wire::ClientDeparture &d : wire::clientDepartures())
+            QVERIFY2(qstrlen(d.what) > 10 && qstrlen(d.reason) > 20, d.what);
+        // A value rule accepts its own example.
+        for (const wire::ValueRule &r : wire::valueRules())
+            QVERIFY2(qstrlen(r.meaning) > 10 && qstrlen(r.example) > 0, r.name);
     }
 
     // Every row accepts its own request and refuses it with one field, key or header
@@ -220,6 +248,37 @@ private Q_SLOTS:
             << QByteArray("GET") << QByteArray("/api/public/event/a%20b%2Fc") << QByteArray() << QString();
         QTest::newRow("a query key the row lacks") << QByteArray("GET") << QByteArray("/api/tickets?search=x&page=2")
                                                    << QByteArray() << "query key \"page\" is not in the contract";
+        // Rows that share a route: each one's fields go together, a mix matches none.
+        const QByteArray roomFields = R"({"room":"AGILE_SPACE","date":"2030-05-06","startTime":"10:00","endTime":"10:30",)";
+        QTest::newRow("the watch books a room") << QByteArray("POST") << QByteArray("/api/rooms")
+                                                << roomFields + R"("purpose":"Meeting","attendees":1,"source":"watch"})"
+                                                << QString();
+        QTest::newRow("the watch books in Tamil")
+            << QByteArray("POST") << QByteArray("/api/rooms")
+            << roomFields + QStringLiteral(R"("purpose":"%1","attendees":1,"source":"watch"})")
+                                .arg(L10n::translation(QStringLiteral("ta"), QStringLiteral("Focus time")))
+                                .toUtf8()
+            << QString();
+        QTest::newRow("a kiosk walk-in") << QByteArray("POST") << QByteArray("/api/rooms")
+                                         << roomFields + R"("purpose":"Walk-in · Ana","attendees":1})" << QString();
+        QTest::newRow("a kiosk walk-in that says it comes from the watch")
+            << QByteArray("POST") << QByteArray("/api/rooms")
+            << roomFields + R"("purpose":"Walk-in · Ana","attendees":1,"source":"watch"})"
+            << "body field \"purpose\" is \"Walk-in · Ana\", the contract says one of the watch's purposes";
+        QTest::newRow("the watch's source names another")
+            << QByteArray("POST") << QByteArray("/api/rooms")
+            << roomFields + R"("purpose":"Meeting","attendees":1,"source":"kiosk"})"
+            << "body field \"source\" is \"kiosk\", the contract says \"watch\"";
+        QTest::newRow("the watch books for two") << QByteArray("POST") << QByteArray("/api/rooms")
+                                                 << roomFields + R"("purpose":"Meeting","attendees":2,"source":"watch"})"
+                                                 << "body field \"attendees\" is \"2\", the contract says \"1\"";
+        QTest::newRow("the room form with the watch's source")
+            << QByteArray("POST") << QByteArray("/api/rooms")
+            << roomFields + R"("purpose":"Quarterly review","attendees":6,"vertical":"RETAIL","source":"watch"})"
+            << "body field \"source\" is not in the contract";
+        QTest::newRow("the watch signs with another status")
+            << QByteArray("PUT") << QByteArray("/api/areas/b-1/TECH_DESIGN") << QByteArray(R"({"status":"PENDING"})")
+            << "body field \"status\" is \"PENDING\", the contract says \"READY\"";
         QTest::newRow("the watch's poll is a GET") << QByteArray("POST") << QByteArray("/api/watch/pairing/status")
                                                    << QByteArray(R"({"codigo":"A","segredo":"B"})")
                                                    << "no request of the contract has this method and path";

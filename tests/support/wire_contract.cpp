@@ -1,5 +1,6 @@
 #include "support/wire_contract.h"
 
+#include "l10n/l10n.h"
 #include "standin_server.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QtTest>
@@ -90,6 +92,8 @@ struct FieldRule
     QString key;
     QStringList types;
     bool optional = false;
+    // The value the field is pinned to ("text", or "@rule"); empty when any will do.
+    QString pin;
     // The fields of an object, or of each object of an array, when the row names them
     // ("array{name:string,email:string}"), in the same notation with commas.
     QString inner;
@@ -106,6 +110,10 @@ QList<FieldRule> fieldRules(const QString &spec)
             rule.inner = types.mid(brace + 1, types.lastIndexOf(QLatin1Char('}')) - brace - 1);
             rule.inner.replace(QLatin1Char(','), QLatin1Char(' '));
             types = types.left(brace) + types.mid(types.lastIndexOf(QLatin1Char('}')) + 1);
+        }
+        if (const qsizetype eq = types.indexOf(QLatin1Char('=')); eq >= 0) {
+            rule.pin = types.mid(eq + 1);
+            types = types.left(eq);
         }
         rule.types = types.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         if (key.endsWith(QLatin1Char('?'))) {
@@ -124,6 +132,50 @@ QList<FieldRule> fieldRules(const char *spec)
 }
 
 QString checkFields(const QJsonObject &object, const QString &spec, const QString &what);
+
+QString textForm(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return v.toVariant().toString();
+}
+
+const ValueRule *valueRule(const QString &name)
+{
+    for (const ValueRule &r : valueRules())
+        if (name == QLatin1String(r.name))
+            return &r;
+    return nullptr;
+}
+
+// "" when the value holds what its pin asks, else what it asks.
+QString checkPin(const QJsonValue &value, const FieldRule &rule)
+{
+    if (rule.pin.isEmpty())
+        return QString();
+    const QString text = textForm(value);
+    if (!rule.pin.startsWith(QLatin1Char('@')))
+        return text == rule.pin ? QString() : QStringLiteral("\"%1\"").arg(rule.pin);
+    const ValueRule *named = valueRule(rule.pin.mid(1));
+    if (!named)
+        return QStringLiteral("the unknown value rule %1").arg(rule.pin);
+    if (qstrlen(named->pattern) > 0
+        && QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(named->pattern)),
+                              QRegularExpression::DotMatchesEverythingOption)
+               .match(text)
+               .hasMatch())
+        return QString();
+    for (const QString &source : QString::fromUtf8(named->texts).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (text == source)
+            return QString();
+        for (const QString &language : L10n::tableLanguages())
+            if (L10n::hasTranslation(language, source) && text == L10n::translation(language, source))
+                return QString();
+    }
+    return QString::fromUtf8(named->meaning);
+}
 
 // The inner fields of a value whose rule names them.
 QString checkInner(const QJsonValue &value, const FieldRule &rule, const QString &what)
@@ -168,6 +220,9 @@ QString checkFields(const QJsonObject &object, const QString &spec, const QStrin
                             .arg(what, it.key(), actual, rule->types.join(QLatin1Char('|')));
         else if (const QString inner = checkInner(it.value(), *rule, what); !inner.isEmpty())
             problems << inner;
+        else if (const QString pinned = checkPin(it.value(), *rule); !pinned.isEmpty())
+            problems << QStringLiteral("%1 field \"%2\" is \"%3\", the contract says %4")
+                            .arg(what, it.key(), textForm(it.value()), pinned);
     }
     for (const FieldRule &rule : rules)
         if (!rule.optional && !object.contains(rule.key))

@@ -34,6 +34,10 @@ struct Request
     // builds from what the user edits); "multipart:file" a form with one file part; or the
     // fields of a JSON object, blank-separated, as "key:type", "key?:type" when it may be
     // left out. Types joined by "|": string, int, number, bool, null, object, array.
+    // Where rows share a method and path with different bodies, a field may pin its value:
+    // "key:type=text" holds exactly that text (or number), "key:type=@rule" what the
+    // value rule of that name accepts; so the fields of one row go together, and a body
+    // that mixes two rows' fields matches neither.
     const char *body;
     // The set of headers the client adds beside the transport's own (see headerSet).
     const char *headers;
@@ -56,6 +60,26 @@ struct Frame
     const char *departure = "";
 };
 
+// What a pinned field ("key:type=@name") may hold: its text form matches `pattern`
+// whole, or is one of `texts` ("|"-separated English source texts) in any language of
+// the app's translation table. `example` is a value it accepts.
+struct ValueRule
+{
+    const char *name;
+    const char *meaning;
+    const char *pattern;
+    const char *texts;
+    const char *example;
+};
+
+// Something the client does on the wire that no request row can say (a request it
+// leaves out, a reading of a reply), declared with its reason.
+struct ClientDeparture
+{
+    const char *what;
+    const char *reason;
+};
+
 // A header the client adds to some requests although the service does not define it.
 struct HeaderDeparture
 {
@@ -67,6 +91,8 @@ struct HeaderDeparture
 std::span<const Request> requests();
 std::span<const Frame> frames();
 std::span<const HeaderDeparture> headerDepartures();
+std::span<const ValueRule> valueRules();
+std::span<const ClientDeparture> clientDepartures();
 
 // Empty when the request matches a row; otherwise which request it was and what of it
 // the contract does not know, with the rows that came closest.

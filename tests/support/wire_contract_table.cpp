@@ -79,7 +79,7 @@ const Request kRequests[] = {
     {"area approval panel, readiness: the areas of a booking", "GET", "/api/areas/:bookingId", "", "", "api"},
     {"area approval panel: save the checklist, sign off or withdraw", "PUT", "/api/areas/:bookingId/:area", "",
      "status?:string checklist:object{itens:object,campos:object,notas:string}", "api"},
-    {"watch: sign the caller's area", "PUT", "/api/areas/:bookingId/:area", "", "status:string", "api"},
+    {"watch: sign the caller's area", "PUT", "/api/areas/:bookingId/:area", "", "status:string=READY", "api"},
     {"area journey", "GET", "/api/areas/:bookingId/journey", "", "", "api"},
     {"area feedback card", "GET", "/api/area-feedback/:bookingId", "", "", "api"},
     {"area feedback card: rate an area", "PUT", "/api/area-feedback/:bookingId/:area", "", "rating:int comment?:string", "api"},
@@ -116,9 +116,11 @@ const Request kRequests[] = {
     {"room booking form: book a room", "POST", "/api/rooms", "",
      "room:string date:string startTime:string endTime:string purpose:string attendees:int vertical?:string", "api"},
     {"lobby kiosk: walk-in booking", "POST", "/api/rooms", "",
-     "room:string date:string startTime:string endTime:string purpose:string attendees:int", "api"},
+     "room:string date:string startTime:string endTime:string purpose:string=@walk-in-purpose attendees:int=1", "api"},
     {"watch: book a room or take one now", "POST", "/api/rooms", "",
-     "room:string date:string startTime:string endTime:string purpose:string attendees:int source:string", "api"},
+     "room:string date:string startTime:string endTime:string purpose:string=@watch-purpose attendees:int=1 "
+     "source:string=watch",
+     "api"},
     {"room booking details: load", "GET", "/api/rooms/:id", "", "", "api"},
     {"room booking details, watch: approve", "POST", "/api/rooms/:id/approve", "", "{}", "api"},
     {"room booking details: ask for a new time", "POST", "/api/rooms/:id/request-reschedule", "", "message?:string", "api"},
@@ -144,7 +146,12 @@ const Request kRequests[] = {
     {"ticket chat, ticket panel: change the status", "PATCH", "/api/tickets/:id", "", "status:string resolutionNote?:string", "api"},
     {"create ticket, ticket chat: upload a file", "POST", "/api/upload/attachment", "", "multipart:file", "upload"},
     {"media and downloads: a file under the service's uploads", "GET", "/uploads/*", "", "", "media"},
-    {"avatars and attachments: a file at the address an upload reply named", "GET", "/api/upload/files/*", "", "", "media"},
+    {"avatars (user picture), ticket chat and its viewers (attachments): the file at the address the service named",
+     "GET", "/api/upload/files/*", "", "", "media",
+     "the client fetches a picture or an attachment at whatever address the service names for it (an upload reply's "
+     "\"url\", an attachment's \"fileUrl\", a user's \"avatarUrl\"), put after the base address when relative; no route "
+     "of the client's own. The stand-in names its stored files under this path, so the row stands for the addresses "
+     "it gives out, not for a route a real service must have"},
     {"ticket chat: a GIF at the address its message names", "GET", "/api/gifs/media/*", "", "", "media",
      "the stand-in's demo messages name GIF pictures it serves itself; a real message names the GIF service's "
      "address, which is no request to the scheduling service"},
@@ -226,7 +233,33 @@ const HeaderDeparture kHeaderDepartures[] = {
     {"Idempotency-Key", "DELETE", kChangeCarriesAnId},
 };
 
+// Where rows share a route with different bodies, what a pinned field of each holds.
+const ValueRule kValueRules[] = {
+    {"watch-purpose", "one of the watch's purposes (Meeting, Client visit, Focus time, Call) in a language of the app",
+     "", "Meeting|Client visit|Focus time|Call", "Meeting"},
+    {"walk-in-purpose", "a walk-in's purpose and name joined by \" · \"", ".* · .*", "", "Walk-in · Ana"},
+};
+
+const ClientDeparture kClientDepartures[] = {
+    {"start-up without a stored session cookie sends no GET /api/auth/me",
+     "with no cookie there is no session to ask about: the service could only answer 401, so the client goes "
+     "straight to the signed-out state and the service sees one request fewer"},
+    {"a reply whose Content-Type names no charset is read as UTF-8",
+     "JSON text is UTF-8 by its own standard and the service writes it so; reading such a reply as Latin-1 would "
+     "garble every accented name, Tamil and Malayalam text the service sends"},
+};
+
 } // namespace
+
+std::span<const ValueRule> valueRules()
+{
+    return kValueRules;
+}
+
+std::span<const ClientDeparture> clientDepartures()
+{
+    return kClientDepartures;
+}
 
 std::span<const Request> requests()
 {

@@ -23,6 +23,7 @@
 #include "widgets/watch/watch_kit.h"
 #include "widgets/watch/watch_overlays.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::runTask;
@@ -323,6 +324,31 @@ private slots:
         for (const auto &o : opcoes)
             if (o.valor == QStringLiteral("esticar"))
                 QCOMPARE(o.detalhe.value_or(QString()), extendDetail);
+    }
+
+    // "+15 min" reads in the user's language, on the option and in its own picker.
+    void extensionReadsInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("en") << "en" << "+15 min";
+        QTest::newRow("ta") << "ta" << "+15 நிமி";
+        QTest::newRow("ml") << "ml" << "+15 മിനിറ്റ്";
+    }
+    void extensionReadsInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, detail);
+        L10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
+        SalaDoPulso sala;
+        sala.abertas = pulsoWindows({"10:00-10:45"});
+        const ItemPtr item = myRoom("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
+        QString shown;
+        for (const auto &o : AcoesDoPulso::itemOptions(*item, sala, as(9, 55)))
+            if (o.valor == QStringLiteral("esticar"))
+                shown = o.detalhe.value_or(QString());
+        QCOMPARE(shown, detail);
     }
 
     void extensions()
@@ -654,8 +680,8 @@ private slots:
         QVERIFY(!finish(pulsoActions().trocarPapel(QStringLiteral("USER"), {QStringLiteral("USER")})));
     }
 
-    // The watch inside the desktop shares its session: a role chosen on the watch is the
-    // desktop's role too, at once.
+    // The watch inside the desktop shares its session: a role chosen on the watch goes to
+    // the session's owner it was given, whatever widgets hold the watch (here none).
     void roleSwitchReachesTheDesktop()
     {
         AuthProvider auth;
@@ -663,18 +689,15 @@ private slots:
         runTask(auth.login(QStringLiteral("mira.multi"), reviewtest::passwordOf(*service, QStringLiteral("mira.multi"))));
         QVERIFY(auth.isSignedIn());
         QVERIFY(auth.currentUser()->role() != UserRole::USER);
-        RootNavigator nav(&auth, appRouterConfig());
-        nav.resize(600, 600);
-        nav.show();
-        auto *watch = new QWidget(&nav);
-        watch->setProperty("watchDisplay", true);
-        watch->resize(328, 328);
-        watch->show();
+        QWidget watch;
+        watch.setProperty("watchDisplay", true);
+        watch.resize(328, 328);
+        watch.show();
         QSignalSpy changed(&auth, &AuthProvider::changed);
-        AcoesDoPulso a(watch, [this] { return now; });
+        AcoesDoPulso a(&watch, [this] { return now; }, &auth);
         auto t = a.trocarPapel(QStringLiteral("MANAGER"), {QStringLiteral("MANAGER"), QStringLiteral("USER")});
         SelectionScreen *p = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (p = watch->findChild<SelectionScreen *>()) != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return (p = watch.findChild<SelectionScreen *>()) != nullptr; }, 5000));
         p->pick(QStringLiteral("USER"));
         std::optional<bool> done;
         auto wrapper = [&](QCoro::Task<bool> task) -> QCoro::Task<void> { done = co_await std::move(task); };

@@ -254,6 +254,91 @@ private slots:
         QVERIFY(!nowBefore.isEmpty());
     }
 
+    // A reload that leaves a face's texts as they were keeps its chips, and their taps act
+    // on the new load: the room offers no start the new windows no longer hold, the own
+    // booking no extension its new end leaves no room for.
+    void keptFacesTapOnTheLastLoad()
+    {
+        signInAs(QStringLiteral("ueli.user"));
+        const QString day = testNow().date().toString(Qt::ISODate);
+        const auto window = [](const char *from, const char *to) {
+            return QJsonObject{{"startTime", from}, {"endTime", to}};
+        };
+        const auto rooms = [&](QJsonArray open, QJsonArray booked) {
+            return standin::HttpResponse::json(
+                200, QJsonObject{{"availability", QJsonArray{QJsonObject{{"room", "AGILE_SPACE"}, {"openSlots", open},
+                                                                         {"bookedSlots", booked}}}}});
+        };
+        const auto agenda = [&](const char *end) {
+            return standin::HttpResponse::json(
+                200, QJsonObject{{"mine", QJsonArray{QJsonObject{{"id", "rb-kept"}, {"title", "Stand-up"}, {"date", day},
+                                                                 {"start", "09:30"}, {"end", end}, {"kind", "room"},
+                                                                 {"room", "Agile Space"}}}},
+                                 {"office", QJsonArray{}}});
+        };
+        const QString roomsPath = QStringLiteral("/api/rooms/availability/") + day;
+        // First load: free until 12:00, open again from 13:00; the booking ends at 10:30,
+        // where an open window starts.
+        fx->server().scriptNextReply("GET", roomsPath,
+                                     rooms({window("10:30", "12:00"), window("13:00", "17:00")}, {window("12:00", "13:00")}));
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/agenda"), agenda("10:30"));
+        auto app = startApp();
+        QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
+        QVERIFY(waitLoads(*app, loads));
+        QPointer<ChipDoPulso> roomChip = app->face(2)->findChildren<ChipDoPulso *>().value(0);
+        QPointer<ChipDoPulso> itemChip = app->face(1)->findChildren<ChipDoPulso *>().value(0);
+        QVERIFY(roomChip && itemChip);
+        QCOMPARE(roomChip->fieldValues().detalhe, std::optional<QString>(QStringLiteral("12:00")));
+        QVERIFY(itemChip->fieldValues().aoTocar);
+
+        // "Update now": 13:00 to 14:00 is taken, still free until 12:00; the booking was
+        // cut to end at 10:15.
+        fx->server().scriptNextReply("GET", roomsPath,
+                                     rooms({window("10:30", "12:00"), window("14:00", "17:00")},
+                                           {window("12:00", "13:00"), window("13:00", "14:00")}));
+        fx->server().scriptNextReply("GET", QStringLiteral("/api/watch/agenda"), agenda("10:15"));
+        app->reload();
+        QVERIFY(waitLoads(*app, loads, 5));
+        QVERIFY2(roomChip && itemChip, "the faces' texts did not change: their chips stay");
+
+        const auto nextPicker = [&]() -> SelectionScreen * {
+            SelectionScreen *found = nullptr;
+            (void)QTest::qWaitFor([&] {
+                for (auto *p : app->findChildren<SelectionScreen *>())
+                    if (p->isVisible() && !p->property("seen").toBool())
+                        found = p;
+                return found != nullptr;
+            }, 5000);
+            if (found)
+                found->setProperty("seen", true);
+            return found;
+        };
+        const auto labels = [](SelectionScreen *p) {
+            QStringList out;
+            for (auto *c : p->findChildren<ChipDoPulso *>())
+                out << c->fieldValues().rotulo;
+            return out;
+        };
+
+        roomChip->fieldValues().aoTocar();
+        SelectionScreen *days = nextPicker();
+        QVERIFY(days);
+        days->pick(day);
+        SelectionScreen *starts = nextPicker();
+        QVERIFY(starts);
+        const QStringList offered = labels(starts);
+        QVERIFY2(offered.contains(QStringLiteral("14:00")) && !offered.contains(QStringLiteral("13:00")),
+                 qPrintable(offered.join(u' ')));
+        starts->pick(QVariant());
+
+        itemChip->fieldValues().aoTocar();
+        SelectionScreen *actions = nextPicker();
+        QVERIFY(actions);
+        QVERIFY2(!labels(actions).contains(QStringLiteral("Extend")), qPrintable(labels(actions).join(u' ')));
+        QVERIFY(labels(actions).contains(QStringLiteral("Free the room")));
+        actions->pick(QVariant());
+    }
+
     void timerTicks()
     {
         signInAs(QStringLiteral("ueli.user"));

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "services/watch/hora.h"
 #include "support/fakes/fake_platform.h"
+#include "utils/venue_clock.h"
 #include "widgets/watch/watch_faces.h"
 #include "widgets/watch/chip_do_pulso.h"
 #include "widgets/watch/pilula_de_contagem.h"
@@ -10,6 +11,7 @@
 #include "widgets/watch/watch_kit.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -144,6 +146,9 @@ private slots:
             QCOMPARE(footer->accessibleName(), QStringLiteral("%1 Rooms in use").arg(inUse));
         QCOMPARE(face->findChild<PulsoLabel *>(QStringLiteral("watchClockLine"))->text(),
                  QStringLiteral("Mon 6 May · 10:00"));
+        // The mark is the ring and the dot, 21 px high: as wide as it is high (the mark
+        // with the word beside it is four times wider).
+        QCOMPARE(face->findChild<QWidget *>(QStringLiteral("watchMark"))->size(), QSize(21, 21));
     }
 
     void nowFaceFollowsTheHourChoice()
@@ -351,6 +356,31 @@ private slots:
         QVERIFY(chip && chip->fieldValues().seta);
         chip->fieldValues().aoTocar();
         QVERIFY(menu);
+        destroy(parts);
+    }
+
+    // An alert's time is shown on the watch's one clock, the venue's, like the Now face's
+    // time and every countdown, whatever the machine's zone: a venue across the date line
+    // shows the next day's weekday.
+    void alertTimesFollowTheWatchsClock_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("the venue's own zone") << "America/Sao_Paulo" << QDate(2030, 5, 6) << "10:05";
+        QTest::newRow("east of the date line") << "Pacific/Kiritimati" << QDate(2030, 5, 7) << "03:05";
+        QTest::newRow("UTC") << "UTC" << QDate(2030, 5, 6) << "13:05";
+    }
+    void alertTimesFollowTheWatchsClock()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, day);
+        QFETCH(QString, time);
+        VenueClock::setZone(QTimeZone(zone.toLatin1()));
+        const auto restore = qScopeGuard([] { VenueClock::setZone(QTimeZone()); });
+        const QList<QWidget *> parts = Faces::avisos(
+            {}, QList<WatchNotice>{WatchNotice::fromJson({{"title", "Hi"}, {"createdAt", "2030-05-06T13:05:00.000Z"}})}, 1);
+        QCOMPARE(textsOf(parts.first()), QStringLiteral("Hi|") + Hora::diaDaSemanaCurto(day) + u' ' + Hora::mostrar(time));
         destroy(parts);
     }
 

@@ -17,6 +17,7 @@
 #include "support/fake_credential_store.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
+#include "widgets/common/keyboard_access.h"
 #include "widgets/profile/paired_watches.h"
 #include "widgets/profile/watch_pairing_dialog.h"
 
@@ -307,6 +308,40 @@ private slots:
         QCOMPARE(call(s, "GET", "/api/auth/me", {}, first).status, 401);
     }
 
+    // Only a desktop session approves a code: a watch's own session is refused, so no
+    // watch ever hangs on another watch and outlives the desktop's sign-out with the
+    // account's rights; every watch the desktop paired ends with it.
+    void onlyTheDesktopApprovesAWatch()
+    {
+        standin::StandinService &s = *service;
+        const QString desktop = signIn(s, QStringLiteral("ana.admin"));
+        const QJsonObject firstCode = object(call(s, "POST", "/api/watch/pairing"));
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/approve", {{"codigo", firstCode["codigo"]}}, desktop).status, 200);
+        const QString watch = status(s, firstCode["codigo"].toString(), firstCode["segredo"].toString())["cookie"]
+                                  .toString()
+                                  .section(u'=', 1);
+        QVERIFY(!watch.isEmpty());
+
+        const QJsonObject secondCode = object(call(s, "POST", "/api/watch/pairing"));
+        const auto fromWatch = call(s, "POST", "/api/watch/pairing/approve", {{"codigo", secondCode["codigo"]}}, watch);
+        QCOMPARE(fromWatch.status, 403);
+        QCOMPARE(status(s, secondCode["codigo"].toString(), secondCode["segredo"].toString())["estado"].toString(),
+                 QStringLiteral("aguardando"));
+        // The desktop may still approve that code: its watch hangs on the desktop too.
+        QCOMPARE(call(s, "POST", "/api/watch/pairing/approve", {{"codigo", secondCode["codigo"]}}, desktop).status, 200);
+        const QString second = status(s, secondCode["codigo"].toString(), secondCode["segredo"].toString())["cookie"]
+                                   .toString()
+                                   .section(u'=', 1);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(call(s, "GET", "/api/auth/users", {}, second).status, 200);
+
+        QCOMPARE(call(s, "POST", "/api/auth/logout", {}, desktop).status, 200);
+        for (const QString &w : {watch, second}) {
+            QCOMPARE(call(s, "GET", "/api/auth/users", {}, w).status, 401);
+            QCOMPARE(call(s, "GET", "/api/audit", {}, w).status, 401);
+        }
+    }
+
     void standinExpiresCodes()
     {
         standin::StandinService &s = *service;
@@ -556,6 +591,69 @@ private slots:
         QTRY_VERIFY(d->isConnected());
     }
 
+    // The dialog as it opens: the focused, empty code field still shows its hint, in
+    // 24 px bold; the texts in their sizes; while the approval is on its way a 16 px
+    // spinner stands in "Connect"'s place.
+    void desktopDialogLooks()
+    {
+        const QString code = object(call(*service, "POST", "/api/watch/pairing"))["codigo"].toString();
+        runTask(auth->login(QStringLiteral("ueli.user"), passwordOf(*service, QStringLiteral("ueli.user"))));
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(380, 640);
+        auto *caller = new QWidget;
+        window.layout()->addWidget(caller);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        mostrarPareamentoDeRelogio(caller);
+        auto *d = window.findChild<WatchPairingDialog *>();
+        QVERIFY(d);
+        auto *field = d->findChild<QLineEdit *>(QStringLiteral("watchCodeField"));
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->placeholderText(), QStringLiteral("ABC234"));
+        QCOMPARE(field->font().pixelSize(), 24);
+        QVERIFY(field->font().bold());
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("watchText"))->font().pixelSize(), 13);
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("watchNote"))->font().pixelSize(), 11);
+        // The hint is drawn: the field differs from the same field without one.
+        const QImage withHint = field->grab().toImage();
+        field->setPlaceholderText(QString());
+        const QImage without = field->grab().toImage();
+        field->setPlaceholderText(QStringLiteral("ABC234"));
+        QVERIFY2(withHint != without, "no hint in the focused, empty field");
+        // Cancel reached by Tab shows the app's ring round its edge and nothing inside it
+        // (no dotted frame of the style round its word).
+        auto *cancel = d->findChild<QPushButton *>(QStringLiteral("watchCancelButton"));
+        const QImage idle = cancel->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(cancel->hasFocus());
+        QVERIFY(KeyboardAccess::focusRingShown(cancel));
+        const QImage ringed = cancel->grab().toImage();
+        QVERIFY(ringed != idle);
+        const QRect inside = QRect(QPoint(), ringed.size() / ringed.devicePixelRatio()).adjusted(7, 7, -7, -7);
+        QStringList changed;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (ringed.pixel(x, y) != idle.pixel(x, y))
+                    changed << QStringLiteral("%1,%2").arg(x).arg(y);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u' ') + QStringLiteral(" of %1x%2").arg(ringed.width()).arg(ringed.height())));
+        QTest::keyClick(cancel, Qt::Key_Backtab);
+        QTRY_VERIFY(field->hasFocus());
+
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"success", true}});
+        slow.delayMs = 400;
+        fx->server().scriptNextReply("POST", QStringLiteral("/api/watch/pairing/approve"), slow);
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(d->isSending());
+        auto *connect = d->findChild<QPushButton *>(QStringLiteral("watchConnectButton"));
+        QWidget *spinner = connect->findChild<QWidget *>(QStringLiteral("spinner"));
+        QVERIFY(spinner && spinner->isVisible());
+        QCOMPARE(spinner->size(), QSize(16, 16));
+        QTRY_VERIFY(d->isConnected());
+    }
+
     // The profile lists the account's paired watches; ending one signs that watch out.
     void profileListsAndEndsPairedWatches()
     {
@@ -565,7 +663,7 @@ private slots:
         const QString watch = status(*service, code, issued["segredo"].toString())["cookie"].toString().section(u'=', 1);
         QCOMPARE(call(*service, "GET", "/api/auth/me", {}, watch).status, 200);
         runTask(auth->login(QStringLiteral("ueli.user"), passwordOf(*service, QStringLiteral("ueli.user"))));
-        PairedWatchesList list;
+        PairedWatchesList list(auth.get());
         QSignalSpy loaded(&list, &PairedWatchesList::loaded);
         list.show();
         QVERIFY(loaded.wait());

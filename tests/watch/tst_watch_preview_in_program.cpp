@@ -4,6 +4,7 @@
 // the menu), and a language chosen in the watch's menu keeps the preview running on the
 // face the person was on.
 #include "journeys/journey_driver.h"
+#include "providers/locale_provider.h"
 #include "screens/watch/watch_app.h"
 #include "screens/watch/watch_screen.h"
 #include "l10n/date_format.h"
@@ -38,9 +39,9 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
 
     // Signs in, opens "My watch" from the profile panel and waits until its film is
     // over and its data in.
-    void openWatchFromProfile()
+    void openWatchFromProfile(const QString &login = QStringLiteral("ana.admin"))
     {
-        signIn(QStringLiteral("ana.admin"));
+        signIn(login);
         JOURNEY_STOP_ON_FAILURE();
         use(QStringLiteral("profileButton"));
         QWidget *profile = nullptr;
@@ -52,6 +53,14 @@ class TestWatchPreviewInProgram : public QObject, public JourneyProgram
         QTRY_VERIFY_WITH_TIMEOUT(!app()->naIntro(), 10000);
         QTRY_VERIFY(loads.size() >= 5);
         settle();
+    }
+
+    int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const standin::HttpRequest &r : fx->server().receivedRequests())
+            n += r.path() == path ? 1 : 0;
+        return n;
     }
 
     ChipDoPulso *chipLabelled(QWidget *within, const QString &label) const
@@ -233,6 +242,86 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->text(), JourneyProgram::tr("Your day"));
         QVERIFY(JourneyProgram::tr("Your day") != QStringLiteral("Your day"));
+    }
+
+    // Signing out through the profile panel ends the session for good: no request after
+    // the sign-out carries the old session, and the panel's paired watches are not asked
+    // for again, also when the panel is drawn anew (a language chosen) while the service
+    // has not yet answered the sign-out.
+    void nothingCarriesTheSessionAfterSignOut_data()
+    {
+        QTest::addColumn<bool>("redrawnMeanwhile");
+        QTest::newRow("plain sign-out") << false;
+        QTest::newRow("the panel drawn anew while signing out") << true;
+    }
+    void nothingCarriesTheSessionAfterSignOut()
+    {
+        QFETCH(bool, redrawnMeanwhile);
+        signIn(QStringLiteral("ana.admin"));
+        JOURNEY_STOP_ON_FAILURE();
+        use(QStringLiteral("profileButton"));
+        QWidget *profile = nullptr;
+        QTRY_VERIFY((profile = named(QStringLiteral("profileDrawer"))));
+        settle();
+        const int listed = requestsTo(QStringLiteral("/api/watch/sessions"));
+        QCOMPARE(listed, 1);
+        standin::HttpResponse slow = standin::HttpResponse::json(200, QJsonObject{{"success", true}});
+        slow.delayMs = 600;
+        if (redrawnMeanwhile)
+            fx->server().scriptNextReply("POST", QStringLiteral("/api/auth/logout"), slow);
+        use(QStringLiteral("signOutCard"), {}, profile);
+        use(QStringLiteral("confirmLogoutButton"));
+        if (redrawnMeanwhile) {
+            QTRY_VERIFY(view()->auth()->isSigningOut());
+            LocaleProvider::instance().setLocale(QStringLiteral("pt"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->auth()->currentUser(), 10000);
+        settle(500);
+        LocaleProvider::instance().setLocale(QStringLiteral("en"));
+        settle();
+        const auto sent = fx->server().receivedRequests();
+        qsizetype signOut = -1;
+        QString session;
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            if (sent[i].method == "POST" && sent[i].path() == u"/api/auth/logout") {
+                signOut = i;
+                session = sent[i].cookie(QLatin1String(standin::StandinService::kSessionCookieName)).value_or(QString());
+            }
+        QVERIFY(signOut >= 0);
+        QVERIFY(!session.isEmpty());
+        QStringList after;
+        for (qsizetype i = signOut + 1; i < sent.size(); ++i)
+            if (sent[i].cookie(QLatin1String(standin::StandinService::kSessionCookieName)) == session
+                || sent[i].path() == u"/api/watch/sessions")
+                after << QString::fromLatin1(sent[i].method) + u' ' + sent[i].path();
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(u", ")));
+        // Nor was it asked for between the press and the service's answer.
+        QCOMPARE(requestsTo(QStringLiteral("/api/watch/sessions")), listed);
+    }
+
+    // A role chosen in the watch's menu is the desktop's role too: the preview hands it
+    // to the session's owner, although the watch inside the painted device has no
+    // parents to find the desktop by.
+    void roleChosenOnTheWatchIsTheDesktops()
+    {
+        openWatchFromProfile(QStringLiteral("mira.multi"));
+        JOURNEY_STOP_ON_FAILURE();
+        QCOMPARE(view()->auth()->currentUser()->role(), UserRole::MANAGER);
+        QSignalSpy changed(view()->auth(), &AuthProvider::changed);
+        const QPointer<WatchApp> running = app();
+        running->goToPage(4, false);
+        QTRY_COMPARE(running->pageIndex(), 4);
+        tap(running->face(4)->findChild<ChipDoPulso *>(QStringLiteral("watchMenuChip")));
+        SelectionScreen *shown = nullptr;
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Menu"))));
+        tap(chipLabelled(shown, JourneyProgram::tr("Role")));
+        QTRY_VERIFY((shown = picker(JourneyProgram::tr("Role"))));
+        tap(chipLabelled(shown, JourneyProgram::tr("User")));
+        QTRY_VERIFY_WITH_TIMEOUT(running && running->findChild<QWidget *>(QStringLiteral("watchToast")), 10000);
+        QTRY_COMPARE(view()->auth()->currentUser()->role(), UserRole::USER);
+        QVERIFY(changed.size() >= 1);
+        settle();
+        QCOMPARE(nav()->currentLocation(), QStringLiteral("/watch"));
     }
 
     // The watch keeps the venue's clock, as the service that writes its days and times

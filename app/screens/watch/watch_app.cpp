@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "platform/clock_format.h"
 #include "platform/haptics.h"
+#include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "services/api_service.h"
 #include "services/watch/hora.h"
@@ -156,7 +157,8 @@ void WatchApp::returnFocus(QWidget *face, const FaceFocus &faceFocus)
 
 WatchApp::WatchApp(QWidget *parent) : WatchApp(Ambient{}, parent) {}
 
-WatchApp::WatchApp(Ambient ambient, QWidget *parent) : QWidget(parent), m_ambient(std::move(ambient))
+WatchApp::WatchApp(Ambient ambient, QWidget *parent)
+    : QWidget(parent), m_ambient(std::move(ambient)), m_session(m_ambient.session)
 {
     setObjectName(QStringLiteral("watchApp"));
     setAccessibleName(L10n::tr("Watch"));
@@ -376,6 +378,25 @@ int WatchApp::roomsInUse() const
                              [&](const SalaDoPulso &s) { return s.ocupadaAte(agora).has_value(); }));
 }
 
+ItemPtr WatchApp::currentItem(const ItemPtr &shown) const
+{
+    if (!shown || !shown->id || !m_pulso)
+        return shown;
+    for (const ItemPtr &i : m_pulso->meus)
+        if (i->id == shown->id && i->tipo == shown->tipo)
+            return i;
+    return shown;
+}
+
+SalaDoPulso WatchApp::currentRoom(const SalaDoPulso &shown) const
+{
+    if (m_rooms)
+        for (const SalaDoPulso &s : *m_rooms)
+            if (s.sala == shown.sala)
+                return s;
+    return shown;
+}
+
 std::optional<SalaDoPulso> WatchApp::roomOf(const ItemDoPulso &item) const
 {
     if (!item.sala || !m_rooms)
@@ -519,13 +540,18 @@ void WatchApp::tick()
 
 void WatchApp::rebuild()
 {
+    // A tap acts on the data loaded last, not on the load its chip was drawn from: a face
+    // whose texts did not change keeps its chips through a reload, and their taps must
+    // not offer a start or an extension the newer load knows is taken.
     const std::function<void(ItemPtr)> onPlayItem = [self = QPointer<WatchApp>(this)](ItemPtr item) {
-        if (self && item)
-            AppStart::runDetached(self->actAndReload(self->pulsoActions().acoesDoItem(item, self->roomOf(*item))));
+        if (!self || !item)
+            return;
+        const ItemPtr current = self->currentItem(item);
+        AppStart::runDetached(self->actAndReload(self->pulsoActions().acoesDoItem(current, self->roomOf(*current))));
     };
     const std::function<void(const SalaDoPulso &)> onPlayRoom = [self = QPointer<WatchApp>(this)](const SalaDoPulso &sala) {
         if (self)
-            AppStart::runDetached(self->actAndReload(self->pulsoActions().reservar(sala)));
+            AppStart::runDetached(self->actAndReload(self->pulsoActions().reservar(self->currentRoom(sala))));
     };
     QList<QList<QWidget *>> faces;
     faces << QList<QWidget *>{Faces::agora(m_agendaFailed, m_pulso, m_watch, roomsInUse())};
@@ -625,7 +651,7 @@ void WatchApp::paintEvent(QPaintEvent *)
 
 AcoesDoPulso WatchApp::pulsoActions()
 {
-    return AcoesDoPulso(this, m_ambient.agora);
+    return AcoesDoPulso(this, m_ambient.agora, m_session.data());
 }
 
 QCoro::Task<void> WatchApp::actAndReload(QCoro::Task<bool> shortcutAction)

@@ -22,6 +22,7 @@
 #include <optional>
 
 class AroDoDiaWidget;
+class AuthProvider;
 class EntradaEmCascata;
 class WatchPages;
 class PoeiraAmbiente;
@@ -43,6 +44,9 @@ public:
         std::function<QDateTime()> agora = [] { return VenueClock::now(); };
         int tickMs = 60000;
         bool intro = true;
+        // The owner of the session the watch acts in; a role switched on the watch goes
+        // to it. None: the switch reaches the service only.
+        AuthProvider *session = nullptr;
     };
 
     explicit WatchApp(QWidget *parent = nullptr);
@@ -75,6 +79,11 @@ public:
     // The room record of an item: the first room whose label matches its room, case
     // ignored.
     std::optional<SalaDoPulso> roomOf(const ItemDoPulso &item) const;
+    // The record of the last load behind a chip drawn from an earlier one: the own item
+    // with the same id, the room with the same code; the shown one when the last load no
+    // longer has it.
+    ItemPtr currentItem(const ItemPtr &shown) const;
+    SalaDoPulso currentRoom(const SalaDoPulso &shown) const;
 
     // The menu's options for the present state, in menu order.
     QList<OpcaoDoPulso> menuOptions() const;
@@ -130,6 +139,7 @@ private:
     QCoro::Task<void> actAndReload(QCoro::Task<bool> shortcutAction);
 
     Ambient m_ambient;
+    QPointer<AuthProvider> m_session;
     int m_page = 0;
     QDateTime m_watch;
     std::optional<Pulso> m_pulso;

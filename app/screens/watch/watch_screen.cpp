@@ -1,6 +1,7 @@
 #include "screens/watch/watch_screen.h"
 
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
 #include "screens/watch/watch_app.h"
 #include "services/ui/router/root_navigator.h"
 #include "widgets/common/icon.h"
@@ -12,10 +13,22 @@
 #include <QPainter>
 #include <QPushButton>
 
-WatchScreen::WatchScreen(QWidget *parent) : QWidget(parent)
+namespace {
+
+// The watch acts in the session of the navigator that shows it.
+WatchApp::Ambient watchAmbient(RootNavigator *nav)
+{
+    WatchApp::Ambient ambient;
+    ambient.session = nav ? qobject_cast<AuthProvider *>(nav->session()) : nullptr;
+    return ambient;
+}
+
+} // namespace
+
+WatchScreen::WatchScreen(RootNavigator *nav, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("watchScreen"));
-    m_app = new WatchApp(this);
+    m_app = new WatchApp(watchAmbient(nav), this);
 }
 
 void WatchScreen::resizeEvent(QResizeEvent *)
@@ -60,7 +73,7 @@ WatchPreviewScreen::WatchPreviewScreen(RootNavigator *nav, QWidget *parent) : QW
         "QPushButton:focus { border: 2px solid rgba(240,94,27,200); }"));
     connect(m_back, &QPushButton::clicked, this, [this] { back(); });
 
-    m_app = new WatchApp;
+    m_app = new WatchApp(watchAmbient(nav));
     m_device = new WatchDevice(m_app, accent(), this);
     // The watch app is a window of its own inside the device: an Escape that none of its
     // controls takes (no picker open) ends there, and leaves the page from there.
@@ -178,6 +191,6 @@ void WatchPreviewScreen::paintEvent(QPaintEvent *)
 QWidget *createWatchPage(bool watchBuild, RootNavigator &nav)
 {
     if (watchBuild)
-        return new WatchScreen;
+        return new WatchScreen(&nav);
     return new WatchPreviewScreen(&nav);
 }

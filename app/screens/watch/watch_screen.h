@@ -18,7 +18,8 @@ class WatchScreen : public QWidget, public RetranslatablePage
 {
     Q_OBJECT
 public:
-    explicit WatchScreen(QWidget *parent = nullptr);
+    // `nav` gives the session the watch acts in.
+    explicit WatchScreen(RootNavigator *nav = nullptr, QWidget *parent = nullptr);
     WatchApp *app() const { return m_app; }
     // The watch app follows a new language by itself, on the face it shows.
     void retranslate() override {}

@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/l10n.h"
 #include "providers/auth_provider.h"
+#include "widgets/watch/watch_kit.h"
 #include "services/api_service.h"
 #include "utils/error_message.h"
 
@@ -32,7 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static QSvgRenderer renderer(QStringLiteral(":/assets/logos/orvela-mark-w.svg"));
+        static QSvgRenderer renderer(QString::fromLatin1(OrvelaWatch::kMarkAsset));
         if (!renderer.isValid())
             return;
         QPainter p(this);

@@ -1,6 +1,7 @@
 #include "services/watch/pulso.h"
 
 #include "models/decode_error.h"
+#include "utils/venue_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,6 +193,11 @@ QList<SalaDoPulso> SalaDoPulso::doPayload(const QJsonObject &reply)
 }
 
 namespace PulsoTime {
+
+QDateTime onWatchClock(const QDateTime &instant)
+{
+    return VenueClock::reading(instant, VenueClock::zone());
+}
 
 QString diaISO(const QDateTime &t)
 {

@@ -78,8 +78,15 @@ struct SalaDoPulso
 
 namespace PulsoTime {
 
+// The watch keeps one clock, the venue's wall clock: its "now" is the venue's (the
+// app hands it over), and an instant the service sends (an alert's time) is shown as
+// the venue's clock read it. The service writes the watch's days and times on that
+// clock, so every face, countdown and action agrees with it and with the lobby screens,
+// whatever zone the machine runs in.
+QDateTime onWatchClock(const QDateTime &instant);
+
 // A reading is taken on its own wall clock (the watch hands over the venue's), never
-// moved into the machine's zone: the service writes days and times on the venue's clock.
+// moved into the machine's zone.
 QString diaISO(const QDateTime &t);
 QString horaISO(const QDateTime &t);
 int minutosDe(const QString &s);

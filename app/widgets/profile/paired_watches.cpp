@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/overlay_host.h"
@@ -18,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PairedWatchesList::PairedWatchesList(QWidget *parent) : QWidget(parent)
+PairedWatchesList::PairedWatchesList(AuthProvider *session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("pairedWatches"));
     setAccessibleName(L10n::tr(QStringLiteral("Paired watches")));
@@ -36,7 +37,29 @@ PairedWatchesList::PairedWatchesList(QWidget *parent) : QWidget(parent)
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     hide();
-    AppStart::runDetached(loadAll());
+    if (m_session) {
+        if (m_session->currentUser())
+            m_userId = m_session->currentUser()->id();
+        connect(m_session, &AuthProvider::changed, this, &PairedWatchesList::sessionChanged);
+        connect(m_session, &AuthProvider::signOutStarted, this, &PairedWatchesList::sessionChanged);
+    }
+    if (sessionStands())
+        AppStart::runDetached(loadAll());
+}
+
+bool PairedWatchesList::sessionStands() const
+{
+    return m_session && m_session->isSignedIn() && !m_session->isSigningOut()
+           && m_session->currentUser()->id() == m_userId;
+}
+
+void PairedWatchesList::sessionChanged()
+{
+    if (sessionStands())
+        return;
+    // Nothing of an ended session stays listed.
+    m_watches.clear();
+    render();
 }
 
 PairedWatchesList::~PairedWatchesList()
@@ -49,6 +72,10 @@ QCoro::Task<void> PairedWatchesList::loadAll()
     QPointer<PairedWatchesList> self(this);
     std::shared_ptr<bool> alive = m_alive;
     QList<QJsonObject> watches;
+    if (!sessionStands()) {
+        Q_EMIT loaded();
+        co_return;
+    }
     try {
         const QJsonObject reply = co_await ApiService::instance().get(QStringLiteral("/api/watch/sessions"));
         for (const QJsonValue &v : reply.value(QStringLiteral("relogios")).toArray())
@@ -63,14 +90,15 @@ QCoro::Task<void> PairedWatchesList::loadAll()
     }
     if (!self || !*alive)
         co_return;
-    m_watches = watches;
+    // A reply that comes back after the session ended shows nothing.
+    m_watches = sessionStands() ? watches : QList<QJsonObject>();
     render();
     Q_EMIT loaded();
 }
 
 QCoro::Task<void> PairedWatchesList::closeSession(QString id)
 {
-    if (m_busy)
+    if (m_busy || !sessionStands())
         co_return;
     QPointer<PairedWatchesList> self(this);
     std::shared_ptr<bool> alive = m_alive;

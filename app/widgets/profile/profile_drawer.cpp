@@ -405,7 +405,7 @@ QWidget *ProfileDrawer::buildWatchEntries()
                       L10n::tr("Approve the code shown on your Wear OS watch"), box);
     connect(connectWatch, &QAbstractButton::clicked, this, &ProfileDrawer::openWatchPairing);
     column->addWidget(connectWatch);
-    column->addWidget(new PairedWatchesList(box));
+    column->addWidget(new PairedWatchesList(auth(), box));
     return box;
 }
 

@@ -14,8 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,27 +28,37 @@ QString cardStyle(bool dark)
     return dark ? QStringLiteral(
                       "QFrame#overlayCard { background: #18181B; border: 1px solid #27272A; border-radius: 16px; }"
                       " QLabel { color: #FAFAFA; background: transparent; }"
-                      " QLabel[muted=\"true\"] { color: #A1A1AA; }"
+                      " QLabel[muted=\"true\"] { color: #9CA3AF; }"
                       " QLineEdit { background: #0A0A0B; color: #FAFAFA; border: 1px solid #3F3F46;"
                       " border-radius: 10px; padding: 10px 12px; }"
                       " QLineEdit:focus { border-color: #71717A; }"
+                      " QLineEdit:disabled { color: #71717A; }"
                       " QPushButton#watchCancelButton { background: transparent; color: #E4E4E7; border: none;"
                       " padding: 9px 14px; }"
+                      " QPushButton#watchCancelButton:disabled { color: #52525B; }"
                       " QPushButton#watchConnectButton, QPushButton#watchDoneButton { background: #FAFAFA;"
                       " color: #09090B; border: none; border-radius: 10px; padding: 9px 18px; font-weight: 600; }"
-                      " QPushButton#watchConnectButton:disabled { background: #3F3F46; color: #A1A1AA; }")
+                      " QPushButton#watchConnectButton:disabled { background: #3F3F46; color: #A1A1AA; }"
+                      // The app's ring marks the keyboard; the style's dotted frame would
+                      // sit round the word inside it.
+                      " QPushButton:focus { outline: none; }")
                 : QStringLiteral(
                       "QFrame#overlayCard { background: white; border: 1px solid #E4E4E7; border-radius: 16px; }"
                       " QLabel { color: #18181B; background: transparent; }"
-                      " QLabel[muted=\"true\"] { color: #52525B; }"
+                      " QLabel[muted=\"true\"] { color: #6B7280; }"
                       " QLineEdit { background: #FAFAFA; color: #18181B; border: 1px solid #D4D4D8;"
                       " border-radius: 10px; padding: 10px 12px; }"
                       " QLineEdit:focus { border-color: #71717A; }"
+                      " QLineEdit:disabled { color: #A1A1AA; }"
                       " QPushButton#watchCancelButton { background: transparent; color: #3F3F46; border: none;"
                       " padding: 9px 14px; }"
+                      " QPushButton#watchCancelButton:disabled { color: #A1A1AA; }"
                       " QPushButton#watchConnectButton, QPushButton#watchDoneButton { background: #09090B;"
                       " color: white; border: none; border-radius: 10px; padding: 9px 18px; font-weight: 600; }"
-                      " QPushButton#watchConnectButton:disabled { background: #D4D4D8; color: #71717A; }");
+                      " QPushButton#watchConnectButton:disabled { background: #D4D4D8; color: #71717A; }"
+                      // The app's ring marks the keyboard; the style's dotted frame would
+                      // sit round the word inside it.
+                      " QPushButton:focus { outline: none; }");
 }
 
 QLabel *mutedLabel(const QString &text, const QString &objectName, int pixelSize, QWidget *parent)
@@ -59,6 +72,31 @@ QLabel *mutedLabel(const QString &text, const QString &objectName, int pixelSize
     label->setFont(f);
     return label;
 }
+
+// The code field. Qt draws no hint in a centred field that holds the focus, and the
+// dialog gives the field the focus as it opens, so the hint "ABC234" would never be
+// seen: the field draws it itself while it is empty.
+class WatchCodeField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || placeholderText().isEmpty() || !hasFocus())
+            return;
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        area = area.marginsRemoved(textMargins());
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(area, Qt::AlignCenter, placeholderText());
+    }
+};
 
 } // namespace
 
@@ -114,10 +152,10 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     cardLayout()->addLayout(head);
 
     m_text = mutedLabel(L10n::tr(QStringLiteral("Open the app on your watch and type the code it shows.")),
-                       QStringLiteral("watchText"), 14, card());
+                       QStringLiteral("watchText"), 13, card());
     cardLayout()->addWidget(m_text);
 
-    m_field = new QLineEdit(card());
+    m_field = new WatchCodeField(card());
     m_field->setObjectName(QStringLiteral("watchCodeField"));
     m_field->setAccessibleName(L10n::tr(QStringLiteral("Connect a watch")));
     m_field->setPlaceholderText(QStringLiteral("ABC234"));
@@ -125,7 +163,8 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     m_field->setValidator(new WatchCodeValidator(m_field));
     QFont ff(QStringLiteral("monospace"));
     ff.setStyleHint(QFont::Monospace);
-    ff.setPixelSize(22);
+    ff.setPixelSize(24);
+    ff.setBold(true);
     ff.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     m_field->setFont(ff);
     m_field->setAlignment(Qt::AlignCenter);
@@ -139,7 +178,7 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
     cardLayout()->addWidget(m_message);
 
     m_note = mutedLabel(L10n::tr(QStringLiteral("The watch will have the same access as this account.")),
-                       QStringLiteral("watchNote"), 12, card());
+                       QStringLiteral("watchNote"), 11, card());
     cardLayout()->addWidget(m_note);
 
     auto *actions = new QHBoxLayout;
@@ -157,8 +196,8 @@ WatchPairingDialog::WatchPairingDialog(QWidget *caller) : OverlayDialog(caller)
         b->setCursor(Qt::PointingHandCursor);
         actions->addWidget(b);
     }
-    m_spinner = new Spinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), m_connect);
-    m_spinner->setFixedSize(18, 18);
+    m_spinner = new Spinner(dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white), m_connect, 16);
+    m_spinner->setFixedSize(16, 16);
     m_spinner->hide();
     cardLayout()->addLayout(actions);
 

@@ -5,7 +5,6 @@
 #include "providers/auth_provider.h"
 #include "services/api_exceptions.h"
 #include "services/api_service.h"
-#include "services/ui/router/root_navigator.h"
 #include "services/watch/hora.h"
 #include "utils/error_message.h"
 
@@ -37,10 +36,16 @@ QString actionText(const QJsonValue &v)
     return v.toVariant().toString();
 }
 
+// "+15 min", in the user's language.
+QString extensionLabel(int minutes)
+{
+    return L10n::trArgs(QStringLiteral("+%s min"), {minutes});
+}
+
 } // namespace
 
-AcoesDoPulso::AcoesDoPulso(QWidget *contexto, std::function<QDateTime()> agora)
-    : m_ctx(contexto), m_now(std::move(agora))
+AcoesDoPulso::AcoesDoPulso(QWidget *contexto, std::function<QDateTime()> agora, AuthProvider *session)
+    : m_ctx(contexto), m_now(std::move(agora)), m_session(session)
 {
 }
 
@@ -107,7 +112,7 @@ QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std
         out << OpcaoDoPulso{QStringLiteral("presenca"), pulseText("I'm here"), std::nullopt, QStringLiteral("how_to_reg")};
     if (!ext.isEmpty())
         out << OpcaoDoPulso{QStringLiteral("esticar"), pulseText("Extend"),
-                            QStringLiteral("+%1 min").arg(ext.first()), QStringLiteral("more_time"), false, true};
+                            extensionLabel(ext.first()), QStringLiteral("more_time"), false, true};
     // A booking that starts at 21:00 or later could not end a minute after its start
     // and by 21:00 both: it is not offered the early end.
     if (inProgress && minutosDe(item.inicio) < kLastEnd)
@@ -243,7 +248,7 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     if (v == u"esticar") {
         QList<OpcaoDoPulso> opcoes;
         for (int m : ext)
-            opcoes << OpcaoDoPulso{m, QStringLiteral("+%1 min").arg(m),
+            opcoes << OpcaoDoPulso{m, extensionLabel(m),
                                    Hora::mostrar(item->inicio) + QStringLiteral(" – ")
                                        + Hora::mostrar(hhmmDe(minutosDe(*item->fim) + m))};
         const QVariant m = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Extend"));
@@ -584,22 +589,20 @@ QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, Q
     const QString roleKey = choice.toString();
     if (activeRole && roleKey == *activeRole)
         co_return false;
-    co_return co_await me._chamar(swapRoleInAll(me.m_ctx, roleKey), pulseText("Not booked"), _rotuloDePapel(roleKey));
+    co_return co_await me._chamar(swapRoleInAll(me.m_session, roleKey), pulseText("Not booked"), _rotuloDePapel(roleKey));
 }
 
 // The role is the session's, which the watch shares with the desktop when it runs
-// inside it: the switch goes to the one session holder, so the desktop's pages follow
-// at once instead of showing the old role's pages that the service now refuses.
-QCoro::Task<QJsonObject> AcoesDoPulso::swapRoleInAll(QPointer<QWidget> ctx, QString roleKey)
+// inside it: the switch goes to the one session holder the watch was given (never one
+// found by walking up the widgets: inside the preview's device the watch has no
+// parent), so the desktop's pages follow at once instead of showing the old role's
+// pages that the service now refuses.
+QCoro::Task<QJsonObject> AcoesDoPulso::swapRoleInAll(QPointer<AuthProvider> session, QString roleKey)
 {
     const QJsonObject reply = co_await ApiService::instance().watchSwapRole(roleKey);
-    AuthProvider *auth = nullptr;
-    for (QWidget *w = ctx.data(); w && !auth; w = w->parentWidget())
-        if (auto *nav = qobject_cast<RootNavigator *>(w))
-            auth = qobject_cast<AuthProvider *>(nav->session());
-    if (auth && reply.value(QStringLiteral("user")).isObject()) {
+    if (session && reply.value(QStringLiteral("user")).isObject()) {
         try {
-            auth->updateUser(reply.value(QStringLiteral("user")).toObject());
+            session->updateUser(reply.value(QStringLiteral("user")).toObject());
         } catch (...) {
             // An unreadable record leaves the desktop as it was; the next check of the
             // session brings it in line.

@@ -25,11 +25,17 @@
 #include <functional>
 #include <optional>
 
+class AuthProvider;
+
 class AcoesDoPulso
 {
 public:
+    // `session` is the one owner of the signed-in session the watch acts in (the
+    // desktop's own when the watch runs inside it): a role switched on the watch is
+    // handed to it, so every page that follows the session takes the new role at once.
     explicit AcoesDoPulso(QWidget *contexto,
-                          std::function<QDateTime()> agora = [] { return VenueClock::now(); });
+                          std::function<QDateTime()> agora = [] { return VenueClock::now(); },
+                          AuthProvider *session = nullptr);
 
     // ---- The venue's rules (minutes of the day).
     static constexpr int kFirstStart = 480;  // 08:00
@@ -77,7 +83,7 @@ public:
 private:
     bool live() const { return !m_ctx.isNull(); }
     QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const;
-    static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<QWidget> ctx, QString roleKey);
+    static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<AuthProvider> session, QString roleKey);
     static QCoro::Task<QJsonObject> reserveOnce(QJsonObject request);
     QCoro::Task<bool> _remarcar(QString id, SalaDoPulso sala, QDateTime agora) const;
     QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso sala, QDateTime agora) const;
@@ -87,4 +93,5 @@ private:
 
     QPointer<QWidget> m_ctx;
     std::function<QDateTime()> m_now;
+    QPointer<AuthProvider> m_session;
 };

@@ -72,7 +72,7 @@ protected:
 private:
     static QSvgRenderer &renderer()
     {
-        static QSvgRenderer r(QStringLiteral(":/assets/icons/orvela-mark-w.svg"));
+        static QSvgRenderer r(QString::fromLatin1(OrvelaWatch::kMarkAsset));
         return r;
     }
 };
@@ -249,7 +249,8 @@ public:
                                        branco(m_read ? 0.55 : 0.95), Qt::AlignLeft, 2));
         QString when;
         if (notice.createdAt) {
-            const QDateTime created = notice.createdAt->toLocalTime();
+            // On the watch's one clock, like every other time the watch shows.
+            const QDateTime created = onWatchClock(*notice.createdAt);
             when = Hora::diaDaSemanaCurto(created.date()) + QLatin1Char(' ') + Hora::mostrar(horaISO(created));
             c->addWidget(new PulsoLabel(when, numero(9.5), branco(0.33), Qt::AlignLeft));
         }

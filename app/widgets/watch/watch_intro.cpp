@@ -39,7 +39,7 @@ double easeInOut(double t)
 
 QSvgRenderer &logo()
 {
-    static QSvgRenderer renderer(QStringLiteral(":/assets/icons/orvela-mark-w.svg"));
+    static QSvgRenderer renderer(QString::fromLatin1(OrvelaWatch::kMarkAsset));
     return renderer;
 }
 

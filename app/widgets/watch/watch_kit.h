@@ -27,6 +27,10 @@ inline constexpr QRgb kOrange = 0xFFF55324;
 inline constexpr QRgb kGreen = 0xFF34D399;
 inline constexpr QRgb kBlue = 0xFF60A5FA;
 
+// The watch's white brand mark: the ring and the dot, no word (the intro film, the Now
+// face, the sign-in code).
+inline constexpr const char *kMarkAsset = ":/assets/logos/orvela-mark-w.svg";
+
 QColor orange(qreal alpha = 1.0);
 QColor green(qreal alpha = 1.0);
 QColor blue(qreal alpha = 1.0);
