@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -26,6 +27,9 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -323,7 +327,8 @@ private Q_SLOTS:
 
     // What the system print dialog sends to the printer (a high-resolution device, here
     // told to write a file) reads exactly like the document "Download" saves: letter-
-    // spaced captions stay whole words at the printer's resolution.
+    // spaced captions stay whole words at the printer's resolution, on the front and on
+    // the back (printed upside down above the fold).
     void printedSheetReadsLikeTheDownload_data()
     {
         QTest::addColumn<bool>("all");
@@ -338,15 +343,44 @@ private Q_SLOTS:
             qFatal("pdftotext is missing: install poppler-utils (scripts/install-deps)");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        // The front, below the fold (the back above it is printed upside down).
-        const auto textOf = [&](const QString &pdf) {
+        // One face of the sheet: the front below the fold, the back above it.
+        const auto textOf = [&](const QString &pdf, int top) {
             QProcess p;
             p.start(pdftotext, {QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
-                                QStringLiteral("421"), QStringLiteral("-W"), QStringLiteral("596"), QStringLiteral("-H"),
+                                QString::number(top), QStringLiteral("-W"), QStringLiteral("596"), QStringLiteral("-H"),
                                 QStringLiteral("421"), pdf, QStringLiteral("-")});
             if (!p.waitForFinished(60000) || p.exitCode() != 0)
                 qFatal("pdftotext failed on %s", qPrintable(pdf));
             return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        // Each word of a face with its box, in points: letters that drift apart in print
+        // widen a word's box even where the text still reads the same. (pdftotext gives
+        // the boxes of the whole page, so the face is picked out here.)
+        const auto wordsOf = [&](const QString &pdf, int top) {
+            QProcess p;
+            p.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                qFatal("pdftotext failed on %s", qPrintable(pdf));
+            static const QRegularExpression word(QStringLiteral(
+                R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
+            QList<std::pair<QString, QRectF>> out;
+            const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("<page "));
+            for (const QString &page : pages) {
+                QList<std::pair<QString, QRectF>> words;
+                for (const QRegularExpressionMatch &m : word.globalMatch(page)) {
+                    const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                     QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+                    if (box.center().y() >= top && box.center().y() < top + 421)
+                        words.append({m.captured(5), box});
+                }
+                // In reading order: the printer may write a page's words in another order.
+                std::sort(words.begin(), words.end(), [](const auto &a, const auto &b) {
+                    const qreal ay = std::round(a.second.top()), by = std::round(b.second.top());
+                    return ay != by ? ay < by : a.second.left() < b.second.left();
+                });
+                out += words;
+            }
+            return out;
         };
 
         QPointer<BadgesScreen> screen = open(bookingWith({kAnn, kBen}));
@@ -375,11 +409,49 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QVERIFY(QFileInfo(printed).size() > 0);
 
-        const QString printedText = textOf(printed);
-        // The front's captions read as words, and the front reads as the saved one's.
-        for (const char *caption : {"ACCESS TICKET", "VISITOR", "AUTHORIZED ACCESS", "POSITION", "COMPANY"})
-            QVERIFY2(printedText.contains(QLatin1String(caption)), qPrintable(caption + (u'\n' + printedText)));
-        QCOMPARE(printedText, textOf(saved));
+        struct Face
+        {
+            const char *name;
+            int top;
+            QList<const char *> captions;
+        };
+        const QList<Face> faces = {
+            {"front", 421, {"ACCESS TICKET", "VISITOR", "AUTHORIZED ACCESS", "POSITION", "COMPANY"}},
+            {"back", 0, {"VISITOR INSTRUCTIONS", "Orvela São Paulo", "Present this badge at reception"}},
+        };
+        for (const Face &face : faces) {
+            const QString printedText = textOf(printed, face.top);
+            // The face's captions read as words (the upside-down back comes one word a
+            // line), and the face reads as the saved one's.
+            for (const char *caption : face.captions)
+                QVERIFY2(printedText.simplified().contains(QString::fromUtf8(caption)),
+                         qPrintable(QString::fromLatin1(face.name) + u' ' + QString::fromUtf8(caption) + u'\n' + printedText));
+            const QString savedText = textOf(saved, face.top);
+            QVERIFY2(printedText == savedText, qPrintable(QString::fromLatin1(face.name) + u'\n' + printedText + QStringLiteral("\n---\n") + savedText));
+            // Word for word in the same places (within what a printer's dots round off).
+            const auto printedWords = wordsOf(printed, face.top), savedWords = wordsOf(saved, face.top);
+            const auto joined = [](const QList<std::pair<QString, QRectF>> &words) {
+                QStringList out;
+                for (const auto &w : words)
+                    out << w.first;
+                return out.join(u' ');
+            };
+            QCOMPARE(joined(printedWords), joined(savedWords));
+            for (qsizetype i = 0; i < printedWords.size(); ++i) {
+                const auto &[word, box] = printedWords[i];
+                const QRectF &want = savedWords[i].second;
+                const qreal off = std::max({std::abs(box.left() - want.left()), std::abs(box.right() - want.right()),
+                                            std::abs(box.top() - want.top()), std::abs(box.bottom() - want.bottom())});
+                QVERIFY2(word == savedWords[i].first && off < 0.25,
+                         qPrintable(QStringLiteral("%1: \"%2\" printed at %3..%4, saved \"%5\" at %6..%7")
+                                        .arg(QString::fromLatin1(face.name), word)
+                                        .arg(box.left())
+                                        .arg(box.right())
+                                        .arg(savedWords[i].first)
+                                        .arg(want.left())
+                                        .arg(want.right())));
+            }
+        }
     }
 
     // A tap on the badge opens the full-screen view once; taps on the badge inside it do

@@ -24,11 +24,6 @@
 
 namespace BadgePaint {
 
-namespace {
-// The saved document is written at one dot per point.
-constexpr int kDocumentDpi = 72;
-} // namespace
-
 QFont font(qreal size, int weight, qreal letterSpacing, const QString &family)
 {
     QFont f(family.isEmpty() ? QStringLiteral("Helvetica") : family);
@@ -51,19 +46,17 @@ QFont displayFont(qreal size, int weight, qreal letterSpacing)
 void setFontOn(QPainter &painter, const QFont &f)
 {
     QFont out = f;
-    // Text laid out for a device widens an absolute letter spacing by the device's
-    // resolution, and the painter's scale to points widens it again: on a 1200 dpi
-    // printer the captions' letters drifted apart. A page device therefore gets the
-    // spacing the saved document (written at 72 dpi) has, so the printed sheet is the
-    // document's sheet whatever the printer's resolution.
+    // Qt multiplies an absolute letter spacing by the device's resolution over 96 dpi
+    // in whole numbers: the saved document (72 dpi) gets none, a 1200 dpi printer twelve
+    // times it, and no factor set beforehand brings a printer back to none (the 11 px
+    // instructions title still came out 1.3 pt a letter apart). So the printed sheet
+    // and the saved one carry no letter spacing, and are the same sheet; their boxes
+    // are still measured with it, so the captions keep the places they were given.
     const QPaintDevice *device = painter.device();
     if (device && device->devType() != QInternal::Widget && device->devType() != QInternal::Pixmap
         && device->devType() != QInternal::Image && f.letterSpacingType() == QFont::AbsoluteSpacing
-        && f.letterSpacing() != 0) {
-        const int deviceDpi = device->logicalDpiY();
-        if (deviceDpi > 0 && deviceDpi != kDocumentDpi)
-            out.setLetterSpacing(QFont::AbsoluteSpacing, f.letterSpacing() * kDocumentDpi / deviceDpi);
-    }
+        && f.letterSpacing() != 0)
+        out.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     painter.setFont(out);
 }
 

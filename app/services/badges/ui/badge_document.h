@@ -69,9 +69,9 @@ QFont spacedFor(const QFont &f, const QString &text);
 // `f` shrunk (down to 60 % of its size) until `text` fits `width` on one line, and
 // without letter spacing for scripts whose letters join.
 QFont fitted(const QFont &f, const QString &text, qreal width);
-// Sets `f` on the painter; on a printer its letter spacing comes out as in the saved
-// document, whatever the printer's resolution (Qt widens an absolute spacing by the
-// device's resolution on top of the painter's scale to points).
+// Sets `f` on the painter; on a page (the saved document or a printer) without letter
+// spacing, which Qt would otherwise scale by the page's resolution, so a printed sheet
+// reads as the saved one whatever the printer's resolution.
 void setFontOn(QPainter &painter, const QFont &f);
 // Line height of a font as the painter's device measures it.
 qreal lineHeight(const QFont &font);
