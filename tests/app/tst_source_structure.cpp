@@ -110,7 +110,7 @@ void TestSourceStructure::includeLoopsStaySmall()
                              .arg(members.size())
                              .arg(members.join(QStringLiteral(", ")))));
     }
-    const QStringList routeTableIncluders = [&] {
+    const QStringList unitsIncludingRouteTable = [&] {
         QStringList units;
         for (auto it = graph.cbegin(); it != graph.cend(); ++it) {
             if (it.value().contains(QStringLiteral("services/ui/router/route_table"))
@@ -119,7 +119,7 @@ void TestSourceStructure::includeLoopsStaySmall()
         }
         return units;
     }();
-    QCOMPARE(routeTableIncluders, QStringList{QStringLiteral("screens/root_view")});
+    QCOMPARE(unitsIncludingRouteTable, QStringList{QStringLiteral("screens/root_view")});
 }
 
 void TestSourceStructure::loopFinderSeesALoop()

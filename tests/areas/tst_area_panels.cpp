@@ -396,11 +396,12 @@ private Q_SLOTS:
         QVERIFY(prefix);
         QCOMPARE(prefix->text(), QStringLiteral("BRL "));
         QVERIFY(estimate->placeholderText().isEmpty());
-        estimate->setText(QStringLiteral("12.5"));
+        // "1,234" is a thousand one way and a little over one the other: refused.
+        estimate->setText(QStringLiteral("1,234"));
         QVERIFY(prefix->isVisible());
         QVERIFY(estimate->textMargins().left() > 0);
-        // What does not read as the app writes amounts is refused: the dialog stays
-        // open with the fields marked, and nothing is sent.
+        // What does not read as an amount is refused: the dialog stays open with the
+        // fields marked, and nothing is sent.
         quantity->setText(QStringLiteral("2 units"));
         dialogChild<QCheckBox>("budgetNeedsPartner")->setChecked(true);
         QVERIFY(dialogChild<QWidget>("budgetPartner")->isVisible());

@@ -49,8 +49,8 @@ private Q_SLOTS:
     void lightOnDark_data();
     void lightOnDark();
     void snapshot();
-    void qtsOwnTextsFollowTheLanguage_data();
-    void qtsOwnTextsFollowTheLanguage();
+    void toolkitTextsFollowTheLanguage_data();
+    void toolkitTextsFollowTheLanguage();
 };
 
 void TestLanguageSelector::showsCurrentLanguage_data()
@@ -208,7 +208,7 @@ void TestLanguageSelector::snapshot()
 
 // The toolkit's own texts (a text field's context menu here) follow the chosen language
 // where the system ships Qt's catalogue for it, and stay English where it ships none.
-void TestLanguageSelector::qtsOwnTextsFollowTheLanguage_data()
+void TestLanguageSelector::toolkitTextsFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("undo");
@@ -218,7 +218,7 @@ void TestLanguageSelector::qtsOwnTextsFollowTheLanguage_data()
     QTest::newRow("malayalam has no catalogue") << "ml" << "&Undo";
 }
 
-void TestLanguageSelector::qtsOwnTextsFollowTheLanguage()
+void TestLanguageSelector::toolkitTextsFollowTheLanguage()
 {
     QFETCH(QString, code);
     QFETCH(QString, undo);

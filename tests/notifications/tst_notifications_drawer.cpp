@@ -261,14 +261,14 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QTRY_VERIFY(nav->currentLocation().startsWith(QLatin1String("/app/pending")));
 
-        // The same path for the host role: the role changes, and a page hosts may not
-        // open takes them to their home instead.
+        // The same path for the host role: the role changes and the page opens; what the
+        // role may not do there is the service's to refuse.
         window->hide();
         push(QJsonObject{{"title", "Go too"}, {"actionUrl", "/app/schedule?booking=9"}, {"forRole", "USER"}});
         QVERIFY(toasts->click(1));
         QVERIFY(window->isVisible());
         QTRY_COMPARE(auth->currentUser()->role(), UserRole::USER);
-        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/book"));
+        QTRY_COMPARE(nav->currentLocation(), QStringLiteral("/app/pending?bookingId=9"));
     }
 
     void pagesOfTwenty()

@@ -17,6 +17,7 @@
 #include "widgets/common/language_selector.h"
 #include "widgets/common/toast_notification.h"
 #include "widgets/common/user_avatar.h"
+#include "utils/wake_gate.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -772,10 +773,9 @@ void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial_data()
 void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial()
 {
     QFETCH(bool, arrives);
-    QTimer gate;
-    gate.setSingleShot(true);
+    WakeGate gate;
     AvatarDoUsuario::setLoader([&gate, arrives](const QUrl &, const std::function<void()> &) -> QCoro::Task<QImage> {
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await gate;
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         co_return arrives ? picture : QImage();
@@ -789,7 +789,7 @@ void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial()
     QVERIFY(avatar);
     QVERIFY(!avatar->isVisible());
     QCOMPARE(button->property("initial").toString(), QStringLiteral("A"));
-    gate.start(0);
+    gate.wake();
     QTRY_VERIFY(!button->property("avatarLoading").toBool());
     settle();
     if (arrives) {

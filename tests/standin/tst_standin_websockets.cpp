@@ -192,7 +192,11 @@ void TestStandinWebSockets::serviceEventsReachTheirUsers()
 
     QTRY_COMPARE(u.types(), (QStringList{"connected", "booking_created", "booking_updated", "booking_approved",
                                          "notification"}));
-    QTRY_COMPARE(a.types(), (QStringList{"connected", "booking_created", "booking_updated", "booking_approved"}));
+    // The reviewer also hears of the new request, as a notification of its own.
+    QTRY_COMPARE(a.types().size(), 5);
+    QStringList reviewerEvents = a.types();
+    QCOMPARE(reviewerEvents.removeAll(QStringLiteral("notification")), 1);
+    QCOMPARE(reviewerEvents, (QStringList{"connected", "booking_created", "booking_updated", "booking_approved"}));
     QCOMPARE(u.frames[1].value("data").toObject().value("booking").toObject().value("id").toString(), id);
     QCOMPARE(u.frames[4].value("data").toObject().value("bookingId").toString(), id);
     QTest::qWait(50);

@@ -343,7 +343,10 @@ void AreaQueueScreen::render()
     bool rowGone = onRow;
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
-    delete old;
+    // A choice made by the arrows arrives as a queued click on the control the keyboard
+    // moved to; when a drawing asked for earlier runs first, that control belongs to the
+    // old page. Deleted later, it still takes its click, so the choice is not lost.
+    old->deleteLater();
     QWidget *twinRoot = content;
     if (!focusedBooking.isEmpty())
         for (QFrame *card : content->findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
