@@ -118,8 +118,12 @@ private Q_SLOTS:
         // Every request of the area, with the explanation unfolded.
         auto *signedOff = screen->findChild<QPushButton *>(QStringLiteral("areaCounterSigned"));
         QVERIFY(signedOff);
+        QPointer<QPushButton> clicked(signedOff);
         QTest::mouseClick(signedOff, Qt::LeftButton);
         QTRY_COMPARE(screen->filter(), AreaQueue::QueueFilter::signedOff);
+        // The page is drawn anew once the click is done with: wait for that drawing, or
+        // the explanation and rows below would be the old page's.
+        QTRY_VERIFY(!clicked);
         QPointer<ProcessExplainer> explainer = screen->explainer();
         if (!explainer->isOpen())
             QTest::mouseClick(explainer->header(), Qt::LeftButton);
