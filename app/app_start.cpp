@@ -122,6 +122,9 @@ namespace {
 struct FirstFrameGate
 {
     bool held = false;
+    // Which hold the safety timer belongs to: a timer left from a hold that its frame
+    // already opened must not open a later one early.
+    quint64 hold = 0;
     std::vector<std::function<void()>> waiting;
 };
 
@@ -138,8 +141,12 @@ void holdUntilFirstFrame()
     if (gate().held)
         return;
     gate().held = true;
+    const quint64 hold = ++gate().hold;
     if (QCoreApplication::instance())
-        QTimer::singleShot(kFirstFrameWaitMs, QCoreApplication::instance(), &firstFrameDrawn);
+        QTimer::singleShot(kFirstFrameWaitMs, QCoreApplication::instance(), [hold] {
+            if (gate().hold == hold)
+                firstFrameDrawn();
+        });
 }
 
 void firstFrameDrawn()
