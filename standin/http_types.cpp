@@ -1,5 +1,7 @@
 #include "http_types.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -49,6 +51,28 @@ std::optional<QString> HttpRequest::cookie(const QString &name) const
     return std::nullopt;
 }
 
+std::unique_ptr<QIODevice> HttpRequest::openBody() const
+{
+    if (!bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(bodyFile);
+        if (!file->open(QIODevice::ReadOnly))
+            return nullptr;
+        return file;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+QByteArray HttpRequest::bodyStart(qint64 size) const
+{
+    if (bodyFile.isEmpty())
+        return body.left(size);
+    const std::unique_ptr<QIODevice> in = openBody();
+    return in ? in->read(size) : QByteArray();
+}
+
 HttpResponse HttpResponse::json(int status, const QJsonValue &body)
 {
     HttpResponse r;
@@ -71,6 +95,16 @@ HttpResponse HttpResponse::empty(int status)
     HttpResponse r;
     r.status = status;
     return r;
+}
+
+qint64 RequestHandler::bodyLimit(const HttpRequest &) const
+{
+    return kInMemoryBodyBytes;
+}
+
+HttpResponse RequestHandler::bodyTooLarge(const HttpRequest &) const
+{
+    return HttpResponse::json(413, QJsonObject{{QStringLiteral("error"), QStringLiteral("The request is too large")}});
 }
 
 HttpResponse HttpResponse::droppedAfterHandling()

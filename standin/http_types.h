@@ -8,7 +8,10 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace standin {
 
@@ -20,7 +23,13 @@ struct HttpRequest
     QByteArray method;  // "GET", "POST", ...
     QByteArray target;  // path and query exactly as sent, still percent-encoded
     HeaderList headers; // in the order received, names as sent
+    // The body, unless it was too large to hold in memory: then it was written to
+    // `bodyFile` as it arrived and this stays empty.
     QByteArray body;
+    // A large body's file. The server deletes it once the request is answered, so a
+    // request kept for later names a file that is gone.
+    QString bodyFile;
+    qint64 bodyFileSize = 0;
     QString peerAddress; // the client's address as the server saw it; empty in-process
     // "http://<address>:<port>" of the socket the request arrived on (the server's own,
     // whatever Host the client wrote); empty in-process.
@@ -31,6 +40,11 @@ struct HttpRequest
     QByteArray header(const QByteArray &name) const;           // first, case-insensitive
     QList<QByteArray> headerValues(const QByteArray &name) const;
     std::optional<QString> cookie(const QString &name) const;  // from the Cookie header
+    qint64 bodySize() const { return bodyFile.isEmpty() ? body.size() : bodyFileSize; }
+    // The body read from wherever it is, open for reading; nothing when its file is gone.
+    std::unique_ptr<QIODevice> openBody() const;
+    // Its first `size` bytes (fewer when it is shorter or its file is gone).
+    QByteArray bodyStart(qint64 size) const;
 };
 
 // One reply. A delay holds the reply back; a dropped connection closes the socket
@@ -40,6 +54,9 @@ struct HttpResponse
     int status = 200;
     HeaderList headers;
     QByteArray body;
+    // Instead of `body`: a file whose content is the body, sent as it is read so a large
+    // one never sits whole in memory. Its length is the Content-Length.
+    QString bodyFile;
     int delayMs = 0;
     bool dropConnection = false;
     // Status line and headers go out after delayMs, the body this much later: a reply
@@ -66,8 +83,23 @@ struct HttpResponse
 class RequestHandler
 {
 public:
+    // Bodies up to this size are read into memory; larger ones are written to a file
+    // as they arrive. It is also the limit of every route that takes no files.
+    static constexpr qint64 kInMemoryBodyBytes = 4 * 1024 * 1024;
+
     virtual ~RequestHandler() = default;
     virtual std::optional<HttpResponse> handle(const HttpRequest &request) = 0;
+
+    // The largest body taken for a request with this head (nothing of its body read
+    // yet). A route that allows more than kInMemoryBodyBytes reads a large body from
+    // `bodyFile`.
+    virtual qint64 bodyLimit(const HttpRequest &head) const;
+    // The reply to a request whose body is over that limit; it goes out before any of
+    // the body is read.
+    virtual HttpResponse bodyTooLarge(const HttpRequest &head) const;
+    // Where large bodies are written while they arrive; empty: the system's temporary
+    // folder.
+    virtual QString bodyFolder() const { return {}; }
 };
 
 } // namespace standin

@@ -2,15 +2,22 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QJsonObject>
 
 namespace standin {
 
 namespace {
 
-QByteArray digestOf(const QByteArray &body)
+QByteArray digestOf(const HttpRequest &request)
 {
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    if (request.bodyFile.isEmpty())
+        return QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
+    // A large body is read from its file a piece at a time.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (const std::unique_ptr<QIODevice> body = request.openBody())
+        digest.addData(body.get());
+    return digest.result();
 }
 
 HttpResponse errorJson(int status, const QString &message)
@@ -106,7 +113,7 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
     if (it != mine.kept.cend()) {
         // An id names one request, whatever became of it: another body under it is a
         // client's mistake, refused before the route sees it.
-        if (it->bodyDigest != digestOf(request.body))
+        if (it->bodyDigest != digestOf(request))
             return errorJson(422, QStringLiteral("This request id was already used for a different request"));
         if (it->succeeded) {
             HttpResponse again = it->reply;
@@ -127,7 +134,7 @@ HttpResponse RequestIdMemory::answer(const QString &userId, const HttpRequest &r
     Account &after = m_accounts[account];
     if (!after.kept.contains(key))
         after.order.enqueue(key);
-    Kept kept{digestOf(request.body), succeeded ? *reply : HttpResponse(), 0, succeeded};
+    Kept kept{digestOf(request), succeeded ? *reply : HttpResponse(), 0, succeeded};
     if (succeeded && secretKeptForMs > 0) {
         kept.forgetSecretAt = m_clock() + secretKeptForMs;
         m_withSecrets << qMakePair(account, key);

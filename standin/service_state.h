@@ -10,9 +10,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -56,7 +58,9 @@ struct StoredFile
 {
     QString name;
     QString type;
-    QByteArray data;
+    QByteArray data; // the content of a file held in memory (the demo's own)
+    QString path;    // or the file on disk that holds it (an upload)
+    qint64 size = 0; // of the file on disk
 };
 
 struct ServiceState;
@@ -136,6 +140,11 @@ struct ServiceState
         return nullptr;
     }
     QHash<QString, StoredFile> files; // by "<id>/<name>"
+    // The service's folder on disk, made at its first use and removed with the service:
+    // "temp" holds what is arriving, "files" what was uploaded. Empty when it cannot be
+    // made.
+    QString folder(const QString &sub);
+    std::unique_ptr<QTemporaryDir> dataDir;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // The venue's zone: every "today", "now" and "past" of the rules is the venue's
     // wall clock, whatever zone this machine runs in.
@@ -300,6 +309,8 @@ std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpReque
 std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                           Caller &caller);
 std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, const QStringList &seg);
+// The largest body the upload routes take, for a request's head; nothing for other routes.
+std::optional<qint64> uploadBodyLimit(const HttpRequest &head);
 std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                           Caller &caller);
 // The "fcmTokens" and "watchPairingCodes" members of the seed.

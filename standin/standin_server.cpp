@@ -1,5 +1,7 @@
 #include "standin_server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonObject>
 #include <QMetaMethod>
@@ -7,6 +9,7 @@
 #include <QQueue>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace standin {
@@ -14,10 +17,20 @@ namespace standin {
 namespace {
 
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-constexpr qsizetype kMaxBodyBytes = 256 * 1024 * 1024;
-constexpr const char *kBusyProperty = "standinReplyPending";
+// A chunk-size line; anything longer is not one.
+constexpr qsizetype kMaxChunkLineBytes = 1024;
+// The socket holds at most this much that has not been read: a sender faster than the
+// disk is held back by the connection itself, so an upload never piles up in memory.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// Bodies are read, and files sent, in pieces of this size; the next piece of a file
+// goes out once less than one waits to be sent.
+constexpr qint64 kPieceBytes = 256 * 1024;
+// After a refusal sent before the body was read, what the client still sends is
+// thrown away for this long, so it reads the refusal instead of a reset connection.
+constexpr int kLingerMs = 2000;
 
-enum class ParseResult { Incomplete, Complete, Bad, Upgrade };
+enum class HeadResult { Incomplete, Complete, Bad, Upgrade };
+enum class BodyResult { Incomplete, Complete, Bad, TooLarge, Failed };
 
 QByteArray reasonPhrase(int status)
 {
@@ -29,10 +42,10 @@ QByteArray reasonPhrase(int status)
         {304, "Not Modified"},      {400, "Bad Request"},
         {401, "Unauthorized"},      {403, "Forbidden"},
         {404, "Not Found"},         {405, "Method Not Allowed"},
-        {409, "Conflict"},          {413, "Payload Too Large"},
-        {422, "Unprocessable Entity"}, {429, "Too Many Requests"},
-        {500, "Internal Server Error"}, {502, "Bad Gateway"},
-        {503, "Service Unavailable"},
+        {408, "Request Timeout"},   {409, "Conflict"},
+        {413, "Payload Too Large"}, {422, "Unprocessable Entity"},
+        {429, "Too Many Requests"}, {500, "Internal Server Error"},
+        {502, "Bad Gateway"},       {503, "Service Unavailable"},
     };
     return phrases.value(status, QByteArrayLiteral("Status"));
 }
@@ -45,52 +58,35 @@ bool hasToken(const QByteArray &value, const QByteArray &token)
     return false;
 }
 
-// Reads a chunked body starting at `from`; returns the offset past it, or -1 while
-// incomplete, -2 when malformed.
-qsizetype readChunked(const QByteArray &data, qsizetype from, QByteArray &body)
+// The status line and headers of a reply whose body is `length` bytes long.
+QByteArray headOf(const HttpResponse &reply, qint64 length, bool keepAlive)
 {
-    qsizetype pos = from;
-    for (;;) {
-        const qsizetype lineEnd = data.indexOf("\r\n", pos);
-        if (lineEnd < 0)
-            return -1;
-        bool ok = false;
-        const qsizetype size =
-            data.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || body.size() + size > kMaxBodyBytes)
-            return -2;
-        pos = lineEnd + 2;
-        if (size == 0) {
-            // Trailer lines, then the empty line that ends the message.
-            for (;;) {
-                const qsizetype end = data.indexOf("\r\n", pos);
-                if (end < 0)
-                    return -1;
-                const bool empty = end == pos;
-                pos = end + 2;
-                if (empty)
-                    return pos;
-            }
-        }
-        if (data.size() < pos + size + 2)
-            return -1;
-        body += data.mid(pos, size);
-        pos += size + 2;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    bool hasLength = false;
+    for (const auto &header : reply.headers) {
+        head += header.first + ": " + header.second + "\r\n";
+        hasLength |= header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
+    const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!hasLength && !bodyless)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    return head + "\r\n";
 }
 
-// Parses one request from the front of `data` without consuming it.
-ParseResult parseRequest(const QByteArray &data, HttpRequest &request, qsizetype &consumed,
-                         bool &keepAlive)
+// Parses the head of one request at the front of `data`, without its body.
+HeadResult parseHead(const QByteArray &data, HttpRequest &request, qsizetype &headLength, bool &keepAlive)
 {
     const qsizetype headEnd = data.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return data.size() > kMaxHeadBytes ? ParseResult::Bad : ParseResult::Incomplete;
+    if (headEnd < 0 || headEnd > kMaxHeadBytes)
+        return data.size() > kMaxHeadBytes ? HeadResult::Bad : HeadResult::Incomplete;
 
     const QList<QByteArray> lines = data.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1."))
-        return ParseResult::Bad;
+        return HeadResult::Bad;
     request = HttpRequest();
     request.method = requestLine.at(0);
     request.target = requestLine.at(1);
@@ -98,46 +94,49 @@ ParseResult parseRequest(const QByteArray &data, HttpRequest &request, qsizetype
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            return ParseResult::Bad;
+            return HeadResult::Bad;
         request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
 
     const bool http10 = requestLine.at(2) == "HTTP/1.0";
     const QByteArray connection = request.header("Connection");
     keepAlive = http10 ? hasToken(connection, "keep-alive") : !hasToken(connection, "close");
-
-    if (hasToken(request.header("Upgrade"), "websocket"))
-        return ParseResult::Upgrade;
-
-    const qsizetype bodyStart = headEnd + 4;
-    if (hasToken(request.header("Transfer-Encoding"), "chunked")) {
-        const qsizetype end = readChunked(data, bodyStart, request.body);
-        if (end == -2)
-            return ParseResult::Bad;
-        if (end < 0)
-            return ParseResult::Incomplete;
-        consumed = end;
-        return ParseResult::Complete;
-    }
-    qsizetype length = 0;
-    const QByteArray lengthHeader = request.header("Content-Length");
-    if (!lengthHeader.isEmpty()) {
-        bool ok = false;
-        length = lengthHeader.trimmed().toLongLong(&ok);
-        if (!ok || length < 0 || length > kMaxBodyBytes)
-            return ParseResult::Bad;
-    }
-    if (data.size() < bodyStart + length)
-        return ParseResult::Incomplete;
-    request.body = data.mid(bodyStart, length);
-    consumed = bodyStart + length;
-    return ParseResult::Complete;
+    headLength = headEnd + 4;
+    return hasToken(request.header("Upgrade"), "websocket") ? HeadResult::Upgrade : HeadResult::Complete;
 }
+
+// The body rules when no handler is set: the defaults.
+class NoHandler : public RequestHandler
+{
+public:
+    std::optional<HttpResponse> handle(const HttpRequest &) override { return std::nullopt; }
+};
 
 QByteArray routeKey(const QByteArray &method, const QString &path)
 {
     return method.toUpper() + ' ' + path.toUtf8();
 }
+
+// What one connection is in the middle of: the request being read, or a reply going out.
+struct Connection : QObject
+{
+    enum class Phase { head, body, chunkSize, chunkData, chunkEnd, trailer, draining };
+
+    explicit Connection(QTcpSocket *socket) : QObject(socket) { stall.setSingleShot(true); }
+
+    Phase phase = Phase::head;
+    HttpRequest request;
+    bool keepAlive = true;
+    qint64 limit = 0;
+    // Body bytes still to come: of the whole body, or of the chunk being read.
+    qint64 remaining = 0;
+    // A body too large for memory, written here as it arrives.
+    std::unique_ptr<QTemporaryFile> spool;
+    // A reply is on its way: the next request waits in the socket.
+    bool busy = false;
+    // Runs while a request has begun to arrive and is not whole.
+    QTimer stall;
+};
 
 } // namespace
 
@@ -148,67 +147,290 @@ struct StandinServer::Private
     std::shared_ptr<RequestHandler> handler;
     QHash<QByteArray, QQueue<HttpResponse>> scripted;
     QList<HttpRequest> received;
+    std::chrono::milliseconds stallTimeout = kDefaultStallTimeout;
+
+    // Whose rules a body follows.
+    const RequestHandler &rules() const
+    {
+        static const NoHandler none;
+        if (handler)
+            return *handler;
+        return none;
+    }
 
     void accept();
-    void process(QTcpSocket *socket);
+    void process(QTcpSocket *socket, Connection *c);
+    HeadResult readHead(QTcpSocket *socket, Connection *c);
+    BodyResult readBody(QTcpSocket *socket, Connection *c);
+    bool takeBody(Connection *c, const QByteArray &piece);
+    void dispatch(QTcpSocket *socket, Connection *c);
+    void handOver(QTcpSocket *socket, Connection *c);
+    void refuse(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool linger);
+    void stalled(QTcpSocket *socket, Connection *c);
     HttpResponse replyFor(const HttpRequest &request);
-    void respond(QTcpSocket *socket, const HttpResponse &reply, bool keepAlive);
-    void finishReply(QTcpSocket *socket, bool keepAlive);
+    void respond(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool keepAlive);
+    void sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, bool keepAlive);
+    void finishReply(QTcpSocket *socket, Connection *c, bool keepAlive);
 };
 
 void StandinServer::Private::accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, q, [this, socket] { process(socket); });
+        socket->setReadBufferSize(kReadBufferBytes);
+        auto *c = new Connection(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, c, [this, socket, c] { process(socket, c); });
+        QObject::connect(&c->stall, &QTimer::timeout, c, [this, socket, c] { stalled(socket, c); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void StandinServer::Private::process(QTcpSocket *socket)
+void StandinServer::Private::process(QTcpSocket *socket, Connection *c)
 {
     // One request at a time per connection: while a reply is held back the next
     // request waits in the socket's buffer.
-    while (socket->state() == QAbstractSocket::ConnectedState
-           && !socket->property(kBusyProperty).toBool() && socket->bytesAvailable() > 0) {
-        // Peek, so a websocket upgrade can be handed on with its head unread.
-        const QByteArray data = socket->peek(socket->bytesAvailable());
-        HttpRequest request;
-        qsizetype consumed = 0;
-        bool keepAlive = true;
-        switch (parseRequest(data, request, consumed, keepAlive)) {
-        case ParseResult::Incomplete:
+    while (socket->state() == QAbstractSocket::ConnectedState && !c->busy) {
+        if (c->phase == Connection::Phase::draining) {
+            socket->skip(socket->bytesAvailable());
             return;
-        case ParseResult::Bad:
-            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-            return;
-        case ParseResult::Upgrade:
-            if (q->isSignalConnected(QMetaMethod::fromSignal(&StandinServer::webSocketUpgradeRequested))) {
-                received.append(request);
-                Q_EMIT q->requestReceived(request);
-                QObject::disconnect(socket, nullptr, q, nullptr);
-                QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                socket->setParent(nullptr);
-                Q_EMIT q->webSocketUpgradeRequested(socket, request);
+        }
+        if (c->phase == Connection::Phase::head) {
+            if (socket->bytesAvailable() == 0) {
+                c->stall.stop();
                 return;
             }
-            // Nobody takes websockets: read it as a plain request (no body).
-            consumed = data.indexOf("\r\n\r\n") + 4;
-            break;
-        case ParseResult::Complete:
+            switch (readHead(socket, c)) {
+            case HeadResult::Incomplete:
+                c->stall.start(stallTimeout);
+                return;
+            case HeadResult::Bad:
+                refuse(socket, c, HttpResponse::empty(400), false);
+                return;
+            case HeadResult::Upgrade:
+                handOver(socket, c);
+                return;
+            case HeadResult::Complete:
+                break;
+            }
+            if (c->phase == Connection::Phase::draining)
+                continue; // refused on its head
+        }
+        switch (readBody(socket, c)) {
+        case BodyResult::Incomplete:
+            c->stall.start(stallTimeout);
+            return;
+        case BodyResult::Bad:
+            refuse(socket, c, HttpResponse::empty(400), false);
+            return;
+        case BodyResult::TooLarge:
+            refuse(socket, c, rules().bodyTooLarge(c->request), true);
+            return;
+        case BodyResult::Failed:
+            refuse(socket, c, HttpResponse::json(500, QJsonObject{{QStringLiteral("error"),
+                                                                   QStringLiteral("The request could not be stored")}}),
+                   true);
+            return;
+        case BodyResult::Complete:
             break;
         }
-        socket->read(consumed);
-        request.peerAddress = socket->peerAddress().toString();
-        const QHostAddress local = socket->localAddress();
-        const QString host = local.protocol() == QAbstractSocket::IPv6Protocol
-            ? u'[' + local.toString() + u']' : local.toString();
-        request.localOrigin = QStringLiteral("http://") + host + u':' + QString::number(socket->localPort());
-
-        received.append(request);
-        Q_EMIT q->requestReceived(request);
-        respond(socket, replyFor(request), keepAlive);
+        c->stall.stop();
+        dispatch(socket, c);
     }
+}
+
+HeadResult StandinServer::Private::readHead(QTcpSocket *socket, Connection *c)
+{
+    // Peeked, so a websocket upgrade can be handed on with its head unread.
+    const QByteArray data = socket->peek(std::min<qint64>(socket->bytesAvailable(), kMaxHeadBytes + 4));
+    qsizetype headLength = 0;
+    const HeadResult result = parseHead(data, c->request, headLength, c->keepAlive);
+    if (result != HeadResult::Complete)
+        return result;
+    socket->skip(headLength);
+    c->limit = rules().bodyLimit(c->request);
+    c->remaining = 0;
+    if (hasToken(c->request.header("Transfer-Encoding"), "chunked")) {
+        c->phase = Connection::Phase::chunkSize;
+        return result;
+    }
+    const QByteArray lengthHeader = c->request.header("Content-Length").trimmed();
+    if (!lengthHeader.isEmpty()) {
+        bool ok = false;
+        c->remaining = lengthHeader.toLongLong(&ok);
+        if (!ok || c->remaining < 0)
+            return HeadResult::Bad;
+    }
+    c->phase = Connection::Phase::body;
+    // Refused on its announced length, before any of the body is read.
+    if (c->remaining > c->limit)
+        refuse(socket, c, rules().bodyTooLarge(c->request), true);
+    return result;
+}
+
+bool StandinServer::Private::takeBody(Connection *c, const QByteArray &piece)
+{
+    HttpRequest &r = c->request;
+    if (!c->spool && r.body.size() + piece.size() > RequestHandler::kInMemoryBodyBytes) {
+        QString folder = rules().bodyFolder();
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        if (!QDir().mkpath(folder))
+            return false;
+        c->spool = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/body-XXXXXX"));
+        if (!c->spool->open() || c->spool->write(r.body) != r.body.size())
+            return false;
+        r.bodyFileSize = r.body.size();
+        r.body.clear();
+    }
+    if (c->spool) {
+        r.bodyFileSize += piece.size();
+        return c->spool->write(piece) == piece.size();
+    }
+    r.body += piece;
+    return true;
+}
+
+BodyResult StandinServer::Private::readBody(QTcpSocket *socket, Connection *c)
+{
+    for (;;) {
+        switch (c->phase) {
+        case Connection::Phase::body:
+            while (c->remaining > 0) {
+                const QByteArray piece = socket->read(std::min(c->remaining, kPieceBytes));
+                if (piece.isEmpty())
+                    return BodyResult::Incomplete;
+                if (!takeBody(c, piece))
+                    return BodyResult::Failed;
+                c->remaining -= piece.size();
+            }
+            return BodyResult::Complete;
+        case Connection::Phase::chunkSize: {
+            if (!socket->canReadLine())
+                return socket->bytesAvailable() > kMaxChunkLineBytes ? BodyResult::Bad : BodyResult::Incomplete;
+            const QByteArray line = socket->readLine(kMaxChunkLineBytes + 1);
+            if (!line.endsWith('\n'))
+                return BodyResult::Bad;
+            bool ok = false;
+            const qint64 size = line.split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return BodyResult::Bad;
+            const qint64 arrived = c->spool ? c->request.bodyFileSize : c->request.body.size();
+            if (arrived + size > c->limit)
+                return BodyResult::TooLarge;
+            c->remaining = size;
+            c->phase = size == 0 ? Connection::Phase::trailer : Connection::Phase::chunkData;
+            break;
+        }
+        case Connection::Phase::chunkData:
+            while (c->remaining > 0) {
+                const QByteArray piece = socket->read(std::min(c->remaining, kPieceBytes));
+                if (piece.isEmpty())
+                    return BodyResult::Incomplete;
+                if (!takeBody(c, piece))
+                    return BodyResult::Failed;
+                c->remaining -= piece.size();
+            }
+            c->phase = Connection::Phase::chunkEnd;
+            break;
+        case Connection::Phase::chunkEnd:
+            if (socket->bytesAvailable() < 2)
+                return BodyResult::Incomplete;
+            if (socket->read(2) != "\r\n")
+                return BodyResult::Bad;
+            c->phase = Connection::Phase::chunkSize;
+            break;
+        case Connection::Phase::trailer: {
+            // Trailer lines, then the empty line that ends the message.
+            if (!socket->canReadLine())
+                return socket->bytesAvailable() > kMaxHeadBytes ? BodyResult::Bad : BodyResult::Incomplete;
+            const QByteArray line = socket->readLine(kMaxHeadBytes);
+            if (line.trimmed().isEmpty())
+                return BodyResult::Complete;
+            break;
+        }
+        case Connection::Phase::head:
+        case Connection::Phase::draining:
+            return BodyResult::Bad;
+        }
+    }
+}
+
+void StandinServer::Private::dispatch(QTcpSocket *socket, Connection *c)
+{
+    HttpRequest request = std::move(c->request);
+    c->request = HttpRequest();
+    c->phase = Connection::Phase::head;
+    // The file goes when the request has been answered.
+    const std::unique_ptr<QTemporaryFile> spool = std::move(c->spool);
+    if (spool) {
+        spool->close();
+        request.bodyFile = spool->fileName();
+    }
+    request.peerAddress = socket->peerAddress().toString();
+    const QHostAddress local = socket->localAddress();
+    const QString host = local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']'
+                                                                           : local.toString();
+    request.localOrigin = QStringLiteral("http://") + host + u':' + QString::number(socket->localPort());
+
+    QPointer<QTcpSocket> guard(socket);
+    received.append(request);
+    Q_EMIT q->requestReceived(request);
+    const HttpResponse reply = replyFor(request);
+    if (guard)
+        respond(socket, c, reply, c->keepAlive);
+}
+
+void StandinServer::Private::handOver(QTcpSocket *socket, Connection *c)
+{
+    if (!q->isSignalConnected(QMetaMethod::fromSignal(&StandinServer::webSocketUpgradeRequested))) {
+        // Nobody takes websockets: read it as a plain request (no body).
+        c->phase = Connection::Phase::head;
+        socket->skip(socket->peek(kMaxHeadBytes + 4).indexOf("\r\n\r\n") + 4);
+        dispatch(socket, c);
+        return;
+    }
+    HttpRequest request = c->request;
+    received.append(request);
+    Q_EMIT q->requestReceived(request);
+    QObject::disconnect(socket, nullptr, q, nullptr);
+    QObject::disconnect(socket, nullptr, c, nullptr);
+    QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    c->stall.stop();
+    c->deleteLater();
+    socket->setReadBufferSize(0);
+    socket->setParent(nullptr);
+    Q_EMIT q->webSocketUpgradeRequested(socket, request);
+}
+
+void StandinServer::Private::refuse(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool linger)
+{
+    // The rest of the request cannot be told from the next one: the connection ends.
+    c->stall.stop();
+    c->spool.reset();
+    c->request = HttpRequest();
+    c->busy = false;
+    socket->write(headOf(reply, reply.body.size(), false) + reply.body);
+    if (!linger) {
+        socket->disconnectFromHost();
+        return;
+    }
+    c->phase = Connection::Phase::draining;
+    socket->skip(socket->bytesAvailable());
+    QTimer::singleShot(kLingerMs, c, [socket] { socket->disconnectFromHost(); });
+}
+
+void StandinServer::Private::stalled(QTcpSocket *socket, Connection *c)
+{
+    if (c->busy || c->phase == Connection::Phase::draining
+        || (c->phase == Connection::Phase::head && socket->bytesAvailable() == 0))
+        return;
+    // Bytes that reached the machine while this thread was busy elsewhere are progress:
+    // reading them goes on with the request and starts the wait again.
+    if (socket->waitForReadyRead(0))
+        return;
+    refuse(socket, c,
+           HttpResponse::json(408, QJsonObject{{QStringLiteral("error"),
+                                                QStringLiteral("The request stopped arriving before it was whole")}}),
+           false);
 }
 
 HttpResponse StandinServer::Private::replyFor(const HttpRequest &request)
@@ -234,37 +456,38 @@ HttpResponse StandinServer::Private::replyFor(const HttpRequest &request)
     return HttpResponse::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("Not found")}});
 }
 
-void StandinServer::Private::respond(QTcpSocket *socket, const HttpResponse &reply, bool keepAlive)
+void StandinServer::Private::respond(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool keepAlive)
 {
-    socket->setProperty(kBusyProperty, true);
+    c->busy = true;
     QPointer<QTcpSocket> guard(socket);
+    QPointer<Connection> conn(c);
 
-    auto sendAll = [this, guard, reply, keepAlive] {
-        if (!guard)
+    auto sendAll = [this, guard, conn, reply, keepAlive] {
+        if (!guard || !conn)
             return;
         if (reply.dropConnection) {
             guard->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                          + reasonPhrase(reply.status) + "\r\n";
-        bool hasLength = false;
-        for (const auto &header : reply.headers) {
-            head += header.first + ": " + header.second + "\r\n";
-            hasLength |= header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
-        }
-        const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
-        if (reply.chunked)
-            head += "Transfer-Encoding: chunked\r\n";
-        else if (!hasLength && !bodyless)
-            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-        head += "\r\n";
-        guard->write(head);
-
-        auto sendBody = [this, guard, reply, keepAlive] {
-            if (!guard)
+        std::shared_ptr<QFile> file;
+        qint64 length = reply.body.size();
+        if (!reply.bodyFile.isEmpty()) {
+            file = std::make_shared<QFile>(reply.bodyFile);
+            if (!file->open(QIODevice::ReadOnly)) {
+                guard->abort();
                 return;
+            }
+            length = file->size();
+        }
+        guard->write(headOf(reply, length, keepAlive));
+
+        auto sendBody = [this, guard, conn, reply, keepAlive, file] {
+            if (!guard || !conn)
+                return;
+            if (file) {
+                sendFile(guard, conn, file, keepAlive);
+                return;
+            }
             if (reply.cutShortAfter >= 0) {
                 guard->write(reply.body.left(reply.cutShortAfter));
                 guard->flush();
@@ -281,7 +504,7 @@ void StandinServer::Private::respond(QTcpSocket *socket, const HttpResponse &rep
             } else {
                 guard->write(reply.body);
             }
-            finishReply(guard, keepAlive);
+            finishReply(guard, conn, keepAlive);
         };
         if (reply.bodyDelayMs > 0) {
             guard->flush();
@@ -297,16 +520,41 @@ void StandinServer::Private::respond(QTcpSocket *socket, const HttpResponse &rep
         sendAll();
 }
 
-void StandinServer::Private::finishReply(QTcpSocket *socket, bool keepAlive)
+void StandinServer::Private::sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, bool keepAlive)
 {
-    socket->setProperty(kBusyProperty, false);
+    // A piece at a time, as the socket sends them: a large file never sits whole in memory.
+    auto pump = std::make_shared<QMetaObject::Connection>();
+    auto step = [this, socket, c, file, keepAlive, pump] {
+        while (socket->bytesToWrite() < kPieceBytes) {
+            if (file->atEnd()) {
+                QObject::disconnect(*pump);
+                finishReply(socket, c, keepAlive);
+                return;
+            }
+            const QByteArray piece = file->read(kPieceBytes);
+            if (piece.isEmpty()) {
+                // Shorter than announced: the client must not take it for the whole file.
+                QObject::disconnect(*pump);
+                socket->abort();
+                return;
+            }
+            socket->write(piece);
+        }
+    };
+    *pump = QObject::connect(socket, &QTcpSocket::bytesWritten, c, step);
+    step();
+}
+
+void StandinServer::Private::finishReply(QTcpSocket *socket, Connection *c, bool keepAlive)
+{
+    c->busy = false;
     if (!keepAlive) {
         socket->disconnectFromHost();
         return;
     }
     // Requests that arrived while this reply was held back.
     if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(socket, [this, socket] { process(socket); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(c, [this, socket, c] { process(socket, c); }, Qt::QueuedConnection);
 }
 
 StandinServer::StandinServer(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
@@ -381,6 +629,11 @@ QList<HttpRequest> StandinServer::receivedRequests() const
 void StandinServer::clearReceivedRequests()
 {
     d->received.clear();
+}
+
+void StandinServer::setStallTimeout(std::chrono::milliseconds timeout)
+{
+    d->stallTimeout = timeout;
 }
 
 void StandinServer::close()

@@ -5,20 +5,31 @@
 #include <QHostAddress>
 #include <QObject>
 
-class QTcpSocket;
-
+#include <chrono>
 #include <memory>
+
+class QTcpSocket;
 
 namespace standin {
 
 // The stand-in scheduling service's transport: an HTTP/1.1 server on a loopback
 // address. Requests go first to the scripted replies (a test sets the next reply of a
 // route), then to the handler (the stateful service); anything else answers 404.
-// Every request is recorded so tests can read back what the client sent.
+// Every request is recorded so tests can read back what the client sent; requests the
+// server refuses itself (malformed, too large, stalled) are not.
+//
+// A body is read as it arrives: up to RequestHandler::kInMemoryBodyBytes into memory,
+// a larger one (only where the handler allows it) into a file in the handler's
+// bodyFolder(). One announced larger than the handler's bodyLimit() is refused with its
+// bodyTooLarge() reply before any of it is read, and a request that stops arriving
+// before it is whole is refused with 408 after the stall timeout; both close the
+// connection.
 class StandinServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kDefaultStallTimeout{60'000};
+
     explicit StandinServer(QObject *parent = nullptr);
     ~StandinServer() override;
 
@@ -41,6 +52,9 @@ public:
 
     QList<HttpRequest> receivedRequests() const;
     void clearReceivedRequests();
+
+    // How long a request may go without a byte arriving before it is whole.
+    void setStallTimeout(std::chrono::milliseconds timeout);
 
     // Stops listening and closes every open connection.
     void close();

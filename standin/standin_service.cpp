@@ -6,6 +6,7 @@
 #include "service_state.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -284,6 +285,19 @@ void ServiceState::loadSeed(const QJsonObject &seed)
     for (const RouteModule &m : routeModules())
         if (m.loadSeed)
             m.loadSeed(*this, seed);
+}
+
+QString ServiceState::folder(const QString &sub)
+{
+    if (!dataDir) {
+        dataDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvela-standin-XXXXXX"));
+        if (!dataDir->isValid())
+            qWarning().noquote() << "Stand-in: no data folder:" << dataDir->errorString();
+    }
+    if (!dataDir->isValid())
+        return {};
+    const QString path = dataDir->filePath(sub);
+    return QDir().mkpath(path) ? path : QString();
 }
 
 HttpResponse errorReply(int status, const QString &message)
@@ -794,6 +808,23 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
     if (!handled)
         return std::nullopt;
     return reply;
+}
+
+qint64 StandinService::bodyLimit(const HttpRequest &head) const
+{
+    return uploadBodyLimit(head).value_or(RequestHandler::bodyLimit(head));
+}
+
+HttpResponse StandinService::bodyTooLarge(const HttpRequest &head) const
+{
+    if (uploadBodyLimit(head))
+        return errorReply(413, QStringLiteral("The file is too large"));
+    return RequestHandler::bodyTooLarge(head);
+}
+
+QString StandinService::bodyFolder() const
+{
+    return d->folder(QStringLiteral("temp"));
 }
 
 void StandinService::setPublicUpload(const QString &name, const QString &type, const QByteArray &data)

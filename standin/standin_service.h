@@ -19,8 +19,8 @@ struct ServiceState;
 class RequestIdMemory;
 
 // The stateful stand-in of the scheduling service: accounts, sessions, bookings,
-// notifications, tickets and uploaded files, all in memory and seeded from a JSON
-// file. It is a plain function of requests, so tests can drive it without sockets.
+// notifications and tickets in memory, seeded from a JSON file; uploaded files in a
+// temporary folder of its own, removed with it. It is a plain function of requests, so tests can drive it without sockets.
 class StandinService : public RequestHandler
 {
 public:
@@ -40,6 +40,11 @@ public:
     static QJsonObject demoSeed();
 
     std::optional<HttpResponse> handle(const HttpRequest &request) override;
+    // Uploads take files up to their routes' limits, written to the service's own
+    // folder as they arrive; every other route takes the default.
+    qint64 bodyLimit(const HttpRequest &head) const override;
+    HttpResponse bodyTooLarge(const HttpRequest &head) const override;
+    QString bodyFolder() const override;
 
     // The accounts of the seed, for the start-up banner; passwords as the seed holds them.
     struct DemoAccount

@@ -396,6 +396,14 @@ void TestProfileDrawer::avatarLimit()
         w->fx->server().scriptNextReply("POST", "/api/upload/avatar",
                                         standin::HttpResponse::json(200, reply));
     w->fx->server().clearReceivedRequests();
+    // Read while the request is handled: a large body's file is gone once it is answered.
+    QByteArray uploadStart;
+    QObject listening;
+    connect(&w->fx->server(), &standin::StandinServer::requestReceived, &listening,
+            [&uploadStart](const standin::HttpRequest &r) {
+                if (r.path() == u"/api/upload/avatar")
+                    uploadStart = r.bodyStart(4096);
+            });
     find<QAbstractButton>(d, "profileAvatarUpload")->click();
     // Ten mebibytes through the stand-in take seconds on a busy or sanitized build: the
     // wait ends on the toast, bounded only by the test's own time limit.
@@ -404,8 +412,8 @@ void TestProfileDrawer::avatarLimit()
     const auto uploads = requestsTo("/api/upload/avatar");
     QCOMPARE(uploads.size(), reply.isEmpty() ? 0 : 1);
     if (!uploads.isEmpty()) {
-        QVERIFY(uploads.first().body.size() > size);   // the whole file in the multipart body
-        QVERIFY(uploads.first().body.contains("filename=\"me.png\""));
+        QVERIFY(uploads.first().bodySize() > size);   // the whole file in the multipart body
+        QVERIFY(uploadStart.contains("filename=\"me.png\""));
     }
     QCOMPARE(w->auth->currentUser()->avatarUrl(),
              changed ? std::optional<QString>(reply.value("url").toString()) : before);

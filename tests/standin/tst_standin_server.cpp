@@ -1,8 +1,13 @@
 #include "standin_server.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using standin::HttpRequest;
@@ -83,13 +88,64 @@ HttpResponse text(const QByteArray &body, int status = 200)
 class EchoHandler : public standin::RequestHandler
 {
 public:
+    // What "/big" saw of a body while it was handled.
+    struct Seen
+    {
+        QString file;
+        qint64 size = 0;
+        QByteArray digest;
+        bool inMemory = false;
+    };
+    QList<Seen> seen;
+    qint64 bigLimit = 64 * 1024 * 1024;
+    QString folder;
+
     std::optional<HttpResponse> handle(const HttpRequest &request) override
     {
         if (request.path() == QLatin1String("/handled"))
             return text("handler:" + request.body);
+        if (request.path() == QLatin1String("/big")) {
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            if (const auto body = request.openBody())
+                digest.addData(body.get());
+            seen << Seen{request.bodyFile, request.bodySize(), digest.result(), !request.body.isEmpty()};
+            return text("stored");
+        }
         return std::nullopt;
     }
+    qint64 bodyLimit(const HttpRequest &head) const override
+    {
+        return head.path() == QLatin1String("/big") ? bigLimit : RequestHandler::bodyLimit(head);
+    }
+    HttpResponse bodyTooLarge(const HttpRequest &) const override
+    {
+        return HttpResponse::json(413, QJsonObject{{QStringLiteral("error"), QStringLiteral("too big for /big")}});
+    }
+    QString bodyFolder() const override { return folder; }
 };
+
+// Bytes that differ from place to place, the same in every run.
+QByteArray pattern(qsizetype size)
+{
+    QList<quint32> words((size + 3) / 4);
+    QRandomGenerator(86).fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char *>(words.constData()), size);
+}
+
+QByteArray digestOf(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+QByteArray chunked(const QByteArray &body, qsizetype chunk)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        const QByteArray piece = body.mid(at, chunk);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
 
 } // namespace
 
@@ -110,13 +166,31 @@ private Q_SLOTS:
     void droppedConnection();
     void slowBodyAfterHeaders();
     void websocketUpgradeIsHandedOverUnread();
+    void largeBodyGoesToDiskAsItArrives_data();
+    void largeBodyGoesToDiskAsItArrives();
+    void tooLargeIsRefusedUnread_data();
+    void tooLargeIsRefusedUnread();
+    void stalledRequestIsRefused_data();
+    void stalledRequestIsRefused();
+    void bytesPastTheLengthAreTheNextRequest_data();
+    void bytesPastTheLengthAreTheNextRequest();
+    void fileReplyIsSentAsRead();
 
 private:
+    // The files the handler's folder holds now.
+    QStringList spooled() const { return QDir(m_folder->path()).entryList(QDir::Files); }
+
     std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<EchoHandler> m_handler;
+    std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void TestStandinServer::init()
 {
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_handler = std::make_shared<EchoHandler>();
+    m_handler->folder = m_folder->path();
     m_server = std::make_unique<StandinServer>();
     QVERIFY(m_server->listen());
     QCOMPARE(m_server->address(), QHostAddress(QStringLiteral("127.0.0.2")));
@@ -130,7 +204,7 @@ void TestStandinServer::cleanup()
 
 void TestStandinServer::scriptedRepliesQueuePerRoute()
 {
-    m_server->setHandler(std::make_shared<EchoHandler>());
+    m_server->setHandler(m_handler);
     m_server->scriptNextReply("GET", "/api/a", text("first"));
     m_server->scriptNextReply("GET", "/api/a", text("second", 201));
     m_server->scriptNextReply("POST", "/api/a", text("post"));
@@ -312,6 +386,177 @@ void TestStandinServer::websocketUpgradeIsHandedOverUnread()
     QCOMPARE(handed->peek(upgrade.size()), upgrade);
     QTest::qWait(20);
     QVERIFY(client.pending().isEmpty());
+}
+
+void TestStandinServer::largeBodyGoesToDiskAsItArrives_data()
+{
+    QTest::addColumn<bool>("chunks");
+    QTest::newRow("content-length") << false;
+    QTest::newRow("chunked") << true;
+}
+
+// A body over what is held in memory is written to the handler's folder as it arrives,
+// handed over as a file and deleted once answered.
+void TestStandinServer::largeBodyGoesToDiskAsItArrives()
+{
+    QFETCH(bool, chunks);
+    m_server->setHandler(m_handler);
+    const QByteArray body = pattern(standin::RequestHandler::kInMemoryBodyBytes + 1234567);
+    const QByteArray request = chunks ? "POST /big HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 300001)
+                                      : "POST /big HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size())
+                                            + "\r\n\r\n" + body;
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(request);
+    QCOMPARE(bodyOf(client.response(10000)), QByteArray("stored"));
+
+    QCOMPARE(m_handler->seen.size(), 1);
+    const EchoHandler::Seen seen = m_handler->seen.first();
+    QVERIFY(!seen.inMemory);
+    QCOMPARE(QFileInfo(seen.file).absolutePath(), QFileInfo(m_folder->path()).absoluteFilePath());
+    QCOMPARE(seen.size, body.size());
+    QCOMPARE(seen.digest, digestOf(body));
+    QVERIFY(spooled().isEmpty());
+    const HttpRequest recorded = m_server->receivedRequests().value(0);
+    QVERIFY(recorded.body.isEmpty());
+    QCOMPARE(recorded.bodySize(), body.size());
+
+    // The connection goes on with small bodies held in memory.
+    client.send("POST /big HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc");
+    QCOMPARE(bodyOf(client.response()), QByteArray("stored"));
+    QVERIFY(m_handler->seen.value(1).inMemory);
+    QCOMPARE(m_handler->seen.value(1).digest, digestOf("abc"));
+}
+
+void TestStandinServer::tooLargeIsRefusedUnread_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("rest");
+    QTest::newRow("announced length")
+        << QByteArray("POST /big HTTP/1.1\r\nContent-Length: 1001\r\n\r\n") << QByteArray(1001, 'x');
+    QTest::newRow("chunks past the limit")
+        << QByteArray("POST /big HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "3e8\r\n" + QByteArray(1000, 'x') + "\r\n1\r\n")
+        << QByteArray("y\r\n0\r\n\r\n");
+    QTest::newRow("a route without files")
+        << "POST /handled HTTP/1.1\r\nContent-Length: " + QByteArray::number(standin::RequestHandler::kInMemoryBodyBytes + 1)
+               + "\r\n\r\n"
+        << QByteArray("x");
+}
+
+// A body over the route's limit is refused with the handler's reply before it is read
+// (or as soon as chunks pass the limit), and the connection ends.
+void TestStandinServer::tooLargeIsRefusedUnread()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, rest);
+    m_handler->bigLimit = 1000;
+    m_server->setHandler(m_handler);
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(head);
+    const QByteArray response = client.response();
+    QVERIFY2(response.startsWith("HTTP/1.1 413 "), response.constData());
+    QVERIFY(response.contains("\r\nConnection: close\r\n"));
+    if (head.startsWith("POST /big"))
+        QCOMPARE(QJsonDocument::fromJson(bodyOf(response)).object().value("error").toString(),
+                 QStringLiteral("too big for /big"));
+    // The rest of the body is thrown away, never taken for a request.
+    client.send(rest + get("/after"));
+    QVERIFY(client.closedByPeer(10000));
+    QVERIFY(client.pending().isEmpty());
+    QVERIFY(m_handler->seen.isEmpty());
+    QVERIFY(m_server->receivedRequests().isEmpty());
+    QVERIFY(spooled().isEmpty());
+}
+
+void TestStandinServer::stalledRequestIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("head cut short") << QByteArray("POST /big HTTP/1.1\r\nContent-Le");
+    QTest::newRow("body cut short, in memory") << QByteArray("POST /big HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+    const qint64 large = standin::RequestHandler::kInMemoryBodyBytes * 2;
+    QTest::newRow("body cut short, on disk")
+        << "POST /big HTTP/1.1\r\nContent-Length: " + QByteArray::number(large) + "\r\n\r\n" + pattern(large - 10);
+    QTest::newRow("chunk cut short") << QByteArray("POST /big HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nab");
+}
+
+// A request that stops arriving is answered 408 and its connection closed; a body it
+// had begun to write to the disk goes with it. An idle connection between requests is
+// left open.
+void TestStandinServer::stalledRequestIsRefused()
+{
+    QFETCH(QByteArray, start);
+    m_server->setHandler(m_handler);
+    m_server->setStallTimeout(std::chrono::milliseconds(200));
+    RawClient idle(*m_server);
+    QVERIFY(idle.connected());
+    idle.send(get("/handled"));
+    QCOMPARE(bodyOf(idle.response()), QByteArray("handler:"));
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(start);
+    const QByteArray response = client.response(10000);
+    QVERIFY2(response.startsWith("HTTP/1.1 408 "), response.constData());
+    QVERIFY(client.closedByPeer());
+    QVERIFY(m_handler->seen.isEmpty());
+    QTRY_VERIFY(spooled().isEmpty());
+
+    // Well past the stall timeout, the idle one still serves.
+    idle.send(get("/handled"));
+    QCOMPARE(bodyOf(idle.response()), QByteArray("handler:"));
+}
+
+void TestStandinServer::bytesPastTheLengthAreTheNextRequest_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("in memory") << qint64(5);
+    QTest::newRow("on disk") << standin::RequestHandler::kInMemoryBodyBytes + 5;
+}
+
+// A body longer than its Content-Length ends at the length: what follows is read as the
+// next request, and garbage there is refused.
+void TestStandinServer::bytesPastTheLengthAreTheNextRequest()
+{
+    QFETCH(qint64, length);
+    m_server->setHandler(m_handler);
+    const QByteArray body = pattern(length + 64);
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send("POST /big HTTP/1.1\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n" + body
+                + "\r\n\r\n");
+    QCOMPARE(bodyOf(client.response(10000)), QByteArray("stored"));
+    QCOMPARE(m_handler->seen.size(), 1);
+    QCOMPARE(m_handler->seen.first().size, length);
+    QCOMPARE(m_handler->seen.first().digest, digestOf(body.left(length)));
+    QVERIFY(client.response().startsWith("HTTP/1.1 400 "));
+    QVERIFY(client.closedByPeer());
+    QCOMPARE(m_server->receivedRequests().size(), 1);
+}
+
+// A reply whose body is a file goes out as it is read, announced with the file's length,
+// and the connection serves the next request after it.
+void TestStandinServer::fileReplyIsSentAsRead()
+{
+    const QByteArray content = pattern(3 * 1024 * 1024 + 17);
+    QFile file(m_folder->filePath(QStringLiteral("served.bin")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    HttpResponse reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.bodyFile = file.fileName();
+    m_server->scriptNextReply("GET", "/file", reply);
+    m_server->scriptNextReply("GET", "/next", text("next"));
+
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    client.send(get("/file") + get("/next"));
+    const QByteArray response = client.response(10000);
+    QVERIFY(response.contains("\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n"));
+    QCOMPARE(digestOf(bodyOf(response)), digestOf(content));
+    QCOMPARE(bodyOf(client.response()), QByteArray("next"));
 }
 
 QTEST_GUILESS_MAIN(TestStandinServer)

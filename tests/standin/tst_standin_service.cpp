@@ -486,6 +486,55 @@ private Q_SLOTS:
         QCOMPARE(upload("/api/upload/attachment", user, "clip.mp4", file).status, 413);
     }
 
+    // A picture of exactly the avatar's limit is stored and one byte more is refused with
+    // the service's reply.
+    void avatarLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("status");
+        QTest::newRow("exactly 10 MiB") << qint64(10 * 1048576) << 200;
+        QTest::newRow("one byte more") << qint64(10 * 1048576 + 1) << 413;
+    }
+
+    void avatarLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, status);
+        const QString user = signIn("ueli.user");
+        QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        png.append(QByteArray(qsizetype(size) - png.size(), 'p'));
+        const HttpResponse r = upload("/api/upload/avatar", user, "me.png", png);
+        QCOMPARE(r.status, status);
+        if (status == 413)
+            QCOMPARE(object(r)["error"].toString(), QStringLiteral("The file is too large"));
+    }
+
+    // The body is read a piece at a time: a file is stored exactly as sent, whatever of
+    // the boundary it holds and wherever the pieces break.
+    void uploadIsStoredExactly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray nearly = "\r\n------orvela-test-7f3"; // the delimiter less its last letter
+        // Nothing but near misses, over several of the pieces it is read in: every edge
+        // between two pieces falls inside one.
+        QTest::newRow("near misses across piece edges") << (nearly + 'b').repeated(30000);
+        QTest::newRow("ends in a line break and dashes") << QByteArray("last line\r\n--");
+        QTest::newRow("one byte") << QByteArray("x");
+        QTest::newRow("zero bytes and line breaks") << QByteArray("\0\r\n\0\r\n\r\n--\0", 11);
+    }
+
+    void uploadIsStoredExactly()
+    {
+        QFETCH(QByteArray, file);
+        const QString user = signIn("ueli.user");
+        const HttpResponse up = upload("/api/upload/attachment", user, "data.bin", file);
+        QCOMPARE(up.status, 200);
+        QCOMPARE(object(up)["size"].toInteger(), qint64(file.size()));
+        const HttpResponse got = call("GET", object(up)["url"].toString().toUtf8());
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, file);
+    }
+
     void uploadThenFetch()
     {
         const QString user = signIn("ueli.user");

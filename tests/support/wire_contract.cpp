@@ -232,7 +232,9 @@ QString checkFields(const QJsonObject &object, const QString &spec, const QStrin
 
 QString checkBody(const standin::HttpRequest &request, const char *spec)
 {
-    const QByteArray body = request.body;
+    // A large body is in its file while the request is handled; its start holds what the
+    // contract reads of an upload (the part's headers).
+    const QByteArray body = request.bodyFile.isEmpty() ? request.body : request.bodyStart(64 * 1024);
     const QString wanted = QString::fromUtf8(spec);
     if (wanted.isEmpty())
         return body.isEmpty() ? QString() : QStringLiteral("a body where the contract has none");
