@@ -12,8 +12,9 @@ namespace standin::detail {
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-// The client's attachment picker states this limit before an upload.
-constexpr qint64 kMaxAttachment = 50 * MiB;
+// A file of any type may come through the attachment picker's "Files" option, whose
+// limit is the largest of its kinds: so the service takes that much whatever the type.
+constexpr qint64 kMaxAttachment = 1024 * MiB;
 constexpr qint64 kMaxAvatar = 10 * MiB;
 // Room in a body for the multipart wrapping around the file: boundaries, the part's
 // headers and any small fields before it.

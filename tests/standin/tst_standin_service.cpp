@@ -1,6 +1,5 @@
 #include "standin_service.h"
 
-#include "services/tickets/media_rules.h"
 #include "support/booking_bodies.h"
 
 #include <QJsonArray>
@@ -475,19 +474,9 @@ private Q_SLOTS:
         QCOMPARE(ids(after["notifications"].toArray()), QStringList{pushed});
     }
 
-    // The picker's limit is the service's: a file of exactly that size is stored, one
-    // byte more is refused.
-    void uploadLimitIsThePickersLimit()
-    {
-        const QString user = signIn("ueli.user");
-        QByteArray file(qsizetype(media::kServiceAttachmentLimit), 'v');
-        QCOMPARE(upload("/api/upload/attachment", user, "clip.mp4", file).status, 200);
-        file.append('v');
-        QCOMPARE(upload("/api/upload/attachment", user, "clip.mp4", file).status, 413);
-    }
-
-    // A picture of exactly the avatar's limit is stored and one byte more is refused with
-    // the service's reply.
+    // A file of exactly the route's limit is stored and one byte more is refused with the
+    // service's reply. The avatar's limit is small enough to build here; the attachment's
+    // 1 GiB is held on the announced length, over a socket (tst_standin_uploads).
     void avatarLimit_data()
     {
         QTest::addColumn<qint64>("size");
