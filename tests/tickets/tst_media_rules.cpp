@@ -139,16 +139,30 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("shownMiB");
-        // Video and Files stop at the service's limit, which refuses more after the upload.
-        QTest::newRow("video at the service's limit") << PickKind::video << qint64(52428800) << true << 50;
-        QTest::newRow("video one byte over") << PickKind::video << qint64(52428801) << false << 50;
-        QTest::newRow("300 MiB video") << PickKind::video << qint64(314572800) << false << 50;
-        QTest::newRow("25 MiB document") << PickKind::document << qint64(25 * 1048576) << false << 20;
-        QTest::newRow("25 MiB through Files") << PickKind::files << qint64(25 * 1048576) << true << 50;
-        QTest::newRow("31 MiB image") << PickKind::image << qint64(31 * 1048576) << false << 30;
-        QTest::newRow("31 MiB through Files") << PickKind::files << qint64(31 * 1048576) << true << 50;
-        QTest::newRow("audio at 30 MiB") << PickKind::audio << qint64(30 * 1048576) << true << 30;
-        QTest::newRow("Files over the service's limit") << PickKind::files << qint64(52428801) << false << 50;
+        // Each kind at its limit and one byte over; the number is what the refusal shows.
+        constexpr qint64 MiB = 1048576;
+        const struct
+        {
+            const char *name;
+            PickKind kind;
+            qint64 limit;
+            int shownMiB;
+        } kinds[] = {{"image", PickKind::image, 30 * MiB, 30},
+                     {"video", PickKind::video, 314572800, 300},
+                     {"audio", PickKind::audio, 30 * MiB, 30},
+                     {"document", PickKind::document, 20 * MiB, 20},
+                     {"files", PickKind::files, 1073741824, 1024}};
+        for (const auto &k : kinds) {
+            QTest::addRow("%s at its limit", k.name) << k.kind << k.limit << true << k.shownMiB;
+            QTest::addRow("%s one byte over", k.name) << k.kind << k.limit + 1 << false << k.shownMiB;
+        }
+        // Files take any file, so a kind's own limit does not bind it there.
+        QTest::newRow("51 MiB video") << PickKind::video << 51 * MiB << true << 300;
+        QTest::newRow("25 MiB document") << PickKind::document << 25 * MiB << false << 20;
+        QTest::newRow("25 MiB through Files") << PickKind::files << 25 * MiB << true << 1024;
+        QTest::newRow("31 MiB image") << PickKind::image << 31 * MiB << false << 30;
+        QTest::newRow("300 MiB through Files") << PickKind::files << 300 * MiB << true << 1024;
+        QTest::newRow("empty file") << PickKind::document << qint64(0) << true << 20;
     }
 
     void pickLimits()

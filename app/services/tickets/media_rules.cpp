@@ -120,17 +120,14 @@ QString viewerFileIcon(const QString &mimeType)
 qint64 pickLimitBytes(PickKind kind)
 {
     constexpr qint64 MiB = 1048576;
-    const auto own = [kind]() -> qint64 {
-        switch (kind) {
-        case PickKind::files: return 1024 * MiB;
-        case PickKind::video: return 300 * MiB;
-        case PickKind::image: return kImageLimitBytes;
-        case PickKind::audio: return 30 * MiB;
-        case PickKind::document: return 20 * MiB;
-        }
-        return 20 * MiB;
-    };
-    return std::min(own(), kServiceAttachmentLimit);
+    switch (kind) {
+    case PickKind::files: return 1024 * MiB;
+    case PickKind::video: return 300 * MiB;
+    case PickKind::image: return kImageLimitBytes;
+    case PickKind::audio: return 30 * MiB;
+    case PickKind::document: return 20 * MiB;
+    }
+    return 20 * MiB;
 }
 
 int pickLimitMiB(PickKind kind)

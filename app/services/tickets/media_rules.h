@@ -41,16 +41,12 @@ QString shownFileName(const QString &fileName);
 // type contains as given.
 QString viewerFileIcon(const QString &mimeType);
 
-// The largest attachment the service stores: it refuses a larger file only after the
-// whole body has been sent, so the picker says so before the upload.
-inline constexpr qint64 kServiceAttachmentLimit = qint64(50) * 1048576;
-
 // The picker's limit for images; the picture loader reads at least this much, so every
 // image that can be attached can be shown.
 inline constexpr qint64 kImageLimitBytes = qint64(30) * 1048576;
 
-// The kinds the attachment picker offers, with their size limits: the kind's own, or
-// the service's when that is smaller.
+// The kinds the attachment picker offers, each with its size limit (a file of exactly
+// the limit is taken). The service takes the largest of them for a file of any type.
 enum class PickKind { image, video, audio, document, files };
 qint64 pickLimitBytes(PickKind kind);
 // The limit in whole MiB, as the refusal shows it.
