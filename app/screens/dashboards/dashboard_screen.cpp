@@ -18,7 +18,6 @@
 #include "widgets/dashboards/painel_simples.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +49,11 @@ public:
         KeyboardAccess::setChoiceState(this, selectedKey);
     }
     QSize sizeHint() const override { return {160, 48}; }
+    void setDark(bool escuro)
+    {
+        m_dark = escuro;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -299,6 +303,8 @@ void DashboardScreen::renderBanner()
     if (m_error && m_stats) {
         m_banner = _buildErrorBanner();
         m_slotBanner->addWidget(m_banner);
+        // At once, so that no layout pass sees the head without it and moves the page.
+        m_banner->show();
     }
 }
 
@@ -464,24 +470,20 @@ void DashboardScreen::paintBackground()
 
 void DashboardScreen::redoTabs()
 {
-    if (auto *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr) {
-        const bool hadFocus = tabs->isAncestorOf(QApplication::focusWidget());
-        QWidget *newOne = _buildDashboardTabs();
-        QLayoutItem *replaced = tabs->parentWidget()->layout()->replaceWidget(tabs, newOne);
-        if (!replaced) {
-            delete newOne;
-            return;
-        }
-        delete replaced;
-        // Gone from the layout but deleted only later: a second change before then must
-        // find the new tabs, not these.
-        tabs->setObjectName(QString());
-        tabs->hide();
-        tabs->deleteLater();
-        if (hadFocus)
-            newOne->findChild<QWidget *>(m_tabIndex == 0 ? QStringLiteral("dashboardTabSimple")
-                                                  : QStringLiteral("dashboardTabAdvanced"))
-                ->setFocus(Qt::OtherFocusReason);
+    // Redrawn where they stand: the tab row keeps its height over the Advanced page (whose
+    // scroll place would move with it) and the keyboard stays on its tab.
+    QWidget *tabs = m_tab ? m_tab->findChild<QWidget *>(QStringLiteral("dashboardTabs")) : nullptr;
+    if (!tabs)
+        return;
+    for (int tab : {0, 1}) {
+        auto *button = tabs->findChild<TabButton *>(tab == 0 ? QStringLiteral("dashboardTabSimple")
+                                                             : QStringLiteral("dashboardTabAdvanced"));
+        if (!button)
+            continue;
+        const QString label = L10n::tr(tab == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
+        button->setText(label);
+        button->setAccessibleName(label);
+        button->setDark(escuro());
     }
 }
 

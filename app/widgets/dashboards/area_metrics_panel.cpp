@@ -350,6 +350,9 @@ void AreaMetricsPanel::render()
     }
     }
     m_body->addWidget(m_content);
+    // Shown now, not on the layout's later turn: a layout pass in between would find the
+    // panel empty and fold the page above the reader's scroll place.
+    m_content->show();
 }
 
 QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)

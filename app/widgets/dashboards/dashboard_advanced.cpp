@@ -91,22 +91,8 @@ void DashboardAdvanced::retranslate()
     redraw();
     if (m_content)
         buildContent(true);
-    redoAreasTitle();
     if (m_areas)
         m_areas->retranslate();
-}
-
-void DashboardAdvanced::redoAreasTitle()
-{
-    if (!m_areasTitle)
-        return;
-    QWidget *newOne = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
-                                 L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
-                                 QStringLiteral("groups"), m_dark, m_content);
-    newOne->setObjectName(m_areasTitle->objectName());
-    delete m_content->layout()->replaceWidget(m_areasTitle, newOne);
-    delete m_areasTitle;
-    m_areasTitle = newOne;
 }
 
 void DashboardAdvanced::setTheme(bool escuro)
@@ -122,7 +108,6 @@ void DashboardAdvanced::setTheme(bool escuro)
     m_waiting = nullptr;
     if (m_content)
         buildContent(true);
-    redoAreasTitle();
     if (m_areas)
         m_areas->setTheme(escuro);
     redraw();
@@ -310,9 +295,12 @@ void DashboardAdvanced::showState()
             m_sections->setContentsMargins(0, 0, 0, 0);
             col->addLayout(m_sections);
             col->addSpacing(26);
-            m_areasTitle = sectionTitle(L10n::tr(QStringLiteral("NPS and effort per team")),
-                                         L10n::tr(QStringLiteral("Tech & Design, Marketing and Business, side by side.")),
-                                         QStringLiteral("groups"), m_dark, m_content);
+            const Heading areas{nullptr, ORV_TR_NOOP("NPS and effort per team"),
+                                ORV_TR_NOOP("Tech & Design, Marketing and Business, side by side."), "groups"};
+            m_areasTitle = sectionTitle(L10n::tr(QString::fromLatin1(areas.title)),
+                                         L10n::tr(QString::fromLatin1(areas.subtitle)),
+                                         QString::fromLatin1(areas.icon), m_dark, m_content);
+            m_headings.append({m_areasTitle, areas.title, areas.subtitle, areas.icon});
             col->addWidget(m_areasTitle);
             // The panel keeps its own period and loads by itself; the filters never reach it.
             m_areas = new AreaMetricsPanel(m_dark, m_content);
@@ -376,54 +364,67 @@ void DashboardAdvanced::buildContent(bool tudo)
     f.escuro = m_dark;
     f.windowWidth = window() ? window()->width() : width();
 
-    if (!tudo && m_generatedSections) {
-        // The kind and the statistics set the glance's caption; it changes in place.
-        if (m_glanceTitle)
-            if (auto *sub = m_glanceTitle->findChild<QLabel *>(QStringLiteral("sectionSubtitle")))
-                sub->setText(legenda());
-        auto *col = static_cast<QVBoxLayout *>(m_generatedSections->layout());
-        for (AdvancedBlock &b : m_blocks) {
-            if (m_built[b.baseFont] == m_review[b.baseFont])
-                continue;
-            // A bar row of the same card and label as one on the page moves from the
-            // old share to the new one rather than growing from zero again.
-            QHash<QString, double> shownValues;
-            for (auto *barChart : b.widget->findChildren<ChartKit::HorizontalBar *>())
-                shownValues.insert(barKey(barChart), barChart->shownValue());
-            QWidget *newOne = b.build(f, m_generatedSections);
-            for (auto *barChart : newOne->findChildren<ChartKit::HorizontalBar *>()) {
-                const auto dayBefore = shownValues.constFind(barKey(barChart));
-                if (dayBefore != shownValues.cend())
-                    barChart->continueOf(*dayBefore);
-            }
-            // The charts on the page stay and move to the new figures; the tiles stay
-            // and show them.
-            ChartKit::keepCharts(b.widget, newOne);
-            keepTiles(b.widget, newOne);
-            delete col->replaceWidget(b.widget, newOne);
-            b.widget->hide();
-            b.widget->deleteLater();
-            b.widget = newOne;
-        }
-        std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));
+    if (!m_generatedSections) {
+        buildSections(f);
         return;
     }
-
-    if (m_generatedSections) {
-        m_generatedSections->hide();
-        m_generatedSections->deleteLater();
+    // The kind and the statistics set the glance's caption; the headings take a new
+    // language or theme where they stand.
+    for (const Heading &h : std::as_const(m_headings)) {
+        if (!tudo && h.widget != m_glanceTitle)
+            continue;
+        const QString icon = QString::fromLatin1(h.icon);
+        if (h.subtitle)
+            retitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), L10n::tr(QString::fromLatin1(h.subtitle)), icon,
+                    m_dark);
+        else
+            retitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), legenda(), icon, m_dark);
     }
+    for (AdvancedBlock &b : m_blocks)
+        if (tudo || m_built[b.baseFont] != m_review[b.baseFont])
+            replaceBlock(b, f);
+    if (tudo)
+        m_builtWidth = f.windowWidth;
+    std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));
+}
+
+void DashboardAdvanced::replaceBlock(AdvancedBlock &b, const Fonts &f)
+{
+    // A bar row of the same card and label as one on the page moves from the old share
+    // to the new one rather than growing from zero again.
+    QHash<QString, double> shownValues;
+    for (auto *barChart : b.widget->findChildren<ChartKit::HorizontalBar *>())
+        shownValues.insert(barKey(barChart), barChart->shownValue());
+    QWidget *newOne = b.build(f, m_generatedSections);
+    for (auto *barChart : newOne->findChildren<ChartKit::HorizontalBar *>()) {
+        const auto dayBefore = shownValues.constFind(barKey(barChart));
+        if (dayBefore != shownValues.cend())
+            barChart->continueOf(*dayBefore);
+    }
+    // The charts on the page stay and move to the new figures; the tiles stay and show
+    // them.
+    ChartKit::keepCharts(b.widget, newOne);
+    keepTiles(b.widget, newOne);
+    replaceShown(m_generatedSections->layout(), b.widget, newOne);
+    b.widget->deleteLater();
+    b.widget = newOne;
+}
+
+void DashboardAdvanced::buildSections(const Fonts &f)
+{
     m_generatedSections = new QWidget(m_content);
     m_generatedSections->setObjectName(QStringLiteral("dashboardAdvancedSections"));
     auto *col = new QVBoxLayout(m_generatedSections);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_builtWidth = f.windowWidth;
-    m_blocks.clear();
-    auto makeSection = [&](const QString &titulo, const QString &subtitulo, const QString &icone, const char *nameText) {
-        QWidget *s = sectionTitle(titulo, subtitulo, icone, m_dark, m_generatedSections);
+    auto makeSection = [&](const char *titulo, const char *subtitulo, const char *icone, const char *nameText) {
+        const QString sub = subtitulo ? L10n::tr(QString::fromLatin1(subtitulo)) : legenda();
+        QWidget *s = sectionTitle(L10n::tr(QString::fromLatin1(titulo)), sub, QString::fromLatin1(icone), m_dark,
+                                  m_generatedSections);
         s->setObjectName(QString::fromLatin1(nameText));
         col->addWidget(s);
+        m_headings.append({s, titulo, subtitulo, icone});
         return s;
     };
     auto blockWidget = [&](Font baseFont, QWidget *(*build)(const Fonts &, QWidget *)) {
@@ -431,25 +432,24 @@ void DashboardAdvanced::buildContent(bool tudo)
         col->addWidget(w);
         m_blocks.append({baseFont, build, w});
     };
-    m_glanceTitle = makeSection(L10n::tr(QStringLiteral("The period at a glance")), legenda(), QStringLiteral("speed"), "sectionGlance");
+    m_glanceTitle = makeSection(ORV_TR_NOOP("The period at a glance"), nullptr, "speed", "sectionGlance");
     blockWidget(kStatistics, &numbers);
     col->addSpacing(26);
-    makeSection(L10n::tr(QStringLiteral("How the space is used")), L10n::tr(QStringLiteral("Engagements, events and room bookings on one axis.")),
-          QStringLiteral("stacked_bar_chart"), "sectionSpace");
+    makeSection(ORV_TR_NOOP("How the space is used"), ORV_TR_NOOP("Engagements, events and room bookings on one axis."),
+                "stacked_bar_chart", "sectionSpace");
     blockWidget(kStatistics, &charts);
     col->addSpacing(26);
-    makeSection(L10n::tr(QStringLiteral("Cost and space")), L10n::tr(QStringLiteral("What a format costs, and which room is saturated.")),
-          QStringLiteral("payments"), "sectionCost");
+    makeSection(ORV_TR_NOOP("Cost and space"), ORV_TR_NOOP("What a format costs, and which room is saturated."), "payments",
+                "sectionCost");
     blockWidget(kStatistics, &costAndSpace);
     col->addSpacing(26);
-    makeSection(L10n::tr(QStringLiteral("Orvela Fit Assessment")), L10n::tr(QStringLiteral("How ready the clients being assessed are.")),
-          QStringLiteral("sports_score"), "sectionFit");
+    makeSection(ORV_TR_NOOP("Orvela Fit Assessment"), ORV_TR_NOOP("How ready the clients being assessed are."),
+                "sports_score", "sectionFit");
     blockWidget(kFit, &fitBlock);
     col->addSpacing(14);
     blockWidget(kStatistics, &fitConversion);
     col->addSpacing(26);
-    makeSection(L10n::tr(QStringLiteral("Support")), L10n::tr(QStringLiteral("The queue, and how fast it moves.")),
-          QStringLiteral("support_agent"), "sectionSupport");
+    makeSection(ORV_TR_NOOP("Support"), ORV_TR_NOOP("The queue, and how fast it moves."), "support_agent", "sectionSupport");
     blockWidget(kSupport, &supportBlock);
     m_sections->addWidget(m_generatedSections);
     std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));

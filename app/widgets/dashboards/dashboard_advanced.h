@@ -72,11 +72,14 @@ protected:
 
 private:
     void redraw();
-    // Builds the sections again from the replies: all of them when `tudo` (language,
-    // window width), else only those whose source changed since they were built.
+    // Brings the sections up to the replies, the language, the theme and the window's
+    // width where they stand: every block when `tudo` (language, theme, width), else only
+    // those whose source changed since they were built. A block is built again with the
+    // charts and tiles on the page kept in it, and the page never loses its height in
+    // between, so the reader's scroll place stays.
     void buildContent(bool tudo);
+    void buildSections(const Fonts &f);
     void showState();
-    void redoAreasTitle();
     QCoro::Task<void> pull();
 
     bool m_dark;
@@ -122,6 +125,17 @@ private:
         QWidget *widget;
     };
     QList<AdvancedBlock> m_blocks;
+    // The sections' headings with the words they show (the glance's caption is the
+    // filters' own and has none).
+    struct Heading
+    {
+        QWidget *widget;
+        const char *title;
+        const char *subtitle;
+        const char *icon;
+    };
+    QList<Heading> m_headings;
+    void replaceBlock(AdvancedBlock &b, const Fonts &f);
 };
 
 } // namespace Dashboards

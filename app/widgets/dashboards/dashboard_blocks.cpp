@@ -194,6 +194,34 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
     return w;
 }
 
+void retitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro)
+{
+    const Tones t = Tones::de(escuro);
+    heading->setAccessibleName(titulo);
+    if (auto *icon = heading->findChild<QLabel *>(QStringLiteral("icon_") + icone))
+        icon->setPixmap(Icon::pixmap(icone, 16, t.secondary, heading->devicePixelRatioF()));
+    if (auto *title = heading->findChild<QLabel *>(QStringLiteral("sectionTitleText"))) {
+        title->setText(titulo);
+        textColour(title, t.texto);
+    }
+    if (auto *sub = heading->findChild<QLabel *>(QStringLiteral("sectionSubtitle"))) {
+        sub->setText(subtitulo);
+        textColour(sub, t.secondary);
+    }
+}
+
+bool replaceShown(QLayout *layout, QWidget *stale, QWidget *fresh)
+{
+    QLayoutItem *item = layout->replaceWidget(stale, fresh);
+    if (!item)
+        return false;
+    delete item;
+    if (!(fresh->isHidden() && fresh->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        fresh->show();
+    stale->hide();
+    return true;
+}
+
 QWidget *trophyBadge(int posicao, QWidget *parent)
 {
     static constexpr std::uint32_t kColours[] = {kGold, kSilver, kBronze};

@@ -52,6 +52,14 @@ QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent = null
 
 QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
                       QWidget *parent = nullptr);
+// Gives a heading made by sectionTitle other words or the other theme where it stands.
+void retitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro);
+
+// Puts `fresh` in `stale`'s place in `layout`, shown at once, and hides `stale`. A layout
+// shows a widget it takes in only on a later turn of the event loop: a layout pass that
+// came first (one the same change asked for elsewhere) would find neither in the page,
+// fold the page and move the reader's scroll place. False when `stale` is not in `layout`.
+bool replaceShown(QLayout *layout, QWidget *stale, QWidget *fresh);
 
 // Gold, silver and bronze trophies for 1 to 3; no widget at all (nullptr) otherwise.
 QWidget *trophyBadge(int posicao, QWidget *parent = nullptr);

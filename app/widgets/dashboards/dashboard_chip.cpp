@@ -131,6 +131,12 @@ void DashboardTextButton::setButtonText(const QString &texto)
     updateGeometry();
 }
 
+void DashboardTextButton::setDark(bool escuro)
+{
+    m_dark = escuro;
+    update();
+}
+
 QFont DashboardTextButton::labelFont() const
 {
     QFont f = font();

@@ -43,6 +43,7 @@ public:
     DashboardTextButton(bool escuro, const QString &icone, QWidget *parent = nullptr,
                         QColor cor = QColor(), bool bold = false);
     void setButtonText(const QString &texto);
+    void setDark(bool escuro);
     QSize sizeHint() const override;
 
 protected:

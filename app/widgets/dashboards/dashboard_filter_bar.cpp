@@ -12,7 +12,6 @@
 #include "widgets/dashboards/dashboard_chip.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +79,12 @@ public:
         }
         m_box->setDuration(ms);
         m_box->start();
+    }
+
+    void setDark(bool escuro)
+    {
+        m_dark = escuro;
+        update();
     }
 
     void assign(int activeCount, bool isOpen)
@@ -209,6 +214,12 @@ QLabel *panelTitle(bool escuro, QWidget *parent)
     return l;
 }
 
+QString panelStyle(bool escuro)
+{
+    return QStringLiteral("#dashboardFilterPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
+        .arg((escuro ? cor(0xFF121214) : cor(0xFFFAFAFA)).name(), Tones::de(escuro).rowLine.name());
+}
+
 } // namespace
 
 DashboardFilterBar::DashboardFilterBar(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
@@ -256,8 +267,7 @@ void DashboardFilterBar::build()
     m_panel = new QWidget(m_wrapper);
     m_panel->setObjectName(QStringLiteral("dashboardFilterPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#dashboardFilterPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg((m_dark ? cor(0xFF121214) : cor(0xFFFAFAFA)).name(), t.rowLine.name()));
+    m_panel->setStyleSheet(panelStyle(m_dark));
     auto *pc = new QVBoxLayout(m_panel);
     pc->setContentsMargins(14, 12, 14, 14);
     pc->setSpacing(0);
@@ -332,25 +342,20 @@ void DashboardFilterBar::setTheme(bool escuro)
     if (escuro == m_dark)
         return;
     m_dark = escuro;
-    // Every piece is coloured when it is made: made again, with the same choices.
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
-    delete m_height;
-    m_height = nullptr;
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    delete layout();
-    m_chipsType.clear();
-    m_chipsPeriod.clear();
-    build();
-    if (m_open) {
-        m_panel->show();
-        const int widthPx = std::max(200, width());
-        const int h = m_panel->layout()->totalHeightForWidth(widthPx);
-        m_panel->setGeometry(0, 10, widthPx, h);
-        m_wrapper->setFixedHeight(h + 10);
-    }
-    refreshNow();
-    if (hadFocus)
-        m_button->setFocus(Qt::OtherFocusReason);
+    // Recoloured where it stands: the bar keeps its height on the page, the panel its
+    // opening, and the keyboard stays on the chip it was on.
+    const Tones t = Tones::de(escuro);
+    static_cast<FiltersButton *>(m_button)->setDark(escuro);
+    m_spinner->setColour(t.texto);
+    textColour(m_legendLabel, t.secondary);
+    m_panel->setStyleSheet(panelStyle(escuro));
+    textColour(m_typeTitle, t.secondary);
+    textColour(m_periodTitle, t.secondary);
+    for (QWidget *chip : std::as_const(m_chipsType))
+        static_cast<DashboardChip *>(chip)->setDark(escuro);
+    for (QWidget *chip : std::as_const(m_chipsPeriod))
+        static_cast<DashboardChip *>(chip)->setDark(escuro);
+    static_cast<DashboardTextButton *>(m_reset)->setDark(escuro);
 }
 
 int DashboardFilterBar::activeShown() const
