@@ -373,12 +373,9 @@ void DashboardAdvanced::buildContent(bool tudo)
     for (const Heading &h : std::as_const(m_headings)) {
         if (!tudo && h.widget != m_glanceTitle)
             continue;
-        const QString icon = QString::fromLatin1(h.icon);
-        if (h.subtitle)
-            retitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), L10n::tr(QString::fromLatin1(h.subtitle)), icon,
-                    m_dark);
-        else
-            retitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), legenda(), icon, m_dark);
+        const QString subtitle = h.subtitle ? L10n::tr(QString::fromLatin1(h.subtitle)) : legenda();
+        updateSectionTitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), subtitle, QString::fromLatin1(h.icon),
+                           m_dark);
     }
     for (AdvancedBlock &b : m_blocks)
         if (tudo || m_built[b.baseFont] != m_review[b.baseFont])

@@ -194,7 +194,8 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
     return w;
 }
 
-void retitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro)
+void updateSectionTitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone,
+                        bool escuro)
 {
     const Tones t = Tones::de(escuro);
     heading->setAccessibleName(titulo);

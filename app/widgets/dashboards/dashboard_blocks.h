@@ -53,7 +53,8 @@ QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent = null
 QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
                       QWidget *parent = nullptr);
 // Gives a heading made by sectionTitle other words or the other theme where it stands.
-void retitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro);
+void updateSectionTitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone,
+                        bool escuro);
 
 // Puts `fresh` in `stale`'s place in `layout`, shown at once, and hides `stale`. A layout
 // shows a widget it takes in only on a later turn of the event loop: a layout pass that
