@@ -136,14 +136,14 @@ FirstFrameGate &gate()
 
 } // namespace
 
-void holdUntilFirstFrame()
+void holdUntilFirstFrame(int waitMs)
 {
     if (gate().held)
         return;
     gate().held = true;
     const quint64 hold = ++gate().hold;
     if (QCoreApplication::instance())
-        QTimer::singleShot(kFirstFrameWaitMs, QCoreApplication::instance(), [hold] {
+        QTimer::singleShot(waitMs, QCoreApplication::instance(), [hold] {
             if (gate().hold == hold)
                 firstFrameDrawn();
         });

@@ -40,10 +40,11 @@ int detachedRunning();
 // page: `afterFirstFrame` runs `work` at once, unless a start is holding such work back
 // (`holdUntilFirstFrame`), in which case it runs when `firstFrameDrawn` is called, or
 // after `kFirstFrameWaitMs` at the latest (a window started hidden may not paint).
-void holdUntilFirstFrame();
+// A test that checks the gate itself on a slow machine passes a longer wait.
+inline constexpr int kFirstFrameWaitMs = 3000;
+void holdUntilFirstFrame(int waitMs = kFirstFrameWaitMs);
 void firstFrameDrawn();
 void afterFirstFrame(std::function<void()> work);
-inline constexpr int kFirstFrameWaitMs = 3000;
 
 // "<version>+<build>", or "desconhecida" when either is unknown.
 QString installedVersion(const QString &version, const QString &buildNumber);

@@ -160,7 +160,9 @@ private Q_SLOTS:
         // The intro's own first frame is through before this start is held.
         settle();
         UnifiedNotificationService::instance().resetForTesting();
-        AppStart::holdUntilFirstFrame();
+        // The usual safety wait (3 s) can pass before a sign-in on a slow machine (the
+        // sanitizer build) and would open the gate on its own.
+        AppStart::holdUntilFirstFrame(120000);
         const auto release = qScopeGuard([] { AppStart::firstFrameDrawn(); });
         signInOnScreen(QStringLiteral("ueli.user"));
         QTRY_VERIFY(window->findChild<AppLayout *>());

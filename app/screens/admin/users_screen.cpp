@@ -716,7 +716,9 @@ QCoro::Task<bool> UsersScreen::_createUser(QString name, QString nickname, QStri
         if (viewer.isEmpty())
             return true;
         const auto *auth = qobject_cast<AuthProvider *>(session.data());
-        return auth && auth->currentUser() && auth->currentUser()->id() == viewer;
+        // A sign-out under way has already closed the window's panels: a password shown
+        // now would stay up for whoever comes to the machine next.
+        return auth && !auth->isSigningOut() && auth->currentUser() && auth->currentUser()->id() == viewer;
     };
     ApiService &api = ApiService::instance();
     if (requestId.isEmpty())

@@ -346,7 +346,8 @@ void AreaQueueScreen::render()
     // A choice made by the arrows arrives as a queued click on the control the keyboard
     // moved to; when a drawing asked for earlier runs first, that control belongs to the
     // old page. Deleted later, it still takes its click, so the choice is not lost.
-    old->deleteLater();
+    if (old)
+        old->deleteLater();
     QWidget *twinRoot = content;
     if (!focusedBooking.isEmpty())
         for (QFrame *card : content->findChildren<QFrame *>(QStringLiteral("areaQueueCard")))
