@@ -4,6 +4,7 @@
 // administrators and managers read them. A test (or the run command) can hold a reply
 // back or make it fail, per route.
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include <QJsonArray>
 #include <QTime>
@@ -463,7 +464,7 @@ QJsonObject ticketMetrics(const ServiceState &s, int days)
             continue;
         ++total;
         const QString status = str(t, "status");
-        const bool done = status == u"RESOLVED" || status == u"CLOSED";
+        const bool done = isClosedTicket(status);
         resolved += done;
         const QString author = str(t, "createdById");
         std::optional<QDateTime> first;

@@ -304,8 +304,6 @@ std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r,
                                           Caller &caller);
 // The "fcmTokens" and "watchPairingCodes" members of the seed.
 void loadDeviceSeed(ServiceState &s, const QJsonObject &seed);
-std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
-                                                  Caller &caller);
 
 // The account routes under "/api/auth/users" (administration); nothing for other paths.
 std::optional<HttpResponse> handleUserAdmin(ServiceState &s, const HttpRequest &r, const QStringList &seg,

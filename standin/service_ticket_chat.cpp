@@ -1,4 +1,5 @@
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include <QDebug>
 #include <QFile>
@@ -21,10 +22,6 @@ namespace {
 constexpr int kMaxContent = 10000;
 constexpr int kMaxNote = 4000;
 constexpr int kMaxChatAttachments = 10;
-
-const QStringList kTicketStatuses = {QStringLiteral("OPEN"),         QStringLiteral("IN_PROGRESS"),
-                               QStringLiteral("WAITING_USER"), QStringLiteral("WAITING_ADMIN"),
-                               QStringLiteral("RESOLVED"),     QStringLiteral("CLOSED")};
 
 bool isChatStaffRole(const QString &role)
 {
@@ -208,7 +205,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     if (content.trimmed().isEmpty() && attachments.isEmpty())
         return errorReply(400, QStringLiteral("Message is empty"));
     const QString status = ticket.value(QStringLiteral("status")).toString();
-    if ((status == u"CLOSED" || status == u"RESOLVED") && !isStaff(c))
+    if (isClosedTicket(status) && !isStaff(c))
         return errorReply(400, QStringLiteral("Ticket is closed"));
     QJsonObject message{{QStringLiteral("id"), s.nextId(QStringLiteral("m-"))},
                         {QStringLiteral("content"), content},
@@ -287,7 +284,7 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
         if (it.key() != u"status" && it.key() != u"resolutionNote")
             return errorReply(400, QStringLiteral("Field not allowed: ") + it.key());
     const QString status = body->value(QStringLiteral("status")).toString();
-    if (!kTicketStatuses.contains(status))
+    if (!ticketStatuses().contains(status))
         return errorReply(400, QStringLiteral("Invalid status"));
     const QJsonValue noteValue = body->value(QStringLiteral("resolutionNote"));
     if (!noteValue.isUndefined() && !noteValue.isString())
@@ -295,11 +292,11 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
     const QString note = noteValue.toString().trimmed();
     if (note.size() > kMaxNote)
         return errorReply(400, QStringLiteral("resolutionNote is too long"));
-    if (!note.isEmpty() && status != u"RESOLVED" && status != u"CLOSED")
+    if (!note.isEmpty() && !isClosedTicket(status))
         return errorReply(400, QStringLiteral("A note goes only with a closing status"));
     ticket.insert(QStringLiteral("status"), status);
     ticket.insert(QStringLiteral("updatedAt"), s.nowText());
-    if (status == u"CLOSED" || status == u"RESOLVED")
+    if (isClosedTicket(status))
         ticket.insert(QStringLiteral("closedAt"), s.nowText());
     else
         ticket.remove(QStringLiteral("closedAt"));

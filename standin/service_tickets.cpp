@@ -1,5 +1,6 @@
 #include "request_checks.h"
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include "models/ticket.h"
 
@@ -281,7 +282,7 @@ void loadTicketSeed(ServiceState &s, const QJsonObject &)
         t.insert(QStringLiteral("messages"), messages);
         t.insert(QStringLiteral("updatedAt"), latest);
         const QString status = str(t, "status");
-        if ((status == u"RESOLVED" || status == u"CLOSED") && !t.contains(QStringLiteral("closedAt")))
+        if (isClosedTicket(status) && !t.contains(QStringLiteral("closedAt")))
             t.insert(QStringLiteral("closedAt"), latest);
     }
 }

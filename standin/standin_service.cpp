@@ -719,7 +719,7 @@ std::optional<HttpResponse> dispatchSignedIn(ServiceState &state, const HttpRequ
         return handleUploads(state, request, seg, caller);
     if (group == u"fcm" || group == u"watch")
         return handleDevices(state, request, seg, caller);
-    return handleTicketsAndRooms(state, request, seg, caller);
+    return std::nullopt;
 }
 
 } // namespace
