@@ -78,7 +78,7 @@ void ServiceState::emitBookingEvent(const QString &type, const QJsonObject &book
     const QString owner = booking.value(QStringLiteral("createdById")).toString();
     QStringList to{owner};
     for (const UserRecord &u : std::as_const(users))
-        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+        if (u.holdsReviewerRole() && !to.contains(u.id))
             to << u.id;
     for (const QString &id : std::as_const(to))
         emitEvent(id, type, QJsonObject{{QStringLiteral("booking"), booking}});

@@ -23,16 +23,6 @@ constexpr int kMaxContent = 10000;
 constexpr int kMaxNote = 4000;
 constexpr int kMaxChatAttachments = 10;
 
-bool isChatStaffRole(const QString &role)
-{
-    return role == u"SUPPORT" || role == u"ADMIN";
-}
-
-bool isStaff(const Caller &c)
-{
-    return isChatStaffRole(c.role());
-}
-
 QJsonObject *ticketById(ServiceState &s, const QString &id)
 {
     for (QJsonObject &t : s.tickets)
@@ -41,25 +31,13 @@ QJsonObject *ticketById(ServiceState &s, const QString &id)
     return nullptr;
 }
 
-// Events follow the role a person acts in, as a GET does: a support account acting
-// as USER is no staff for them.
-bool actsAsChatStaff(const ServiceState &s, const UserRecord &u)
-{
-    if (!std::any_of(u.roles.begin(), u.roles.end(), isChatStaffRole))
-        return false;
-    for (const Session &session : s.sessions)
-        if (session.userId == u.id && isChatStaffRole(session.activeRole))
-            return true;
-    return false;
-}
-
 // Users the ticket's events go to: its author and everyone acting as staff.
 QStringList audience(const ServiceState &s, const QJsonObject &ticket, bool staffOnly)
 {
     QStringList out;
     const QString author = ticket.value(QStringLiteral("createdById")).toString();
     for (const UserRecord &u : s.users) {
-        if (actsAsChatStaff(s, u) || (!staffOnly && u.id == author))
+        if (actsAsSupportStaff(s, u) || (!staffOnly && u.id == author))
             out << u.id;
     }
     return out;
@@ -185,7 +163,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     const QJsonValue internalValue = body->value(QStringLiteral("isInternal"));
     if (!internalValue.isUndefined() && !internalValue.isBool())
         return errorReply(400, QStringLiteral("Invalid isInternal"));
-    if (internalValue.toBool() && !isStaff(c))
+    if (internalValue.toBool() && !c.isSupportStaff())
         return errorReply(403, QStringLiteral("Forbidden"));
     const QJsonValue list = body->value(QStringLiteral("attachments"));
     if (!list.isUndefined() && !list.isArray())
@@ -205,7 +183,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     if (content.trimmed().isEmpty() && attachments.isEmpty())
         return errorReply(400, QStringLiteral("Message is empty"));
     const QString status = ticket.value(QStringLiteral("status")).toString();
-    if (isClosedTicket(status) && !isStaff(c))
+    if (isClosedTicket(status) && !c.isSupportStaff())
         return errorReply(400, QStringLiteral("Ticket is closed"));
     QJsonObject message{{QStringLiteral("id"), s.nextId(QStringLiteral("m-"))},
                         {QStringLiteral("content"), content},
@@ -235,7 +213,7 @@ std::optional<HttpResponse> markRead(ServiceState &s, const HttpRequest &r, QJso
         // Only someone else's message is read, and a note the reader may not see never is.
         if (!ids.contains(m.value(QStringLiteral("id")).toString())
             || m.value(QStringLiteral("authorId")).toString() == c.user->id
-            || (m.value(QStringLiteral("isInternal")).toBool() && !isStaff(c))
+            || (m.value(QStringLiteral("isInternal")).toBool() && !c.isSupportStaff())
             || m.contains(QStringLiteral("readAt")))
             continue;
         m.insert(QStringLiteral("readAt"), now);
@@ -275,7 +253,7 @@ std::optional<HttpResponse> signal(ServiceState &s, const HttpRequest &r, QJsonO
 // Status change with an optional closing note; the note reaches the author as a message.
 std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, QJsonObject &ticket, Caller &c)
 {
-    if (!isStaff(c))
+    if (!c.isSupportStaff())
         return errorReply(403, QStringLiteral("Forbidden"));
     const auto body = jsonBody(r);
     if (!body)
@@ -324,7 +302,7 @@ std::optional<HttpResponse> handleChat(ServiceState &s, const HttpRequest &r, co
     if (!patchTicket && !action && !listMessages)
         return std::nullopt;
     QJsonObject *ticket = ticketById(s, seg[2]);
-    const bool staff = isStaff(c);
+    const bool staff = c.isSupportStaff();
     if (!ticket || (!staff && ticket->value(QStringLiteral("createdById")).toString() != c.user->id))
         return patchTicket && !staff ? errorReply(403, QStringLiteral("Forbidden"))
                                      : errorReply(404, QStringLiteral("Ticket not found"));
