@@ -10,8 +10,6 @@
 
 namespace standin::detail {
 
-// "BUSINESS", "MARKETING", "TECH_DESIGN", in their fixed order.
-const QStringList &areaCodes();
 // The key of one area of a booking in ServiceState::areaRecords.
 QString recordKey(const QString &bookingId, const QString &area);
 QJsonObject *bookingById(ServiceState &s, const QString &id);

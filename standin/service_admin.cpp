@@ -21,8 +21,6 @@ bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
 
 namespace {
 
-constexpr std::array kRoles = {"ADMIN", "MANAGER", "SUPPORT", "USER", "KIOSK"};
-constexpr std::array kAdminAreas = {"BUSINESS", "MARKETING", "TECH_DESIGN"};
 constexpr std::array kActions = {"LOGIN", "LOGOUT", "CREATE", "UPDATE", "DELETE", "VIEW"};
 constexpr std::array kResources = {"BOOKING", "INVITATION", "USER", "SESSION"};
 constexpr int kReasonMax = 500;
@@ -35,19 +33,15 @@ bool oneOf(const std::array<const char *, N> &names, const QString &value)
     return std::any_of(names.begin(), names.end(), [&](const char *n) { return value == QLatin1String(n); });
 }
 
-bool isAdmin(const Caller &c)
-{
-    return c.role() == u"ADMIN";
-}
-
 // What a caller may hand out: administrators every role; managers only MANAGER and
 // USER. SUPPORT reads every ticket with its internal notes and KIOSK is a device that
 // an administrator sets up, so neither is a manager's to give.
 bool mayGrant(const Caller &c, const QString &role)
 {
-    if (isAdmin(c))
+    static const QStringList kManagerGrants = {QStringLiteral("MANAGER"), QStringLiteral("USER")};
+    if (c.isAdmin())
         return true;
-    return c.role() == u"MANAGER" && (role == u"MANAGER" || role == u"USER");
+    return c.isReviewer() && kManagerGrants.contains(role);
 }
 
 HttpResponse grantRefused(const QString &role)
@@ -60,7 +54,7 @@ HttpResponse grantRefused(const QString &role)
 // areas), so a reset never opens a way into a role or area the manager cannot give.
 bool withinReach(const Caller &c, const UserRecord &u)
 {
-    if (isAdmin(c))
+    if (c.isAdmin())
         return true;
     return u.areas.isEmpty()
         && std::all_of(u.roles.begin(), u.roles.end(), [&](const QString &role) { return mayGrant(c, role); });
@@ -80,7 +74,7 @@ std::variant<QStringList, HttpResponse> rolesFrom(const QJsonObject &body, const
         return errorReply(400, QStringLiteral("\"roles\" must be a list of roles"));
     QStringList roles;
     for (const QJsonValue &item : v.toArray()) {
-        if (!item.isString() || !oneOf(kRoles, item.toString()))
+        if (!item.isString() || !roleNames().contains(item.toString()))
             return errorReply(400, QStringLiteral("Unknown role"));
         if (!roles.contains(item.toString()))
             roles << item.toString();
@@ -152,7 +146,7 @@ HttpResponse createUser(ServiceState &s, Caller &c, const QJsonObject &body)
     static const QRegularExpression loginRule(QStringLiteral("^[a-zA-Z0-9._]{2,64}$"));
     if (!loginRule.match(nickname).hasMatch())
         return errorReply(400, QStringLiteral("Only letters, numbers, dots and underscores"));
-    if (!oneOf(kRoles, role))
+    if (!roleNames().contains(role))
         return errorReply(400, QStringLiteral("Unknown role"));
     if (!mayGrant(c, role))
         return grantRefused(role);
@@ -222,14 +216,15 @@ HttpResponse decideAccess(ServiceState &s, Caller &c, UserRecord &u, const QStri
 
 HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObject &body)
 {
-    if (!isAdmin(c))
+    if (!c.isAdmin())
         return errorReply(403, QStringLiteral("Only an administrator can change roles"));
     if (u.id == c.user->id)
         return errorReply(403, QStringLiteral("You cannot change your own roles"));
     auto roles = rolesFrom(body, c);
     if (auto *refusal = std::get_if<HttpResponse>(&roles))
         return *refusal;
-    if (!std::get<QStringList>(roles).contains(QStringLiteral("ADMIN")) && !leavesAnAdministrator(s, u.id))
+    const QStringList &chosen = std::get<QStringList>(roles);
+    if (std::none_of(chosen.begin(), chosen.end(), isAdminRole) && !leavesAnAdministrator(s, u.id))
         return errorReply(403, QStringLiteral("The last administrator cannot lose the ADMIN role"));
     u.roles = std::get<QStringList>(roles);
     if (!u.roles.contains(u.defaultRole))
@@ -242,7 +237,7 @@ HttpResponse setRoles(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
 
 HttpResponse setAreas(ServiceState &s, Caller &c, UserRecord &u, const QJsonObject &body)
 {
-    if (!isAdmin(c))
+    if (!c.isAdmin())
         return errorReply(403, QStringLiteral("Only an administrator can change approval areas"));
     const QJsonValue v = body.value(QStringLiteral("areas"));
     if (!v.isArray())
@@ -251,7 +246,7 @@ HttpResponse setAreas(ServiceState &s, Caller &c, UserRecord &u, const QJsonObje
     for (const QJsonValue &item : v.toArray()) {
         // Codes the account already holds pass unchanged, so a client that keeps codes
         // it does not know can still save.
-        if (!item.isString() || (!oneOf(kAdminAreas, item.toString()) && !u.areas.contains(item.toString())))
+        if (!item.isString() || (!areaCodes().contains(item.toString()) && !u.areas.contains(item.toString())))
             return errorReply(400, QStringLiteral("Unknown approval area"));
         if (!areas.contains(item.toString()))
             areas << item.toString();
@@ -267,7 +262,7 @@ HttpResponse resetPassword(ServiceState &s, Caller &c, UserRecord &u, const QJso
 {
     if (u.id == c.user->id)
         return errorReply(403, QStringLiteral("Use the password change with your current password."));
-    if (u.roles.contains(QStringLiteral("ADMIN")) && !isAdmin(c))
+    if (u.holdsAdminRole() && !c.isAdmin())
         return errorReply(403, QStringLiteral("Only an administrator can reset an administrator's password"));
     if (!withinReach(c, u))
         return errorReply(403, QStringLiteral("Only an administrator can reset the password of this account"));
@@ -293,7 +288,7 @@ HttpResponse deleteUser(ServiceState &s, Caller &c, const QString &id)
         return errorReply(404, QStringLiteral("User not found"));
     if (u->id == c.user->id)
         return errorReply(403, QStringLiteral("You cannot delete your own account"));
-    if (u->roles.contains(QStringLiteral("ADMIN")) && !isAdmin(c))
+    if (u->holdsAdminRole() && !c.isAdmin())
         return errorReply(403, QStringLiteral("Only an administrator can delete an administrator"));
     if (!withinReach(c, *u))
         return errorReply(403, QStringLiteral("Only an administrator can delete this account"));
@@ -315,7 +310,7 @@ std::optional<HttpResponse> handleAudit(ServiceState &s, const HttpRequest &r, c
         return std::nullopt;
     if (r.method != "GET")
         return errorReply(405, QStringLiteral("Method not allowed"));
-    if (!isAdmin(c))
+    if (!c.isAdmin())
         return errorReply(403, QStringLiteral("Only an administrator can read the audit log"));
     const QUrlQuery q = r.query();
     const QString action = q.queryItemValue(QStringLiteral("action"), QUrl::FullyDecoded);
@@ -386,7 +381,7 @@ void loadAdminSeed(ServiceState &s, const QJsonObject &seed)
 bool leavesAnAdministrator(const ServiceState &s, const QString &removedId)
 {
     return std::any_of(s.users.begin(), s.users.end(), [&](const UserRecord &u) {
-        return u.id != removedId && u.roles.contains(QStringLiteral("ADMIN")) && u.isActive
+        return u.id != removedId && u.holdsAdminRole() && u.isActive
             && u.accessStatus == u"APPROVED";
     });
 }

@@ -13,13 +13,6 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList &areaCodes()
-{
-    static const QStringList codes = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"),
-                                      QStringLiteral("TECH_DESIGN")};
-    return codes;
-}
-
 constexpr int kMaxComment = 2000;
 
 QString feedbackKey(const QString &bookingId, const QString &area)

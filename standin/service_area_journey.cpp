@@ -10,15 +10,6 @@ namespace standin::detail {
 
 namespace {
 
-const char *labelOf(const QString &area)
-{
-    if (area == u"BUSINESS")
-        return "Business";
-    if (area == u"MARKETING")
-        return "Marketing";
-    return "Tech & Design";
-}
-
 QString emailOf(const ServiceState &s, const UserRecord &u)
 {
     return s.workEmails.value(u.id, u.email);
@@ -41,7 +32,7 @@ QJsonObject areaEntry(ServiceState &s, const QString &bookingId, const QString &
     const QString status = statusOf(s, key);
     QJsonObject entry{
         {QStringLiteral("area"), area},
-        {QStringLiteral("rotulo"), QString::fromLatin1(labelOf(area))},
+        {QStringLiteral("rotulo"), areaLabel(area)},
         {QStringLiteral("status"), status},
         {QStringLiteral("pessoas"), peopleOf},
         {QStringLiteral("progresso"),

@@ -9,13 +9,6 @@
 
 namespace standin::detail {
 
-const QStringList &areaCodes()
-{
-    static const QStringList codes = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"),
-                                      QStringLiteral("TECH_DESIGN")};
-    return codes;
-}
-
 QString recordKey(const QString &bookingId, const QString &area)
 {
     return bookingId + u'/' + area;

@@ -177,7 +177,7 @@ std::optional<HttpResponse> handleInvitations(ServiceState &s, const HttpRequest
 {
     if (seg.size() > 3)
         return std::nullopt;
-    if (c.role() != u"ADMIN")
+    if (!c.isAdmin())
         return errorReply(403, QStringLiteral("Only administrators manage invitations"));
     const QByteArray method = r.method;
 

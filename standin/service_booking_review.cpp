@@ -156,7 +156,7 @@ HttpResponse bookingAction(ServiceState &s, const HttpRequest &r, Caller &c, QJs
         if (closed)
             return errorReply(409, QStringLiteral("This booking is already closed"));
         // A requester may withdraw without a reason; a reviewer's cancellation explains itself.
-        const bool requester = owner && c.role() == u"USER";
+        const bool requester = owner && c.isRequester();
         const QJsonValue reason = body->value(QStringLiteral("cancellationReason"));
         if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
             return errorReply(400, QStringLiteral("The reason must be a text"));
@@ -228,7 +228,7 @@ std::optional<HttpResponse> handleBookingRoutes(ServiceState &s, const HttpReque
     if (it == s.bookings.end() || (!c.isReviewer() && !ownsBooking(c, *it)))
         return errorReply(404, QStringLiteral("Booking not found"));
     if (erase) {
-        if (c.role() != u"ADMIN")
+        if (!c.isAdmin())
             return errorReply(403, QStringLiteral("Only an administrator can delete a booking permanently"));
         const QJsonObject gone = *it;
         s.bookings.erase(it);
@@ -238,7 +238,7 @@ std::optional<HttpResponse> handleBookingRoutes(ServiceState &s, const HttpReque
                               s.notifications.end());
         QStringList to{str(gone, "createdById")};
         for (const UserRecord &u : std::as_const(s.users))
-            if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+            if (u.holdsReviewerRole() && !to.contains(u.id))
                 to << u.id;
         for (const QString &uid : std::as_const(to))
             s.emitEvent(uid, QStringLiteral("booking_deleted"), QJsonObject{{QStringLiteral("bookingId"), id}});
@@ -265,7 +265,7 @@ void emitRoomEvent(ServiceState &s, const QString &type, const QJsonObject &rb)
 {
     QStringList to{roomOwner(rb)};
     for (const UserRecord &u : std::as_const(s.users))
-        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+        if (u.holdsReviewerRole() && !to.contains(u.id))
             to << u.id;
     for (const QString &uid : std::as_const(to))
         s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
@@ -276,7 +276,7 @@ HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonO
     const auto body = jsonBody(r);
     if (!body)
         return errorReply(400, QStringLiteral("Invalid JSON body"));
-    if (c.role() == u"KIOSK")
+    if (c.isKiosk())
         return errorReply(403, QStringLiteral("The kiosk books walk-ins only"));
     const QString status = roomStatus(rb);
     const bool owner = roomOwner(rb) == c.user->id;
@@ -308,7 +308,7 @@ HttpResponse roomAction(ServiceState &s, const HttpRequest &r, Caller &c, QJsonO
             return errorReply(403, QStringLiteral("Forbidden"));
         if (status == u"CANCELLED" || status == u"REJECTED")
             return errorReply(409, QStringLiteral("This room booking is already closed"));
-        const bool requester = owner && c.role() == u"USER";
+        const bool requester = owner && c.isRequester();
         const QJsonValue reason = body->value(QStringLiteral("cancellationReason"));
         if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
             return errorReply(400, QStringLiteral("The reason must be a text"));

@@ -424,7 +424,7 @@ std::optional<HttpResponse> handleBookings(ServiceState &s, const HttpRequest &r
         if (!body)
             return errorReply(400, QStringLiteral("Invalid JSON body"));
         // Booking is for the roles whose menu offers it.
-        if (c.role() != u"USER" && c.role() != u"MANAGER" && c.role() != u"ADMIN")
+        if (!c.canBook())
             return errorReply(403, QStringLiteral("Forbidden"));
         return create(s, c, *body);
     }
@@ -479,10 +479,7 @@ void notifyReviewers(ServiceState &s, const QJsonObject &item, bool roomBooking,
     for (const UserRecord &u : std::as_const(s.users)) {
         if (!u.isActive || u.id == actorId)
             continue;
-        // Managers review as managers; an administrator without that role as administrator.
-        const QString role = u.roles.contains(QStringLiteral("MANAGER")) ? QStringLiteral("MANAGER")
-                             : u.roles.contains(QStringLiteral("ADMIN")) ? QStringLiteral("ADMIN")
-                                                                         : QString();
+        const QString role = reviewingRole(u.roles);
         if (role.isEmpty())
             continue;
         QJsonObject n{{QStringLiteral("id"), s.nextId(QStringLiteral("n-"))},

@@ -16,13 +16,10 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList kBudgetAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
-const QStringList kRooms = {QStringLiteral("AGILE_SPACE"), QStringLiteral("BRIEFING_ROOM"),
-                            QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("THINKING_SPACE")};
 
 bool holds(const Caller &c, const QString &area)
 {
-    return c.role() == u"ADMIN" || c.user->areas.contains(area);
+    return c.isAdmin() || c.user->areas.contains(area);
 }
 
 bool mayRead(const Caller &c, const QJsonObject &booking)
@@ -155,7 +152,7 @@ std::optional<HttpResponse> handleBudget(ServiceState &s, const HttpRequest &r, 
     }
     if (seg.size() == 3 && r.method == "POST") {
         const QString area = body->value(QStringLiteral("requestedBy")).toString();
-        if (!kBudgetAreas.contains(area) || !holds(c, area))
+        if (!areaCodes().contains(area) || !holds(c, area))
             return errorReply(403, QStringLiteral("You do not hold this area"));
         if (!open)
             return errorReply(409, QStringLiteral("The list was sent; reopen it first"));
@@ -342,7 +339,7 @@ void tellRoomWatchers(ServiceState &s, const Caller &c, const QString &type, con
 {
     QStringList to{c.user->id};
     for (const UserRecord &u : std::as_const(s.users))
-        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+        if (u.holdsReviewerRole() && !to.contains(u.id))
             to << u.id;
     for (const QString &uid : std::as_const(to))
         s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
@@ -387,7 +384,7 @@ void releaseRoom(ServiceState &s, const Caller &c, const QJsonObject &block)
     }
 }
 
-std::optional<HttpResponse> checkBlock(const QJsonObject &body, QJsonObject &block)
+std::optional<HttpResponse> checkBlock(const ServiceState &s, const QJsonObject &body, QJsonObject &block)
 {
     const QString date = body.value(QStringLiteral("date")).toString();
     if (!QDate::fromString(date, Qt::ISODate).isValid())
@@ -396,7 +393,7 @@ std::optional<HttpResponse> checkBlock(const QJsonObject &body, QJsonObject &blo
     if (title.size() > 160)
         return errorReply(400, QStringLiteral("The title may have at most 160 characters"));
     const QJsonValue room = body.value(QStringLiteral("room"));
-    if (!room.isNull() && !room.isUndefined() && !kRooms.contains(room.toString()))
+    if (!room.isNull() && !room.isUndefined() && !s.room(room.toString()))
         return errorReply(400, QStringLiteral("Unknown room"));
     block.insert(QStringLiteral("date"), date);
     block.insert(QStringLiteral("startTime"), body.value(QStringLiteral("startTime")).toString());
@@ -436,7 +433,7 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
         return *bad;
     if (seg.size() == 3 && r.method == "POST") {
         QJsonObject block{{"id", s.nextId(QStringLiteral("ab"))}};
-        if (auto e = checkBlock(*body, block))
+        if (auto e = checkBlock(s, *body, block))
             return e;
         blocks.append(block);
         return HttpResponse::json(200, agendaReply(blocks));
@@ -504,7 +501,7 @@ std::optional<HttpResponse> handleAgenda(ServiceState &s, const HttpRequest &r, 
             return errorReply(400, QStringLiteral("Invalid JSON body"));
         QJsonObject block = blocks[index].toObject();
         const QJsonObject before = block;
-        if (auto e = checkBlock(*body, block))
+        if (auto e = checkBlock(s, *body, block))
             return e;
         // A changed block gives its room back; the next publish books it again.
         releaseRoom(s, c, before);

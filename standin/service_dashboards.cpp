@@ -4,6 +4,7 @@
 // administrators and managers read them. A test (or the run command) can hold a reply
 // back or make it fail, per route.
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include <QJsonArray>
 #include <QTime>
@@ -16,7 +17,6 @@ namespace standin::detail {
 
 namespace {
 
-const QStringList kDashboardAreas = {QStringLiteral("BUSINESS"), QStringLiteral("MARKETING"), QStringLiteral("TECH_DESIGN")};
 const QStringList kFitKeys = {QStringLiteral("problem"), QStringLiteral("sponsorship"), QStringLiteral("ambiguity"),
                               QStringLiteral("timing"), QStringLiteral("openness")};
 const QHash<QString, int> kPeriodDays = {{QStringLiteral("week"), 7},     {QStringLiteral("month"), 30},
@@ -394,10 +394,10 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     const int open = std::max(1, weekdays) * 12 * 60;
     QJsonObject perRoom;
     if (withRooms)
-        for (const QString &room : {QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("BRIEFING_ROOM"),
-                                    QStringLiteral("THINKING_SPACE"), QStringLiteral("AGILE_SPACE")})
-            perRoom.insert(room, QJsonObject{{QStringLiteral("taxa"), round1(roomMinutes.value(room) * 100.0 / open)},
-                                             {QStringLiteral("minutos"), roomMinutes.value(room)}});
+        for (const RoomRecord &room : s.rooms)
+            perRoom.insert(room.type,
+                           QJsonObject{{QStringLiteral("taxa"), round1(roomMinutes.value(room.type) * 100.0 / open)},
+                                       {QStringLiteral("minutos"), roomMinutes.value(room.type)}});
     o.insert(QStringLiteral("roomOccupancy"), QJsonObject{{QStringLiteral("porSala"), perRoom}});
     QJsonObject fit{{QStringLiteral("avaliadas"), assessed},
                     {QStringLiteral("agendadas"), scheduled},
@@ -463,7 +463,7 @@ QJsonObject ticketMetrics(const ServiceState &s, int days)
             continue;
         ++total;
         const QString status = str(t, "status");
-        const bool done = status == u"RESOLVED" || status == u"CLOSED";
+        const bool done = isClosedTicket(status);
         resolved += done;
         const QString author = str(t, "createdById");
         std::optional<QDateTime> first;
@@ -525,7 +525,7 @@ QJsonObject areaMetrics(const ServiceState &s, int days)
 {
     const QDate since = s.venueToday().addDays(-days);
     QJsonArray areas;
-    for (const QString &area : kDashboardAreas) {
+    for (const QString &area : areaCodes()) {
         int involved = 0, signedOff = 0, checklist = 0, changes = 0;
         for (const QJsonObject &b : s.bookings) {
             const QString st = str(b, "status");

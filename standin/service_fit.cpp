@@ -87,7 +87,7 @@ std::optional<HttpResponse> handleFit(ServiceState &s, const HttpRequest &r, con
     const bool preview = seg.size() == 3 && seg[2] == u"preview";
     if (method != u"POST" || !(seg.size() == 2 || preview))
         return std::nullopt;
-    if (c.role() != u"USER" && c.role() != u"MANAGER" && c.role() != u"ADMIN")
+    if (!c.canBook())
         return errorReply(403, QStringLiteral("Forbidden"));
     const auto body = jsonBody(r);
     if (!body)

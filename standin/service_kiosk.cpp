@@ -44,8 +44,7 @@ QJsonObject engagementEntry(const QJsonObject &b)
 
 HttpResponse agenda(ServiceState &s, Caller &c)
 {
-    const QString role = c.role();
-    if (role != u"KIOSK" && !c.isReviewer())
+    if (!c.isKiosk() && !c.isReviewer())
         return errorReply(403, QStringLiteral("Only the kiosk and reviewers may read the kiosk agenda"));
     const QDate today = s.venueToday();
     const QDate monday = today.addDays(1 - today.dayOfWeek());

@@ -8,8 +8,7 @@ const QList<RouteModule> &routeModules()
     static const QList<RouteModule> modules = {
         calendarModule(),
         bookingReviewModule(),
-        ticketChatModule(),   // before the drawer's status route: its PATCH also takes a closing note
-        [] { extern const RouteModule kPanelsModule; return kPanelsModule; }(),   // ticket status (drawer)
+        ticketChatModule(),
         badgesModule(),
         fitModule(),
         stepsModule(),

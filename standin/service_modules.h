@@ -103,6 +103,10 @@ RouteModule watchModule();
 RouteModule adminModule();
 // Support tickets: the list with search, one ticket, and a new ticket with attachments.
 RouteModule ticketsModule();
+// Events follow the role a person acts in, as a GET does: an account that holds a
+// support role but acts as USER in every session is no staff for them (its own tickets
+// only, without the internal notes).
+bool actsAsSupportStaff(const ServiceState &s, const UserRecord &u);
 // Sends "ticket_created", "ticket_updated" or "ticket_read" with the ticket to its
 // requester, its assignee and every staff member; nothing for an unknown ticket.
 void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticketId);

@@ -78,7 +78,7 @@ void ServiceState::emitBookingEvent(const QString &type, const QJsonObject &book
     const QString owner = booking.value(QStringLiteral("createdById")).toString();
     QStringList to{owner};
     for (const UserRecord &u : std::as_const(users))
-        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+        if (u.holdsReviewerRole() && !to.contains(u.id))
             to << u.id;
     for (const QString &id : std::as_const(to))
         emitEvent(id, type, QJsonObject{{QStringLiteral("booking"), booking}});
@@ -132,52 +132,6 @@ std::optional<HttpResponse> handleNotifications(ServiceState &s, const HttpReque
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
                                                {QStringLiteral("notification"), *it},
                                                {QStringLiteral("unreadCount"), unreadOf(s, c)}});
-}
-
-std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
-                                                  Caller &c)
-{
-    if (r.method != "GET")
-        return std::nullopt;
-    if (seg[1] != u"tickets" || seg.size() > 3)
-        return std::nullopt;
-
-    const bool staff = c.role() == u"SUPPORT" || c.role() == u"ADMIN";
-    // Tickets travel with their people as full user records; internal notes stay with staff.
-    auto expand = [&](QJsonObject t) {
-        t.insert(QStringLiteral("createdBy"), s.userJsonById(t.take(QStringLiteral("createdById")).toString()));
-        const QString assignee = t.take(QStringLiteral("assignedToId")).toString();
-        t.insert(QStringLiteral("assignedTo"), assignee.isEmpty() ? QJsonValue() : QJsonValue(s.userJsonById(assignee)));
-        QJsonArray messages;
-        for (const QJsonValue &v : t.value(QStringLiteral("messages")).toArray()) {
-            QJsonObject m = v.toObject();
-            if (m.value(QStringLiteral("isInternal")).toBool() && !staff)
-                continue;
-            m.insert(QStringLiteral("ticketId"), t.value(QStringLiteral("id")));
-            m.insert(QStringLiteral("author"), s.userJsonById(m.take(QStringLiteral("authorId")).toString()));
-            if (!m.contains(QStringLiteral("updatedAt")))
-                m.insert(QStringLiteral("updatedAt"), m.value(QStringLiteral("createdAt")));
-            messages.append(m);
-        }
-        t.insert(QStringLiteral("messages"), messages);
-        t.insert(QStringLiteral("_count"), QJsonObject{{QStringLiteral("messages"), messages.size()},
-                                                       {QStringLiteral("attachments"), 0}});
-        return t;
-    };
-    auto visible = [&](const QJsonObject &t) {
-        return staff || t.value(QStringLiteral("createdById")).toString() == c.user->id;
-    };
-    if (seg.size() == 2) {
-        QJsonArray out;
-        for (const QJsonObject &t : s.tickets)
-            if (visible(t))
-                out.append(expand(t));
-        return HttpResponse::json(200, out);
-    }
-    for (const QJsonObject &t : s.tickets)
-        if (t.value(QStringLiteral("id")).toString() == seg[2] && visible(t))
-            return HttpResponse::json(200, expand(t));
-    return errorReply(404, QStringLiteral("Ticket not found"));
 }
 
 } // namespace standin::detail

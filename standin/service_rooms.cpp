@@ -37,7 +37,7 @@ void emitRoom(ServiceState &s, const QString &type, const QJsonObject &rb)
     if (!ownerOf(rb).isEmpty())
         to << ownerOf(rb);
     for (const UserRecord &u : std::as_const(s.users))
-        if ((u.roles.contains(u"ADMIN") || u.roles.contains(u"MANAGER")) && !to.contains(u.id))
+        if (u.holdsReviewerRole() && !to.contains(u.id))
             to << u.id;
     for (const QString &uid : std::as_const(to))
         s.emitEvent(uid, type, QJsonObject{{QStringLiteral("roomBooking"), rb}});
@@ -182,7 +182,7 @@ HttpResponse availability(ServiceState &s, const QString &date, const Caller &c)
         return errorReply(400, QStringLiteral("The date must be written as yyyy-MM-dd"));
     // The lobby's shared account sees today's free and taken times, never who booked
     // or why, and no other day.
-    const bool kiosk = c.role() == u"KIOSK";
+    const bool kiosk = c.isKiosk();
     if (kiosk && date != s.venueToday().toString(QStringLiteral("yyyy-MM-dd")))
         return errorReply(403, QStringLiteral("The kiosk sees today's rooms only"));
     QHash<QString, QJsonArray> byRoom;
@@ -212,17 +212,15 @@ HttpResponse availability(ServiceState &s, const QString &date, const Caller &c)
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("availability"), out}});
 }
 
-// Support staff take no bookings of any kind. The lobby kiosk books rooms only for
-// walk-ins: today, never a later day.
+// Rooms are booked by the roles that book; support staff take no bookings of any kind.
+// The lobby kiosk books rooms only for walk-ins: today, never a later day.
 bool mayBook(const ServiceState &s, const Caller &c, const QJsonObject &body)
 {
-    if (c.role() == u"SUPPORT")
-        return false;
-    if (c.role() == u"KIOSK") {
+    if (c.isKiosk()) {
         const QDate day = QDate::fromString(str(body, "date").left(10), QStringLiteral("yyyy-MM-dd"));
         return day.isValid() && day == s.venueToday();
     }
-    return true;
+    return c.canBook();
 }
 
 // The lobby kiosk's walk-ins: the lengths its screen offers, in the day's half-hour
@@ -252,7 +250,7 @@ HttpResponse create(ServiceState &s, const QJsonObject &body, Caller &c)
 {
     if (!mayBook(s, c, body))
         return errorReply(403, QStringLiteral("This account cannot book rooms"));
-    const bool walkIn = c.role() == u"KIOSK";
+    const bool walkIn = c.isKiosk();
     if (walkIn)
         if (auto bad = checkWalkIn(s, body))
             return *bad;
@@ -365,7 +363,7 @@ std::optional<HttpResponse> handleRooms(ServiceState &s, const HttpRequest &r, c
     if (create_)
         return create(s, *body, c);
     // The lobby's shared account only books walk-ins; it never moves or edits one.
-    if (c.role() == u"KIOSK")
+    if (c.isKiosk())
         return errorReply(403, QStringLiteral("The kiosk books walk-ins only"));
     auto it = std::find_if(s.roomBookings.begin(), s.roomBookings.end(),
                            [&](const QJsonObject &rb) { return str(rb, "id") == seg[2]; });

@@ -4,6 +4,7 @@
 
 #include "http_types.h"
 #include "utils/venue_clock.h"
+#include "wire_names.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +42,13 @@ struct UserRecord
     QByteArray passwordSalt;
     QByteArray passwordHash;
     QString seedPassword; // only for the start-up banner of seeded accounts
+
+    // Whether any role the account holds may do it, whatever it acts as now: who hears
+    // of what waits for review, who is the last administrator.
+    bool holdsAdminRole() const { return std::any_of(roles.begin(), roles.end(), isAdminRole); }
+    bool holdsReviewerRole() const { return std::any_of(roles.begin(), roles.end(), reviewsBookings); }
+    bool holdsSupportRole() const { return std::any_of(roles.begin(), roles.end(), worksTickets); }
+    bool holdsKioskRole() const { return std::any_of(roles.begin(), roles.end(), isKioskRole); }
 };
 
 struct Session
@@ -111,7 +120,14 @@ struct Caller
     QString ipAddress;
     QString userAgent;
     QString role() const { return session->activeRole; }
-    bool isReviewer() const { return role() == u"ADMIN" || role() == u"MANAGER"; }
+    // What the role the caller acts in now lets it do; the other roles the account holds
+    // give nothing until it switches to them.
+    bool isAdmin() const { return isAdminRole(role()); }
+    bool isReviewer() const { return reviewsBookings(role()); }
+    bool isSupportStaff() const { return worksTickets(role()); }
+    bool canBook() const { return booksForClients(role()); }
+    bool isRequester() const { return isRequesterRole(role()); }
+    bool isKiosk() const { return isKioskRole(role()); }
 };
 
 // One room of the venue, as the rooms seed describes it.
@@ -315,8 +331,6 @@ std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r,
                                           Caller &caller);
 // The "fcmTokens" and "watchPairingCodes" members of the seed.
 void loadDeviceSeed(ServiceState &s, const QJsonObject &seed);
-std::optional<HttpResponse> handleTicketsAndRooms(ServiceState &s, const HttpRequest &r, const QStringList &seg,
-                                                  Caller &caller);
 
 // The account routes under "/api/auth/users" (administration); nothing for other paths.
 std::optional<HttpResponse> handleUserAdmin(ServiceState &s, const HttpRequest &r, const QStringList &seg,

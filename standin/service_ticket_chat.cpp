@@ -1,4 +1,5 @@
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include <QDebug>
 #include <QFile>
@@ -22,20 +23,6 @@ constexpr int kMaxContent = 10000;
 constexpr int kMaxNote = 4000;
 constexpr int kMaxChatAttachments = 10;
 
-const QStringList kTicketStatuses = {QStringLiteral("OPEN"),         QStringLiteral("IN_PROGRESS"),
-                               QStringLiteral("WAITING_USER"), QStringLiteral("WAITING_ADMIN"),
-                               QStringLiteral("RESOLVED"),     QStringLiteral("CLOSED")};
-
-bool isChatStaffRole(const QString &role)
-{
-    return role == u"SUPPORT" || role == u"ADMIN";
-}
-
-bool isStaff(const Caller &c)
-{
-    return isChatStaffRole(c.role());
-}
-
 QJsonObject *ticketById(ServiceState &s, const QString &id)
 {
     for (QJsonObject &t : s.tickets)
@@ -44,25 +31,13 @@ QJsonObject *ticketById(ServiceState &s, const QString &id)
     return nullptr;
 }
 
-// Events follow the role a person acts in, as a GET does: a support account acting
-// as USER is no staff for them.
-bool actsAsChatStaff(const ServiceState &s, const UserRecord &u)
-{
-    if (!std::any_of(u.roles.begin(), u.roles.end(), isChatStaffRole))
-        return false;
-    for (const Session &session : s.sessions)
-        if (session.userId == u.id && isChatStaffRole(session.activeRole))
-            return true;
-    return false;
-}
-
 // Users the ticket's events go to: its author and everyone acting as staff.
 QStringList audience(const ServiceState &s, const QJsonObject &ticket, bool staffOnly)
 {
     QStringList out;
     const QString author = ticket.value(QStringLiteral("createdById")).toString();
     for (const UserRecord &u : s.users) {
-        if (actsAsChatStaff(s, u) || (!staffOnly && u.id == author))
+        if (actsAsSupportStaff(s, u) || (!staffOnly && u.id == author))
             out << u.id;
     }
     return out;
@@ -188,7 +163,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     const QJsonValue internalValue = body->value(QStringLiteral("isInternal"));
     if (!internalValue.isUndefined() && !internalValue.isBool())
         return errorReply(400, QStringLiteral("Invalid isInternal"));
-    if (internalValue.toBool() && !isStaff(c))
+    if (internalValue.toBool() && !c.isSupportStaff())
         return errorReply(403, QStringLiteral("Forbidden"));
     const QJsonValue list = body->value(QStringLiteral("attachments"));
     if (!list.isUndefined() && !list.isArray())
@@ -208,7 +183,7 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     if (content.trimmed().isEmpty() && attachments.isEmpty())
         return errorReply(400, QStringLiteral("Message is empty"));
     const QString status = ticket.value(QStringLiteral("status")).toString();
-    if ((status == u"CLOSED" || status == u"RESOLVED") && !isStaff(c))
+    if (isClosedTicket(status) && !c.isSupportStaff())
         return errorReply(400, QStringLiteral("Ticket is closed"));
     QJsonObject message{{QStringLiteral("id"), s.nextId(QStringLiteral("m-"))},
                         {QStringLiteral("content"), content},
@@ -238,7 +213,7 @@ std::optional<HttpResponse> markRead(ServiceState &s, const HttpRequest &r, QJso
         // Only someone else's message is read, and a note the reader may not see never is.
         if (!ids.contains(m.value(QStringLiteral("id")).toString())
             || m.value(QStringLiteral("authorId")).toString() == c.user->id
-            || (m.value(QStringLiteral("isInternal")).toBool() && !isStaff(c))
+            || (m.value(QStringLiteral("isInternal")).toBool() && !c.isSupportStaff())
             || m.contains(QStringLiteral("readAt")))
             continue;
         m.insert(QStringLiteral("readAt"), now);
@@ -278,7 +253,7 @@ std::optional<HttpResponse> signal(ServiceState &s, const HttpRequest &r, QJsonO
 // Status change with an optional closing note; the note reaches the author as a message.
 std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, QJsonObject &ticket, Caller &c)
 {
-    if (!isStaff(c))
+    if (!c.isSupportStaff())
         return errorReply(403, QStringLiteral("Forbidden"));
     const auto body = jsonBody(r);
     if (!body)
@@ -287,7 +262,7 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
         if (it.key() != u"status" && it.key() != u"resolutionNote")
             return errorReply(400, QStringLiteral("Field not allowed: ") + it.key());
     const QString status = body->value(QStringLiteral("status")).toString();
-    if (!kTicketStatuses.contains(status))
+    if (!ticketStatuses().contains(status))
         return errorReply(400, QStringLiteral("Invalid status"));
     const QJsonValue noteValue = body->value(QStringLiteral("resolutionNote"));
     if (!noteValue.isUndefined() && !noteValue.isString())
@@ -295,11 +270,11 @@ std::optional<HttpResponse> changeStatus(ServiceState &s, const HttpRequest &r, 
     const QString note = noteValue.toString().trimmed();
     if (note.size() > kMaxNote)
         return errorReply(400, QStringLiteral("resolutionNote is too long"));
-    if (!note.isEmpty() && status != u"RESOLVED" && status != u"CLOSED")
+    if (!note.isEmpty() && !isClosedTicket(status))
         return errorReply(400, QStringLiteral("A note goes only with a closing status"));
     ticket.insert(QStringLiteral("status"), status);
     ticket.insert(QStringLiteral("updatedAt"), s.nowText());
-    if (status == u"CLOSED" || status == u"RESOLVED")
+    if (isClosedTicket(status))
         ticket.insert(QStringLiteral("closedAt"), s.nowText());
     else
         ticket.remove(QStringLiteral("closedAt"));
@@ -327,7 +302,7 @@ std::optional<HttpResponse> handleChat(ServiceState &s, const HttpRequest &r, co
     if (!patchTicket && !action && !listMessages)
         return std::nullopt;
     QJsonObject *ticket = ticketById(s, seg[2]);
-    const bool staff = isStaff(c);
+    const bool staff = c.isSupportStaff();
     if (!ticket || (!staff && ticket->value(QStringLiteral("createdById")).toString() != c.user->id))
         return patchTicket && !staff ? errorReply(403, QStringLiteral("Forbidden"))
                                      : errorReply(404, QStringLiteral("Ticket not found"));

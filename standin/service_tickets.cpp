@@ -1,5 +1,6 @@
 #include "request_checks.h"
 #include "service_modules.h"
+#include "wire_names.h"
 
 #include "models/ticket.h"
 
@@ -29,23 +30,6 @@ const QStringList kPriorities = {QStringLiteral("LOW"), QStringLiteral("MEDIUM")
                                  QStringLiteral("URGENT")};
 const QStringList kPlatforms = {QStringLiteral("WINDOWS"), QStringLiteral("LINUX"), QStringLiteral("MACOS"),
                                 QStringLiteral("ANDROID"), QStringLiteral("IOS"), QStringLiteral("WEB")};
-
-bool isStaffRole(const QString &role)
-{
-    return role == u"ADMIN" || role == u"SUPPORT";
-}
-
-// Events follow the role a person acts in, as a GET does: a support account acting
-// as USER hears of its own tickets only, without the internal notes.
-bool actsAsStaff(const ServiceState &s, const UserRecord &u)
-{
-    if (!u.roles.contains(u"ADMIN") && !u.roles.contains(u"SUPPORT"))
-        return false;
-    for (const Session &session : s.sessions)
-        if (session.userId == u.id && isStaffRole(session.activeRole))
-            return true;
-    return false;
-}
 
 // A stored ticket as the clients read it: people as full records, each message with its
 // ticket id and author, internal notes only for staff, and the counts summary.
@@ -79,7 +63,7 @@ QJsonObject expandTicket(const ServiceState &s, QJsonObject t, bool staff)
 
 bool visibleTo(const QJsonObject &t, const Caller &c)
 {
-    return isStaffRole(c.role()) || str(t, "createdById") == c.user->id;
+    return c.isSupportStaff() || str(t, "createdById") == c.user->id;
 }
 
 bool matches(const ServiceState &s, const QJsonObject &t, const QString &search)
@@ -133,7 +117,7 @@ QStringList audienceOf(const ServiceState &s, const QJsonObject &stored)
 {
     QStringList to;
     for (const UserRecord &u : s.users)
-        if (u.isActive && actsAsStaff(s, u))
+        if (u.isActive && actsAsSupportStaff(s, u))
             to << u.id;
     for (const QString &id : {str(stored, "createdById"), str(stored, "assignedToId")})
         if (!id.isEmpty() && !to.contains(id))
@@ -218,14 +202,14 @@ HttpResponse createTicket(ServiceState &s, const HttpRequest &r, Caller &c)
     s.audit(c, QStringLiteral("CREATE"), QStringLiteral("TICKET"), str(stored, "id"),
             QStringLiteral("Ticket created: ") + title.toString());
     emitTicketEvent(s, QStringLiteral("ticket_created"), str(stored, "id"));
-    return HttpResponse::json(201, expandTicket(s, stored, isStaffRole(c.role())));
+    return HttpResponse::json(201, expandTicket(s, stored, c.isSupportStaff()));
 }
 
 std::optional<HttpResponse> handleTickets(ServiceState &s, const HttpRequest &r, const QStringList &seg, Caller &c)
 {
     if (seg[1] != u"tickets" || seg.size() > 3)
         return std::nullopt;
-    const bool staff = isStaffRole(c.role());
+    const bool staff = c.isSupportStaff();
     if (seg.size() == 2 && r.method == "POST")
         return createTicket(s, r, c);
     if (r.method != "GET")
@@ -281,12 +265,22 @@ void loadTicketSeed(ServiceState &s, const QJsonObject &)
         t.insert(QStringLiteral("messages"), messages);
         t.insert(QStringLiteral("updatedAt"), latest);
         const QString status = str(t, "status");
-        if ((status == u"RESOLVED" || status == u"CLOSED") && !t.contains(QStringLiteral("closedAt")))
+        if (isClosedTicket(status) && !t.contains(QStringLiteral("closedAt")))
             t.insert(QStringLiteral("closedAt"), latest);
     }
 }
 
 } // namespace
+
+bool actsAsSupportStaff(const ServiceState &s, const UserRecord &u)
+{
+    if (!u.holdsSupportRole())
+        return false;
+    for (const Session &session : s.sessions)
+        if (session.userId == u.id && worksTickets(session.activeRole))
+            return true;
+    return false;
+}
 
 void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticketId)
 {
@@ -298,7 +292,7 @@ void emitTicketEvent(ServiceState &s, const QString &type, const QString &ticket
             if (!u)
                 continue;
             // A requester's copy never carries the internal notes.
-            const bool staffCopy = actsAsStaff(s, *u) && userId != str(t, "createdById");
+            const bool staffCopy = actsAsSupportStaff(s, *u) && userId != str(t, "createdById");
             s.emitEvent(userId, type, expandTicket(s, t, staffCopy));
         }
         return;

@@ -247,8 +247,6 @@ HttpResponse resumo(ServiceState &s, const Caller &c)
     const QDateTime now = localNow(s);
     const QString today = now.date().toString(Qt::ISODate);
     const int nowMin = now.time().hour() * 60 + now.time().minute();
-    static const QStringList kRooms = {QStringLiteral("AGILE_SPACE"), QStringLiteral("BRIEFING_ROOM"),
-                                       QStringLiteral("CONFERENCE_ROOM"), QStringLiteral("THINKING_SPACE")};
     QStringList busy;
     int peopleOf = 0;
     for (const QJsonObject &rb : s.roomBookings) {
@@ -262,7 +260,8 @@ HttpResponse resumo(ServiceState &s, const Caller &c)
     for (const QJsonObject &b : s.bookings)
         if (str(b, "status") == u"APPROVED" && str(b, "date").left(10) == today)
             peopleOf += b.value(QStringLiteral("expectedAttendees")).toInt();
-    const int freeList = int(std::count_if(kRooms.begin(), kRooms.end(), [&](const QString &r) { return !busy.contains(r); }));
+    const int freeList =
+        int(std::count_if(s.rooms.begin(), s.rooms.end(), [&](const RoomRecord &r) { return !busy.contains(r.type); }));
     const Digest d = digestFor(s, c);
     const int meetings = int(std::count_if(d.mine.begin(), d.mine.end(),
                                            [&](const QJsonObject &i) { return str(i, "date") == today; }));
@@ -483,7 +482,7 @@ HttpResponse approvePairing(ServiceState &s, const HttpRequest &r, const Caller 
     const QJsonValue value = body->value(QStringLiteral("codigo"));
     if (!value.isString() || value.toString().trimmed().isEmpty())
         return errorReply(400, QStringLiteral("A pairing code is required."));
-    if (c.role() == u"KIOSK")
+    if (c.isKiosk())
         return errorReply(403, QStringLiteral("A kiosk account cannot connect a watch."));
     // Only a desktop session vouches for a new watch: a watch's own session would hand
     // the account on to a watch that outlives the desktop's sign-out.
@@ -565,7 +564,7 @@ std::optional<HttpResponse> handleWatch(ServiceState &s, const HttpRequest &r, c
         return watchSessions(s, c);
     // The lobby's shared account reads what its own screens show and nothing more: the
     // watch's digests name who booked a room and why, which a passer-by must not see.
-    if (c.role() == u"KIOSK")
+    if (c.isKiosk())
         return errorReply(403, QStringLiteral("The kiosk account has no watch"));
     if (seg.size() != 3 || r.method != "GET")
         return std::nullopt;

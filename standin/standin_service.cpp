@@ -33,13 +33,6 @@ namespace {
 
 constexpr int kSessionDays = 7;
 constexpr int kPbkdf2Rounds = 4096;
-constexpr std::array kRoleNames = {"ADMIN", "MANAGER", "SUPPORT", "USER", "KIOSK"};
-
-bool isRole(const QString &name)
-{
-    return std::any_of(kRoleNames.begin(), kRoleNames.end(),
-                       [&](const char *r) { return name == QLatin1String(r); });
-}
 
 QByteArray derive(const QByteArray &salt, const QString &password)
 {
@@ -456,7 +449,7 @@ HttpResponse requestAccess(ServiceState &s, const HttpRequest &r, const QJsonObj
 HttpResponse switchRole(ServiceState &s, Caller &c, const QJsonObject &body)
 {
     const QString role = body.value(QStringLiteral("role")).toString();
-    if (!isRole(role))
+    if (!roleNames().contains(role))
         return errorReply(400, QStringLiteral("Unknown role"));
     if (!c.user->roles.contains(role))
         return errorReply(403, QStringLiteral("You do not hold this role"));
@@ -529,7 +522,7 @@ HttpResponse deleteAccount(ServiceState &s, Caller &c)
 {
     // A device account is set up by an administrator and removed by one; the last
     // administrator would leave nobody who can administer.
-    if (c.user->roles.contains(QStringLiteral("KIOSK")))
+    if (c.user->holdsKioskRole())
         return errorReply(403, QStringLiteral("A kiosk account cannot delete itself"));
     if (!leavesAnAdministrator(s, c.user->id))
         return errorReply(403, QStringLiteral("The last administrator cannot be deleted"));
@@ -596,7 +589,7 @@ std::optional<HttpResponse> handleAuth(ServiceState &s, const HttpRequest &r, co
     // The lobby's shared account is a device: its name, password and existence are
     // the administrators' to change, not a passer-by's.
     // (Its deletion is refused with the other deletion rules below.)
-    if (c.role() == u"KIOSK" && (route == u"me/profile" || route == u"me/change-password"))
+    if (c.isKiosk() && (route == u"me/profile" || route == u"me/change-password"))
         return errorReply(403, QStringLiteral("The kiosk account cannot change its profile"));
     if (route == u"me" && method == u"DELETE")
         return deleteAccount(s, c);
@@ -733,7 +726,7 @@ std::optional<HttpResponse> dispatchSignedIn(ServiceState &state, const HttpRequ
         return handleUploads(state, request, seg, caller);
     if (group == u"fcm" || group == u"watch")
         return handleDevices(state, request, seg, caller);
-    return handleTicketsAndRooms(state, request, seg, caller);
+    return std::nullopt;
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include "models/json_read.h"
 
 enum class TicketStatus { OPEN, IN_PROGRESS, WAITING_USER, WAITING_ADMIN, RESOLVED, CLOSED };
+// A resolved or closed ticket's conversation is over: the lists archive it, its chat
+// takes no more messages, and choosing either status asks for a closing note first.
+constexpr bool isClosed(TicketStatus status)
+{
+    return status == TicketStatus::RESOLVED || status == TicketStatus::CLOSED;
+}
 enum class TicketPriority { LOW, MEDIUM, HIGH, URGENT };
 enum class TicketCategory { BUG, FEATURE_REQUEST, QUESTION, IMPROVEMENT, OTHER };
 // Where a ticket was sent from.

@@ -3,6 +3,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
+#include "services/areas/approval_areas.h"
 #include "utils/service_text.h"
 #include "utils/url_encoding.h"
 
@@ -18,12 +19,10 @@ namespace {
 
 constexpr std::array kRoleKeys{QLatin1StringView("ADMIN"), QLatin1StringView("MANAGER"),
                                QLatin1StringView("USER")};
-constexpr std::array kAreaKeys{QLatin1StringView("BUSINESS"), QLatin1StringView("MARKETING"),
-                               QLatin1StringView("TECH_DESIGN")};
 
 bool isAreaKey(const QString &key)
 {
-    return std::find(kAreaKeys.begin(), kAreaKeys.end(), key) != kAreaKeys.end();
+    return AreaAprovacaoX::doApi(key).has_value();
 }
 
 std::optional<UserRole> roleNamed(const QString &name)
@@ -46,9 +45,6 @@ constexpr std::array kLabels{
     KeyLabel{QLatin1StringView("USER"), ORV_TR_NOOP("User")},
     KeyLabel{QLatin1StringView("SUPPORT"), ORV_TR_NOOP("Support")},
     KeyLabel{QLatin1StringView("KIOSK"), ORV_TR_NOOP("Kiosk")},
-    KeyLabel{QLatin1StringView("TECH_DESIGN"), ORV_TR_NOOP("Tech & Design")},
-    KeyLabel{QLatin1StringView("MARKETING"), ORV_TR_NOOP("Marketing")},
-    KeyLabel{QLatin1StringView("BUSINESS"), ORV_TR_NOOP("Business")},
 };
 
 // A member that must be a text when present.
@@ -100,11 +96,12 @@ QList<CaixaDeNotificacoes> caixasDe(const QList<AppNotification> &notifications,
         if (addressed)
             keys << QString(key);
     }
-    for (const QLatin1StringView key : kAreaKeys) {
+    for (const ApprovalAreaInfo &area : areasInfo()) {
+        const QString key = AreaAprovacaoX::codigo(area.area);
         const bool addressed = std::any_of(notifications.begin(), notifications.end(),
                                            [&](const AppNotification &n) { return n.forArea() == key; });
         if (addressed)
-            keys << QString(key);
+            keys << key;
     }
     if (keys.size() < 2)
         return {};
@@ -121,6 +118,8 @@ QString rotulo(const std::optional<QString> &key)
     for (const KeyLabel &l : kLabels)
         if (l.key == *key)
             return L10n::get(QString::fromUtf8(l.label));
+    if (const auto area = AreaAprovacaoX::doApi(*key))
+        return labelOf(*area);
     return *key;
 }
 

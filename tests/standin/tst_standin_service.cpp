@@ -1,5 +1,11 @@
 #include "standin_service.h"
+#include "wire_names.h"
 
+#include "models/room_booking.h"
+#include "models/ticket_enums.h"
+#include "models/user.h"
+#include "services/areas/approval_areas.h"
+#include "services/tickets/media_rules.h"
 #include "support/booking_bodies.h"
 
 #include <QJsonArray>
@@ -31,6 +37,15 @@ QByteArray header(const HttpResponse &r, const QByteArray &name)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
+}
+
+template <typename Enum>
+QStringList wireNames()
+{
+    QStringList out;
+    for (const QLatin1StringView name : json::WireNames<Enum>::names)
+        out << QString(name);
+    return out;
 }
 
 QStringList ids(const QJsonArray &list)
@@ -143,6 +158,48 @@ private Q_SLOTS:
         for (const QJsonValue &rb : array(call("GET", "/api/rooms", {}, admin)))
             roomStatuses.insert(rb[QStringLiteral("status")].toString(QStringLiteral("PENDING")));
         QCOMPARE(roomStatuses.size(), 6);
+    }
+
+    // The service's fixed names are the app's wire names, list by list: a status, role,
+    // area or room that one side knows and the other does not is a reply the app cannot
+    // read or a request the service refuses. The rooms are the seed's, as the service
+    // reads them.
+    void namesAreTheAppsWireNames_data()
+    {
+        QTest::addColumn<QStringList>("service");
+        QTest::addColumn<QStringList>("app");
+        QTest::newRow("ticket statuses") << standin::detail::ticketStatuses() << wireNames<TicketStatus>();
+        QTest::newRow("roles") << standin::detail::roleNames() << wireNames<UserRole>();
+        QStringList areas;
+        for (const ApprovalAreaInfo &a : areasInfo())
+            areas << AreaAprovacaoX::codigo(a.area);
+        QTest::newRow("approval areas") << standin::detail::areaCodes() << areas;
+        QStringList seeded;
+        for (const QJsonValue &v : StandinService::demoSeed().value(QStringLiteral("rooms")).toArray())
+            seeded << v[QStringLiteral("type")].toString();
+        QStringList rooms;
+        for (const RoomType room : RoomBooking::rooms())
+            rooms << RoomBooking::code(room);
+        QTest::newRow("rooms") << seeded << rooms;
+    }
+    void namesAreTheAppsWireNames()
+    {
+        QFETCH(QStringList, service);
+        QFETCH(QStringList, app);
+        QVERIFY(!app.isEmpty());
+        service.sort();
+        app.sort();
+        QCOMPARE(service, app);
+    }
+
+    // Both sides end a conversation at the same statuses: the app stops offering to
+    // write exactly where the service starts refusing a requester's message.
+    void closedStatusesAreTheApps()
+    {
+        for (std::size_t i = 0; i < json::WireNames<TicketStatus>::names.size(); ++i) {
+            const QString name(json::WireNames<TicketStatus>::names[i]);
+            QVERIFY2(standin::detail::isClosedTicket(name) == isClosed(TicketStatus(i)), qPrintable(name));
+        }
     }
 
     void signInOutcomes_data()

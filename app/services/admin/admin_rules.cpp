@@ -201,17 +201,6 @@ QStringList areasToSend(const RoleSet &chosen, const QStringList &areas)
     return areasShown(chosen) ? areas : QStringList();
 }
 
-const QList<AreaInfo> &approvalAreas()
-{
-    static const QList<AreaInfo> areas = {
-        {"BUSINESS", ORV_TR_NOOP("Business"), ORV_TR_NOOP("Problem statement, engagement validation and outcomes.")},
-        {"MARKETING", ORV_TR_NOOP("Marketing"), ORV_TR_NOOP("Spaces, hospitality, logistics, materials and funding.")},
-        {"TECH_DESIGN", ORV_TR_NOOP("Tech & Design"),
-         ORV_TR_NOOP("Experiences to build: prototypes, immersive, video, demos.")},
-    };
-    return areas;
-}
-
 QString initialOf(const QString &name)
 {
     if (name.isEmpty())

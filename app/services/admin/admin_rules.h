@@ -77,15 +77,6 @@ bool areasShown(const RoleSet &chosen);
 bool areasOffered(UserRole viewer);
 QStringList areasToSend(const RoleSet &chosen, const QStringList &areas);
 
-struct AreaInfo
-{
-    const char *code;
-    const char *label;        // English source
-    const char *description;  // English source
-};
-// Business, Marketing, Tech & Design, in this order.
-const QList<AreaInfo> &approvalAreas();
-
 // ---- Cards
 // The first character of the name in upper case, "U" for an empty name.
 QString initialOf(const QString &name);

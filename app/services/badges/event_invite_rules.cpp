@@ -2,6 +2,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "services/areas/approval_areas.h"
 #include "utils/machine_date.h"
 #include "utils/url_encoding.h"
 
@@ -82,13 +83,8 @@ QString agendaDayHeading(const QString &date)
 
 QString areaLabelSource(const QString &ownerArea)
 {
-    if (ownerArea == u"MARKETING")
-        return QString::fromUtf8(ORV_TR_NOOP("Marketing"));
-    if (ownerArea == u"BUSINESS")
-        return QString::fromUtf8(ORV_TR_NOOP("Business"));
-    if (ownerArea == u"TECH_DESIGN")
-        return QString::fromUtf8(ORV_TR_NOOP("Tech & Design"));
-    return {};
+    const auto area = AreaAprovacaoX::doApi(ownerArea);
+    return area ? QString::fromUtf8(infoOf(*area).label) : QString();
 }
 
 std::optional<QString> googleLink(const EventTimes &e)

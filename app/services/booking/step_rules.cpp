@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "models/decode_error.h"
+#include "services/areas/approval_areas.h"
 #include "services/booking/booking_flow_rules.h"
 #include "services/booking/verticals.h"
 
@@ -403,13 +404,13 @@ const QList<AreaCard> &areaCards()
     static const QList<AreaCard> cards = [] {
         const QMap<AreaAprovacao, AreaCard> byArea = {
             {AreaAprovacao::business,
-             {AreaAprovacao::business, ORV_TR_NOOP("Business"),
+             {AreaAprovacao::business, infoOf(AreaAprovacao::business).label,
               ORV_TR_NOOP("What is the business context, and what does the client want to decide?"), "business_center",
               {{"deal_in_play", ORV_TR_NOOP("There is a deal at stake"), "handshake"},
                {"first_visit", ORV_TR_NOOP("This is the client's first time here"), "waving_hand"},
                {"exec_sponsor", ORV_TR_NOOP("An executive sponsor is involved"), "workspace_premium"}}}},
             {AreaAprovacao::marketing,
-             {AreaAprovacao::marketing, ORV_TR_NOOP("Marketing"),
+             {AreaAprovacao::marketing, infoOf(AreaAprovacao::marketing).label,
               ORV_TR_NOOP("Anything about the room, guests or hospitality they should know?"), "campaign",
               {{"needs_space", ORV_TR_NOOP("Needs space beyond the usual rooms"), "meeting_room"},
                {"needs_food", ORV_TR_NOOP("Needs food or drinks"), "restaurant"},
@@ -417,8 +418,8 @@ const QList<AreaCard> &areaCards()
                {"needs_materials", ORV_TR_NOOP("Needs printed material or giveaways"), "redeem"},
                {"vip_guests", ORV_TR_NOOP("C-level or press will attend"), "star"}}}},
             {AreaAprovacao::techDesign,
-             {AreaAprovacao::techDesign, ORV_TR_NOOP("Tech & Design"), ORV_TR_NOOP("What would you like them to build or show?"),
-              "design_services",
+             {AreaAprovacao::techDesign, infoOf(AreaAprovacao::techDesign).label,
+              ORV_TR_NOOP("What would you like them to build or show?"), "design_services",
               {{"needs_build", ORV_TR_NOOP("Something needs to be built or prototyped"), "build"},
                {"needs_partner", ORV_TR_NOOP("May need an external partner or equipment"), "extension"},
                {"client_data", ORV_TR_NOOP("The client will share data to work with"), "dataset"}}}},

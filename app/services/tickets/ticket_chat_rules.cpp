@@ -184,11 +184,6 @@ unsigned int statusColour(TicketStatus status)
     return rowOf(status).colour;
 }
 
-bool isClosed(const std::optional<TicketStatus> &status)
-{
-    return status && (*status == TicketStatus::CLOSED || *status == TicketStatus::RESOLVED);
-}
-
 bool PendingMessage::carriesFile() const
 {
     const QString trimmed = fileName.trimmed();

@@ -43,7 +43,6 @@ QString attachmentUrl(const QString &fileUrl);
 QString statusLabel(TicketStatus status);
 // ARGB
 unsigned int statusColour(TicketStatus status);
-bool isClosed(const std::optional<TicketStatus> &status);
 // Who may change a ticket's status, wherever the conversation is shown: the support
 // staff, acting as SUPPORT or ADMIN. The service enforces the same rule.
 bool mayChangeStatus(const std::optional<UserRole> &activeRole);

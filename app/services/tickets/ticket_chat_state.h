@@ -61,7 +61,7 @@ public:
     bool otherTyping() const { return m_otherTyping; }
     bool otherRecording() const { return m_otherRecording; }
     bool changingStatus() const { return m_changingStatus; }
-    bool isClosed() const { return m_ticket && ticketchat::isClosed(m_ticket->status()); }
+    bool isClosed() const { return m_ticket && ::isClosed(m_ticket->status()); }
     std::optional<QString> userId() const;
     bool isOwn(const TicketMessage &m) const;
 

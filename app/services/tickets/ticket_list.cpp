@@ -27,7 +27,7 @@ QDateTime lastActivity(const Ticket &ticket)
 
 bool isArchived(const Ticket &ticket)
 {
-    return ticket.status() == TicketStatus::RESOLVED || ticket.status() == TicketStatus::CLOSED;
+    return isClosed(ticket.status());
 }
 
 int unreadCount(const Ticket &ticket, const QString &userId)

@@ -20,7 +20,7 @@ namespace TicketList {
 std::optional<TicketMessage> lastMessage(const Ticket &ticket);
 // The last message's creation, else the ticket's own.
 QDateTime lastActivity(const Ticket &ticket);
-// RESOLVED and CLOSED tickets are archived; every other status is active.
+// Closed tickets (isClosed) are archived; every other status is active.
 bool isArchived(const Ticket &ticket);
 // Messages of someone other than `userId` that nobody has read yet.
 int unreadCount(const Ticket &ticket, const QString &userId);

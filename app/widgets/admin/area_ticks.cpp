@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/admin/admin_rules.h"
+#include "services/areas/approval_areas.h"
 #include "utils/service_text.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/common/icon.h"
@@ -19,9 +20,9 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(withDescriptions ? 8 : 0);
     setStyleSheet(AdminLook::tickStyle(dark));
-    for (const AdminRules::AreaInfo &info : AdminRules::approvalAreas()) {
-        const QString code = QString::fromLatin1(info.code);
-        const QString label = L10n::tr(QString::fromUtf8(info.label));
+    for (const ApprovalAreaInfo &info : areasInfo()) {
+        const QString code = AreaAprovacaoX::codigo(info.area);
+        const QString label = labelOf(info.area);
         auto *box = new QCheckBox(ServiceText::asButtonText(label), this);
         box->setObjectName(QStringLiteral("areaTick_") + code);
         box->setAccessibleName(label);
@@ -32,7 +33,7 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
             auto *row = new QVBoxLayout;
             row->setSpacing(0);
             row->addWidget(box);
-            auto *text = AdminLook::plainLabel(L10n::tr(QString::fromUtf8(info.description)), this);
+            auto *text = AdminLook::plainLabel(scopeOf(info.area), this);
             text->setContentsMargins(28, 0, 0, 0);
             text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AdminLook::muted(dark)));
             box->setAccessibleDescription(text->text());

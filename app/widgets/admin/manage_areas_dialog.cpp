@@ -1,6 +1,7 @@
 #include "widgets/admin/manage_areas_dialog.h"
 
 #include "l10n/l10n.h"
+#include "services/areas/approval_areas.h"
 #include "widgets/admin/area_ticks.h"
 #include "widgets/admin/admin_dialog.h"
 
@@ -18,7 +19,7 @@ ManageAreasDialog::ManageAreasDialog(QWidget *host, const User &user)
     m_areas->setObjectName(QStringLiteral("manageAreas"));
     body()->addWidget(m_areas);
     present();
-    if (auto *first = m_areas->tick(QStringLiteral("BUSINESS")))
+    if (auto *first = m_areas->tick(AreaAprovacaoX::codigo(areasInfo().first().area)))
         first->setFocus();
 }
 

@@ -1081,7 +1081,7 @@ QCoro::Task<void> TicketChatView::chooseStatus(TicketStatus status)
 {
     if (!m_state->ticket() || m_state->ticket()->status() == status)
         co_return;
-    if (status == TicketStatus::RESOLVED || status == TicketStatus::CLOSED) {
+    if (isClosed(status)) {
         confirmClosing(status);
         co_return;
     }
