@@ -16,11 +16,8 @@
 
 namespace {
 
-const QStringList kTableLanguages = {QStringLiteral("pt"), QStringLiteral("fr"),
-                                     QStringLiteral("ta"), QStringLiteral("ml")};
-
 // The table ships compiled into the program as several JSON files (one per area of
-// the app), each mapping a source string to its four translations. Calls `visit` with
+// the app), each mapping a source string to its translations. Calls `visit` with
 // each entry's source and its translations, file by file.
 template<typename Visit>
 void readTable(Visit visit)
@@ -52,7 +49,7 @@ void readTable(Visit visit)
 }
 
 // One language's texts (source -> translation), read on its first lookup: a start in
-// one language builds and holds that language alone, not all four, before its first
+// one language builds and holds that language alone, not all of them, before its first
 // page is shown. Texts are looked up on the GUI thread only, as the widgets that show
 // them.
 const QHash<QString, QString> &translations(const QString &language)
@@ -62,7 +59,7 @@ const QHash<QString, QString> &translations(const QString &language)
     if (found != byLanguage.constEnd())
         return *found;
     QHash<QString, QString> texts;
-    if (kTableLanguages.contains(language)) {
+    if (L10n::tableLanguages().contains(language)) {
         readTable([&](const QString &source, const QJsonObject &entry) {
             const QJsonValue v = entry.value(language);
             if (v.isString())
@@ -74,20 +71,16 @@ const QHash<QString, QString> &translations(const QString &language)
 
 QString &currentLanguage()
 {
-    static QString lang = QStringLiteral("en");
+    static QString lang = L10n::sourceLanguage().code;
     return lang;
 }
 
 // The name of the toolkit's own catalogue for `language` (Qt's texts in its controls
-// and dialogs), or empty where the system ships none: Debian ships Brazilian Portuguese
-// and French, and none for Tamil or Malayalam, where Qt's own texts stay in English.
+// and dialogs), or empty where the system ships none.
 QString toolkitCatalogue(const QString &language)
 {
-    if (language == QLatin1String("pt"))
-        return QStringLiteral("qtbase_pt_BR");
-    if (language == QLatin1String("fr"))
-        return QStringLiteral("qtbase_fr");
-    return {};
+    const L10n::Language *record = L10n::findLanguage(language);
+    return record ? record->toolkitCatalogue : QString();
 }
 
 // Qt's own texts (a text field's context menu, the file and print dialogs) in the
@@ -150,7 +143,7 @@ void useToolkitLanguage(const QString &language)
 QString L10n::get(const QString &source)
 {
     const QString &lang = currentLanguage();
-    if (lang == QLatin1String("en"))
+    if (lang == sourceLanguage().code)
         return source;
     return translations(lang).value(source, source);
 }
@@ -158,7 +151,7 @@ QString L10n::get(const QString &source)
 QString L10n::trIn(const QString &context, const QString &source)
 {
     const QString &lang = currentLanguage();
-    if (lang != QLatin1String("en")) {
+    if (lang != sourceLanguage().code) {
         const QHash<QString, QString> &texts = translations(lang);
         const auto found = texts.constFind(context + QStringLiteral(": ") + source);
         if (found != texts.constEnd())
@@ -203,7 +196,7 @@ QString L10n::trArgs(const QString &source, const QVariantList &args)
 
 void L10n::setLanguage(const QString &code)
 {
-    currentLanguage() = kTableLanguages.contains(code) ? code : QStringLiteral("en");
+    currentLanguage() = isSupported(code) ? code : sourceLanguage().code;
     useToolkitLanguage(currentLanguage());
 }
 
@@ -216,44 +209,14 @@ QString L10n::language()
 QString L10n::intlLocale()
 {
     const QString &lang = currentLanguage();
-    if (lang == QLatin1String("pt"))
-        return QStringLiteral("pt_BR");
-    if (lang == QLatin1String("en"))
-        return QStringLiteral("en_US");
-    return lang;
+    const Language *record = findLanguage(lang);
+    return record ? record->locale : lang;
 }
 
 void L10n::applyDateLocale()
 {
     // Qt carries the formatting data of every locale, so there is nothing to load.
     QLocale::setDefault(QLocale(intlLocale()));
-}
-
-QList<L10n::Language> L10n::supportedLanguages()
-{
-    // Names stay in their own script in every language, so they are not looked up.
-    static const QList<Language> languages = {
-        {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("pt"), QStringLiteral("Português")},
-        {QStringLiteral("fr"), QStringLiteral("Français")},
-        {QStringLiteral("ta"), QStringLiteral("தமிழ்")},
-        {QStringLiteral("ml"), QStringLiteral("മലയാളം")},
-    };
-    return languages;
-}
-
-bool L10n::isSupported(const QString &code)
-{
-    for (const Language &l : supportedLanguages()) {
-        if (l.code == code)
-            return true;
-    }
-    return false;
-}
-
-QStringList L10n::tableLanguages()
-{
-    return kTableLanguages;
 }
 
 bool L10n::hasTranslation(const QString &language, const QString &source)

@@ -40,17 +40,50 @@ public:
     // format that names no locale (QLocale()).
     static void applyDateLocale();
 
-    // The languages a user can choose, in the order the selector lists them, each
-    // with its name in its own language and script.
+    // Which form of a counted text ("%s badge" or "%s badges") a count takes.
+    enum class PluralRule {
+        oneIsOnlyOne,     // 1 takes the singular; 0 the plural
+        oneIsZeroOrOne,   // 0 and 1 take the singular
+    };
+
+    // The flag a language is shown with; none shows its code in capitals.
+    enum class Flag { none, unitedStates, brazil, france, india };
+
+    // Everything the app knows of one language it speaks. Every list of languages reads
+    // these records (the language menus, the translation tables, dates, counts, flags,
+    // Qt's own texts, the release notes, fonts), so a new language is one more record
+    // (languages.cpp) and its column in the translation tables.
     struct Language
     {
         QString code;
+        // In its own language and script: never looked up.
         QString name;
+        // What dates and numbers follow (intlLocale).
+        QString locale;
+        Flag flag = Flag::none;
+        PluralRule pluralRule = PluralRule::oneIsOnlyOne;
+        // The language's own order of each date pattern the screens write in English,
+        // place for place with the source language's list, which holds those patterns
+        // (DateFormat::localisedPattern).
+        QStringList dateOrders;
+        // The tags of its release notes, the best first.
+        QStringList releaseNoteTags;
+        // Qt's own catalogue for it, as the system installs it; empty where none ships.
+        QString toolkitCatalogue;
+        // A face for its script, where the body font may lack the letters and the
+        // system does not choose a face per script.
+        QString scriptFont;
     };
+
+    // The languages a user can choose, in the order the selectors list them; the first
+    // is English, the language of the source texts.
     static QList<Language> supportedLanguages();
     static bool isSupported(const QString &code);
+    // The record of `code`, or null for a language the app does not speak.
+    static const Language *findLanguage(const QString &code);
+    static const Language &sourceLanguage();
 
-    // The four languages the table holds besides English.
+    // The languages the table holds: every one but the source language.
     static QStringList tableLanguages();
     static bool hasTranslation(const QString &language, const QString &source);
     static QString translation(const QString &language, const QString &source);

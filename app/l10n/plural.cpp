@@ -8,7 +8,8 @@ namespace Plural {
 
 Form formFor(const QString &language, qint64 count)
 {
-    if (language == QLatin1String("pt") || language == QLatin1String("fr"))
+    const L10n::Language *record = L10n::findLanguage(language);
+    if (record && record->pluralRule == L10n::PluralRule::oneIsZeroOrOne)
         return (count == 0 || count == 1) ? Form::one : Form::other;
     return count == 1 ? Form::one : Form::other;
 }

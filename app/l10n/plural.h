@@ -7,8 +7,9 @@ namespace Plural {
 
 enum class Form { one, other };
 
-// Portuguese and French use the "one" form for 0 and 1; English, Tamil and Malayalam
-// for 1 only. Whole numbers only: the app never shows a fractional count.
+// By the language's rule (L10n::Language::pluralRule); a language the app does not
+// speak counts as English does. Whole numbers only: the app never shows a fractional
+// count.
 Form formFor(const QString &language, qint64 count);
 
 // `one` or `other` by the count's form in the current language, looked up in the

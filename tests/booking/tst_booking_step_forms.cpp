@@ -451,8 +451,8 @@ private Q_SLOTS:
     void pickerPreviewShowsWholeDates_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(l) << QString::fromLatin1(l);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void pickerPreviewShowsWholeDates()
     {
@@ -862,8 +862,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("oneLine");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(l) << QString::fromLatin1(l) << 700 << true;
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code << 700 << true;
         QTest::newRow("ta, narrow") << QStringLiteral("ta") << 260 << false;
     }
     void baseInfoAudiencePlaceholderUsesTheWidth()

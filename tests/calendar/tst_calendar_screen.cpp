@@ -485,8 +485,8 @@ void TestCalendarScreen::headerPagesAndToday()
 void TestCalendarScreen::namesOfDaysAndMonthsStayAsTheyStand_data()
 {
     QTest::addColumn<QString>("language");
-    for (const char *language : {"en", "pt", "fr", "ta", "ml"})
-        QTest::newRow(language) << QString::fromLatin1(language);
+    for (const L10n::Language &language : L10n::supportedLanguages())
+        QTest::newRow(qPrintable(language.code)) << language.code;
 }
 
 // The weekday heads and the year's month titles read the same in every language, in

@@ -1,3 +1,4 @@
+#include "l10n/l10n.h"
 #include "widgets/common/flag_icon.h"
 
 #include <QtTest>
@@ -89,8 +90,8 @@ void TestFlagIcon::pixels()
 void TestFlagIcon::roundedCorners_data()
 {
     QTest::addColumn<QString>("code");
-    for (const char *code : {"en", "pt", "fr", "ta"})
-        QTest::newRow(code) << code;
+    for (const L10n::Language &language : L10n::supportedLanguages())
+        QTest::newRow(qPrintable(language.code)) << language.code;
 }
 
 void TestFlagIcon::roundedCorners()

@@ -69,12 +69,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bars");
         QTest::addColumn<int>("months");
         QTest::addColumn<int>("width");
-        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
+        for (const L10n::Language &language : L10n::supportedLanguages())
             for (bool bars : {false, true})
                 for (int months : {6, 12})
                     for (int width : {120, 260, 420, 900})
-                        QTest::addRow("%s %s %d months %d px", language, bars ? "bars" : "line", months, width)
-                            << QString::fromLatin1(language) << bars << months << width;
+                        QTest::addRow("%s %s %d months %d px", qPrintable(language.code),
+                                      bars ? "bars" : "line", months, width)
+                            << language.code << bars << months << width;
     }
 
     void labelsStayInsideAndApart()

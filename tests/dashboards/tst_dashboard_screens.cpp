@@ -1444,8 +1444,8 @@ private Q_SLOTS:
     void areaCardsReadWholeInEveryLanguage_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(l) << QString::fromLatin1(l);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void areaCardsReadWholeInEveryLanguage()
     {

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void lettersOfJoiningScriptsAreNotSpaced();
     void everySourceStringIsTranslated();
     void eachSourceStringHasOneEntry();
+    void languageRecordsAgreeWithTheTables();
 };
 
 void TestL10n::trArgs_data()
@@ -191,7 +192,7 @@ static const char kOneOfTwoLiterals[] =
     "\\s*:\\s*QStringLiteral\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)";
 
 // Collects every literal handed to the lookup in the app's code and checks that each
-// of the four languages has it, with the same placeholders in the same order.
+// table language has it, with the same placeholders in the same order.
 void TestL10n::everySourceStringIsTranslated()
 {
     static const QRegularExpression call(
@@ -272,6 +273,50 @@ void TestL10n::eachSourceStringHasOneEntry()
     if (!problems.isEmpty())
         qWarning().noquote() << problems.join(QLatin1Char('\n'));
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 strings entered twice").arg(problems.size())));
+}
+
+// A language is its record and its column in the tables: a column without a record is
+// never shown, a record without its column shows English, and a record must say as much
+// as English's does (a missing date order would leave a date in English order).
+void TestL10n::languageRecordsAgreeWithTheTables()
+{
+    const QList<L10n::Language> languages = L10n::supportedLanguages();
+    QCOMPARE(languages.first().code, L10n::sourceLanguage().code);
+    QStringList tableColumns;
+    for (const L10n::Language &l : languages.mid(1))
+        tableColumns << l.code;
+    QCOMPARE(L10n::tableLanguages(), tableColumns);
+    tableColumns.sort();
+
+    QStringList problems;
+    QSet<QString> codes;
+    for (const L10n::Language &l : languages) {
+        if (codes.contains(l.code))
+            problems << l.code + QStringLiteral(" has two records");
+        codes.insert(l.code);
+        if (l.name.isEmpty() || l.releaseNoteTags.isEmpty())
+            problems << l.code + QStringLiteral(" lacks its name or its release-note tags");
+        if (QLocale::languageToCode(QLocale(l.locale).language(), QLocale::ISO639Part1) != l.code)
+            problems << l.code + QStringLiteral(" has the locale of another language: ") + l.locale;
+        if (l.dateOrders.size() != L10n::sourceLanguage().dateOrders.size())
+            problems << l.code + QStringLiteral(" has %1 date orders").arg(l.dateOrders.size());
+    }
+
+    const QDir dir(QStringLiteral(":/l10n"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            QStringList columns = it.value().toObject().keys();
+            columns.sort();
+            if (columns != tableColumns)
+                problems << QStringLiteral("\"%1\" in %2 has %3").arg(it.key(), name, columns.join(u','));
+        }
+    }
+    if (!problems.isEmpty())
+        qWarning().noquote() << problems.join(QLatin1Char('\n'));
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
 }
 
 QTEST_GUILESS_MAIN(TestL10n)

@@ -649,8 +649,8 @@ private Q_SLOTS:
     void slotDetailLabelsShowWhole_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *code : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(code) << QString::fromLatin1(code);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void slotDetailLabelsShowWhole()
     {

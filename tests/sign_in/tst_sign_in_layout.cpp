@@ -40,9 +40,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+        for (const L10n::Language &language : L10n::supportedLanguages())
             for (const QSize size : {QSize(1280, 820), QSize(900, 700)})
-                QTest::addRow("%s, %dx%d", l, size.width(), size.height()) << QString::fromLatin1(l) << size;
+                QTest::addRow("%s, %dx%d", qPrintable(language.code), size.width(), size.height())
+                    << language.code << size;
     }
     void changePasswordFieldsAreWhole()
     {

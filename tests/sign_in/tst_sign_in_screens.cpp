@@ -558,9 +558,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
+        for (const L10n::Language &language : L10n::supportedLanguages())
             for (int width : {1280, 380})
-                QTest::addRow("%s, %d wide", l, width) << QString::fromLatin1(l) << width;
+                QTest::addRow("%s, %d wide", qPrintable(language.code), width) << language.code << width;
     }
     void accessRequestHelpLinkIsWhole()
     {
@@ -641,8 +641,8 @@ private Q_SLOTS:
     void changePasswordHintsFit_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *l : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(l) << QString::fromLatin1(l);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void changePasswordHintsFit()
     {

@@ -1112,8 +1112,8 @@ private Q_SLOTS:
     void thePanesShareTheWindowInEveryLanguage_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(language) << QString::fromLatin1(language);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void thePanesShareTheWindowInEveryLanguage()
     {
@@ -1169,8 +1169,8 @@ private Q_SLOTS:
     void longMessagesWrapInsideTheChatPane_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char *language : {"en", "pt", "fr", "ta", "ml"})
-            QTest::newRow(language) << QString::fromLatin1(language);
+        for (const L10n::Language &language : L10n::supportedLanguages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
     }
     void longMessagesWrapInsideTheChatPane()
     {

@@ -164,10 +164,10 @@ void TestErrorMessage::failureKinds_data()
         {"not a std::exception", NotStd, kGeneric},
         {"download over its cap", TooLarge, kTooLarge},
     };
-    for (const char *language : {"en", "pt", "fr", "ta", "ml"}) {
+    for (const L10n::Language &language : L10n::supportedLanguages()) {
         for (const auto &row : rows) {
-            QTest::addRow("%s, %s", row.name, language) << QString::fromLatin1(language) << int(row.kind)
-                                                        << row.message;
+            QTest::addRow("%s, %s", row.name, qPrintable(language.code))
+                << language.code << int(row.kind) << row.message;
         }
     }
 }

@@ -77,14 +77,6 @@ private:
 const char *const kTitles[WatchApp::kFaces] = {nullptr, ORV_TR_NOOP("Today"), ORV_TR_NOOP("Rooms"),
                                                 ORV_TR_NOOP("Alerts"), ORV_TR_NOOP("Your day")};
 
-struct WatchLanguage
-{
-    const char *code;
-    const char *name;
-};
-constexpr WatchLanguage kLanguages[] = {{"en", "English"}, {"pt", "Português"}, {"fr", "Français"},
-                               {"ta", "தமிழ்"}, {"ml", "മലയാളം"}};
-
 // What a face's content shows, as one text: every widget's kind, name, spoken name and
 // text, depth first. Two builds with the same text look and act alike.
 void assinar(const QWidget *w, QString &out)
@@ -409,10 +401,8 @@ std::optional<SalaDoPulso> WatchApp::roomOf(const ItemDoPulso &item) const
 
 QString WatchApp::languageName(const QString &code)
 {
-    for (const WatchLanguage &i : kLanguages)
-        if (code == QLatin1String(i.code))
-            return QString::fromUtf8(i.name);
-    return QStringLiteral("English");
+    const L10n::Language *language = L10n::findLanguage(code);
+    return (language ? language : &L10n::sourceLanguage())->name;
 }
 
 // ---------------------------------------------------------------- loads
@@ -772,9 +762,9 @@ QCoro::Task<void> WatchApp::pickLanguage()
 {
     QPointer<WatchApp> self(this);
     QList<OpcaoDoPulso> opcoes;
-    for (const WatchLanguage &i : kLanguages)
-        opcoes << OpcaoDoPulso{QString::fromLatin1(i.code), QString::fromUtf8(i.name), std::nullopt, std::nullopt,
-                               L10n::language() == QLatin1String(i.code)};
+    for (const L10n::Language &language : L10n::supportedLanguages())
+        opcoes << OpcaoDoPulso{language.code, language.name, std::nullopt, std::nullopt,
+                               L10n::language() == language.code};
     const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("Language"));
     if (!self || !choice.isValid())
         co_return;

@@ -63,16 +63,12 @@ std::optional<QString> textOrNone(const QJsonObject &record, const char *key)
 
 QString notesOf(const QJsonObject &record, const QString &fallback)
 {
-    // The user's own language first (Portuguese notes are tagged "pt-BR"), then
-    // English, then the Portuguese ones rather than none.
+    // The user's own language first, then English, then the notes the service always
+    // writes (in Brazilian Portuguese) rather than none.
     const QJsonObject notes = objectOrEmpty(record, "releaseNotes");
-    const QString language = L10n::language();
-    QStringList tags;
-    if (language == QLatin1String("pt"))
-        tags << QStringLiteral("pt-BR") << QStringLiteral("pt");
-    else
-        tags << language;
-    tags << QStringLiteral("en") << QStringLiteral("pt-BR");
+    const L10n::Language *own = L10n::findLanguage(L10n::language());
+    QStringList tags = own ? own->releaseNoteTags : QStringList{L10n::language()};
+    tags << L10n::sourceLanguage().releaseNoteTags << QStringLiteral("pt-BR");
     for (const QString &tag : std::as_const(tags)) {
         if (const auto text = textOrNone(notes, tag.toLatin1().constData()))
             return *text;

@@ -1,5 +1,7 @@
 #include "widgets/common/flag_icon.h"
 
+#include "l10n/l10n.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -86,23 +88,21 @@ void paintIndia(QPainter &p, const QRectF &r)
 
 using PaintFlag = void (*)(QPainter &, const QRectF &);
 
-struct FlagEntry
-{
-    const char *code;
-    PaintFlag paint;
-};
-
-// Tamil and Malayalam are both written in India and share its flag.
-constexpr FlagEntry kFlags[] = {
-    {"en", paintUnitedStates}, {"pt", paintBrazil}, {"fr", paintFrance},
-    {"ta", paintIndia},        {"ml", paintIndia},
-};
-
+// The flag of the language `code` names (its record says which).
 PaintFlag flagPainter(const QString &code)
 {
-    for (const FlagEntry &e : kFlags) {
-        if (code == QLatin1String(e.code))
-            return e.paint;
+    const L10n::Language *language = L10n::findLanguage(code);
+    switch (language ? language->flag : L10n::Flag::none) {
+    case L10n::Flag::unitedStates:
+        return paintUnitedStates;
+    case L10n::Flag::brazil:
+        return paintBrazil;
+    case L10n::Flag::france:
+        return paintFrance;
+    case L10n::Flag::india:
+        return paintIndia;
+    case L10n::Flag::none:
+        break;
     }
     return nullptr;
 }

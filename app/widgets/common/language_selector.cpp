@@ -258,7 +258,7 @@ bool LanguageSelector::drawsLight() const
 QString LanguageSelector::currentCode() const
 {
     const QString code = m_locale ? m_locale->languageCode() : QString();
-    return L10n::isSupported(code) ? code : QStringLiteral("en");
+    return L10n::isSupported(code) ? code : L10n::sourceLanguage().code;
 }
 
 bool LanguageSelector::isMenuOpen() const

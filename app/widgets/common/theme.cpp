@@ -1,5 +1,7 @@
 #include "widgets/common/theme.h"
 
+#include "l10n/l10n.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QStandardPaths>
@@ -214,11 +216,14 @@ void AppTheme::installFonts()
     QFont::insertSubstitutions(QString::fromLatin1(kBodyFontFamily), faces);
     QFont::insertSubstitutions(QString::fromLatin1(kDisplayFontFamily), faces);
 #else
-    // Free look-alikes first; the script fonts after them so Tamil and Malayalam texts
-    // keep a face of their own family when the body font lacks the glyphs.
-    const QStringList scripts = {QStringLiteral("Noto Sans Tamil"),
-                                 QStringLiteral("Noto Sans Malayalam"),
-                                 QStringLiteral("DejaVu Sans")};
+    // Free look-alikes first; the languages' script fonts after them so a text in a
+    // script the body font lacks (Tamil, Malayalam) keeps a face of its own family.
+    QStringList scripts;
+    for (const L10n::Language &language : L10n::supportedLanguages()) {
+        if (!language.scriptFont.isEmpty())
+            scripts << language.scriptFont;
+    }
+    scripts << QStringLiteral("DejaVu Sans");
     QFont::insertSubstitutions(QString::fromLatin1(kBodyFontFamily),
                                QStringList{QStringLiteral("Noto Sans")} + scripts);
     QFont::insertSubstitutions(
