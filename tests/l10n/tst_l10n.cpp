@@ -1,7 +1,10 @@
 #include "l10n/l10n.h"
 #include "l10n/plural.h"
 #include "l10n/letter_spacing.h"
+#include "models/user.h"
+#include "services/booking/occupancy.h"
 #include "support/test_support.h"
+#include "widgets/shell/role_menu.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -31,7 +34,144 @@ private Q_SLOTS:
     void everySourceStringIsTranslated();
     void eachSourceStringHasOneEntry();
     void languageRecordsAgreeWithTheTables();
+    void literalReader_data();
+    void literalReader();
+    void everyEntryIsUsed();
 };
+
+namespace {
+
+// The text of a literal's escape at `i` (just after the backslash); moves `i` past it.
+QString readEscape(const QString &text, qsizetype &i)
+{
+    const QChar c = text.at(i++);
+    const auto hex = [&](qsizetype maxDigits) {
+        static const QString digits = QStringLiteral("0123456789abcdefABCDEF");
+        qsizetype n = 0;
+        while (n < maxDigits && i + n < text.size() && digits.contains(text.at(i + n)))
+            ++n;
+        const char32_t code = char32_t(text.mid(i, n).toUInt(nullptr, 16));
+        i += n;
+        return QString::fromUcs4(&code, 1);
+    };
+    switch (c.toLatin1()) {
+    case 'n': return QStringLiteral("\n");
+    case 't': return QStringLiteral("\t");
+    case 'r': return QStringLiteral("\r");
+    case 'x': return hex(8);
+    case 'u': return hex(4);
+    case 'U': return hex(8);
+    default: return QString(c);   // \\, \", \' and the like stand for themselves
+    }
+}
+
+// Every string literal of a C++ source, adjacent literals joined as the compiler joins
+// them and escapes read; comments, character literals and digit separators are passed
+// over, so a text quoted in a comment is not taken for one the code uses.
+QStringList stringLiterals(const QString &text)
+{
+    QStringList out;
+    bool joinNext = false;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (text.mid(i, 2) == u"//") {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+            continue;
+        }
+        if (text.mid(i, 2) == u"/*") {
+            i = text.indexOf(u"*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+            continue;
+        }
+        if (c == u'\'') {
+            if (i > 0 && text.at(i - 1).isDigit()) {   // 10'000
+                ++i;
+                continue;
+            }
+            for (++i; i < n && text.at(i) != u'\''; ++i)
+                if (text.at(i) == u'\\')
+                    ++i;
+            ++i;
+            joinNext = false;
+            continue;
+        }
+        if (c != u'"') {
+            if (!c.isSpace() && !(c.isLetterOrNumber() && i + 1 < n && (text.at(i + 1) == u'"' || text.at(i + 1) == u'R')))
+                joinNext = false;
+            ++i;
+            continue;
+        }
+        QString literal;
+        if (i > 0 && text.at(i - 1) == u'R') {
+            const qsizetype open = text.indexOf(u'(', i);
+            const QString end = u')' + text.mid(i + 1, open - i - 1) + u'"';
+            const qsizetype close = text.indexOf(end, open);
+            literal = text.mid(open + 1, close - open - 1);
+            i = close + end.size();
+        } else {
+            for (++i; i < n && text.at(i) != u'"';) {
+                if (text.at(i) == u'\\') {
+                    ++i;
+                    literal += readEscape(text, i);
+                } else {
+                    literal += text.at(i++);
+                }
+            }
+            ++i;
+        }
+        if (joinNext)
+            out.last() += literal;
+        else
+            out << literal;
+        joinNext = true;
+    }
+    return out;
+}
+
+// The app's sources, as text.
+QStringList appSources()
+{
+    QStringList texts;
+    for (const char *folder : {"app", "host"}) {
+        QDirIterator it(testsupport::sourceDir() + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                texts << QString::fromUtf8(f.readAll());
+        }
+    }
+    return texts;
+}
+
+// Entries whose source text the app puts together at run time, so that no one literal
+// holds it. Each is derived from the names the app builds it from, never typed here.
+QSet<QString> builtAtRunTime()
+{
+    QSet<QString> keys;
+    // The blocking preview names a busy day's roles in their order, joined by " + "
+    // ("Setup + Teardown").
+    const PapelDoDia dayRoles[] = {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem};
+    for (int chosen = 1; chosen < (1 << std::size(dayRoles)); ++chosen) {
+        QStringList parts;
+        for (std::size_t r = 0; r < std::size(dayRoles); ++r)
+            if (chosen & (1 << r))
+                parts << QString::fromLatin1(rotuloDoPapel(dayRoles[r]));
+        keys.insert(parts.join(QStringLiteral(" + ")));
+    }
+    // The profile prints a role's wire name with only its first letter upper-case.
+    for (std::size_t r = 0; r < json::WireNames<UserRole>::names.size(); ++r)
+        keys.insert(RoleMenu::_capitalizeRole(UserRole(r)));
+    return keys;
+}
+
+} // namespace
 
 void TestL10n::trArgs_data()
 {
@@ -317,6 +457,61 @@ void TestL10n::languageRecordsAgreeWithTheTables()
     if (!problems.isEmpty())
         qWarning().noquote() << problems.join(QLatin1Char('\n'));
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
+}
+
+// The reader the check below relies on: what it must join, read and pass over.
+void TestL10n::literalReader_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("literals");
+    QTest::newRow("looked up") << "L10n::tr(QStringLiteral(\"Save\"));" << QStringList{"Save"};
+    QTest::newRow("joined across lines") << "QStringLiteral(\"Declare what \"\n    \"you need\")"
+                                         << QStringList{"Declare what you need"};
+    QTest::newRow("apart when code stands between") << "f(\"a\", \"b\")" << QStringList{"a", "b"};
+    QTest::newRow("escapes") << R"(u"say \"hi\" \u2014 now\n")" << QStringList{"say \"hi\" \u2014 now\n"};
+    QTest::newRow("comment") << "// \"Not code\"\nx = \"Code\"; /* \"Nor this\" */" << QStringList{"Code"};
+    QTest::newRow("quote as a character") << "c == '\"' ? \"yes\" : \"no\"" << QStringList{"yes", "no"};
+    QTest::newRow("digit separator") << "n = 10'000; s = \"it's\"; t = 'x';" << QStringList{"it's"};
+    QTest::newRow("raw") << "R\"css(a { color: \"red\" })css\"" << QStringList{"a { color: \"red\" }"};
+}
+
+void TestL10n::literalReader()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, literals);
+    QCOMPARE(stringLiterals(source), literals);
+}
+
+// An entry no code reaches is a text that costs four translations and misleads whoever
+// looks for where it is shown. Each entry's source text must be a literal of the app, a
+// "<context>: <text>" entry whose context a lookup names and whose text is a literal, or
+// one of the few texts the app builds at run time.
+void TestL10n::everyEntryIsUsed()
+{
+    static const QRegularExpression inContext(
+        QStringLiteral(R"re(L10n::trIn\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\]|\\.)*)")re"));
+    QSet<QString> literals;
+    QSet<QString> contexts;
+    for (const QString &text : appSources()) {
+        for (const QString &l : stringLiterals(text))
+            literals.insert(l);
+        for (auto m = inContext.globalMatch(text); m.hasNext();)
+            contexts.insert(m.next().captured(1));
+    }
+    const QSet<QString> runTime = builtAtRunTime();
+    QStringList unused;
+    for (const QString &source : L10n::sourceStrings()) {
+        if (literals.contains(source) || runTime.contains(source))
+            continue;
+        const qsizetype colon = source.indexOf(QStringLiteral(": "));
+        if (colon > 0 && contexts.contains(source.left(colon)) && literals.contains(source.mid(colon + 2)))
+            continue;
+        unused << source;
+    }
+    unused.sort();
+    if (!unused.isEmpty())
+        qWarning().noquote() << unused.join(QLatin1Char('\n'));
+    QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("%1 entries no code uses").arg(unused.size())));
 }
 
 QTEST_GUILESS_MAIN(TestL10n)
