@@ -1,40 +1,15 @@
 #include "utils/commands.h"
 
 #include "l10n/l10n.h"
+#include "services/router/route_rows.h"
 
 #include <algorithm>
 
 namespace {
 
-const QStringList kManagement = {QStringLiteral("ADMIN"), QStringLiteral("MANAGER")};
-
 // The "?" key: Shift with the slash key. Layouts report the shifted key as "?" or
 // keep the slash, so both count.
 const Shortcut kHelp{Qt::Key_Slash, false, true, false, false};
-
-} // namespace
-
-bool Shortcut::matches(int key, Qt::KeyboardModifiers modifiers) const
-{
-    const Qt::KeyboardModifiers m = modifiers & ~Qt::KeypadModifier;
-    if (ctrl != bool(m & Qt::ControlModifier) || shift != bool(m & Qt::ShiftModifier)
-        || alt != bool(m & Qt::AltModifier) || meta != bool(m & Qt::MetaModifier))
-        return false;
-    if (key == keyCode)
-        return true;
-    if (keyCode == Qt::Key_Slash && shift && key == Qt::Key_Question)
-        return true;
-    if (keyCode == Qt::Key_Enter || keyCode == Qt::Key_Return)
-        return key == Qt::Key_Enter || key == Qt::Key_Return;
-    return false;
-}
-
-Shortcut ctrlPlus(int keyCode)
-{
-    return Shortcut{keyCode, true, false, false, false};
-}
-
-namespace {
 
 QString keyName(int keyCode)
 {
@@ -102,48 +77,24 @@ QString Comando::translatedLabel() const
 
 QList<Comando> todosOsComandos()
 {
-    auto kw = [](std::initializer_list<const char *> words) {
-        QStringList l;
-        for (const char *w : words)
-            l << QString::fromUtf8(w);
-        return l;
-    };
-    return {
-        {QStringLiteral(ORV_TR_NOOP("Book")), QStringLiteral("/app/book"),
-         QStringLiteral("add_circle_outline"), ctrlPlus(Qt::Key_N), {},
-         kw({"novo", "new", "criar", "create", "visita", "visit", "engajamento", "engagement",
-             "evento", "event", "sala", "room"})},
-        {QStringLiteral(ORV_TR_NOOP("My Bookings")), QStringLiteral("/app/my-bookings"),
-         QStringLiteral("event_note"), ctrlPlus(Qt::Key_B), {},
-         kw({"agenda", "reservas", "bookings"})},
-        {QStringLiteral(ORV_TR_NOOP("Notifications")), QStringLiteral("/app/notifications"),
-         QStringLiteral("notifications_none"), ctrlPlus(Qt::Key_I), {},
-         kw({"alertas", "inbox", "caixa"})},
-        {QStringLiteral(ORV_TR_NOOP("My Area")), QStringLiteral("/app/my-area"),
-         QStringLiteral("group_work"), std::nullopt, {},
-         kw({"frente", "time", "assinar", "sign", "prontidao"})},
-        {QStringLiteral(ORV_TR_NOOP("Pending")), QStringLiteral("/app/pending"),
-         QStringLiteral("pending_actions"), ctrlPlus(Qt::Key_P), kManagement,
-         kw({"aprovar", "approve", "fila"})},
-        {QStringLiteral(ORV_TR_NOOP("Dashboard")), QStringLiteral("/app/dashboard"),
-         QStringLiteral("dashboard"), ctrlPlus(Qt::Key_D), kManagement,
-         kw({"metricas", "numeros", "metrics"})},
-        {QStringLiteral(ORV_TR_NOOP("Agenda")), QStringLiteral("/app/agenda"),
-         QStringLiteral("view_timeline"), std::nullopt, kManagement,
-         kw({"calendario", "calendar", "dia"})},
-        {QStringLiteral(ORV_TR_NOOP("Users")), QStringLiteral("/app/users"),
-         QStringLiteral("people_outline"), std::nullopt, kManagement,
-         kw({"acesso", "aprovar usuario", "people"})},
-        {QStringLiteral(ORV_TR_NOOP("Support")), QStringLiteral("/app/support"),
-         QStringLiteral("support_agent"), ctrlPlus(Qt::Key_J), {},
-         kw({"chamado", "ticket", "ajuda", "help"})},
-        {QStringLiteral(ORV_TR_NOOP("My watch")), QStringLiteral("/watch"),
-         QStringLiteral("watch"), std::nullopt, {}, kw({"wear", "pulso", "watch"})},
-        // Guest-booking invitations: reviewers hand them out, so only they see the entry.
-        {QStringLiteral(ORV_TR_NOOP("Invitations")), QStringLiteral("/app/invitations"),
-         QStringLiteral("mail_outline"), std::nullopt, kManagement,
-         kw({"convite", "invite", "convidado", "guest", "token"})},
-    };
+    QList<std::pair<int, Comando>> entries;
+    for (const RouteRow &row : routeRows()) {
+        if (!row.palette)
+            continue;
+        const PaletteEntry &entry = *row.palette;
+        QStringList roles;
+        for (const UserRole role : entry.roles)
+            roles << QString(json::WireNames<UserRole>::names[size_t(role)]);
+        entries.append({entry.order,
+                        Comando{QString::fromUtf8(row.label), row.pattern, entry.icon.isEmpty() ? row.icon : entry.icon,
+                                entry.shortcut, roles, entry.keywords}});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Comando> commands;
+    for (const auto &[order, command] : std::as_const(entries))
+        commands << command;
+    return commands;
 }
 
 QList<Comando> visibleCommandsFor(const QString &roleKey)

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "utils/key_shortcut.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
 #include <optional>
-
-// A keyboard shortcut: one trigger key (a Qt::Key value) and four modifier flags.
-struct Shortcut
-{
-    int keyCode = 0;
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-    bool meta = false;
-
-    bool operator==(const Shortcut &) const = default;
-
-    // True for a key press of `key` with exactly these modifiers (keypad ignored).
-    bool matches(int key, Qt::KeyboardModifiers modifiers) const;
-};
-
-// Ctrl plus `keyCode`.
-Shortcut ctrlPlus(int keyCode);
 
 // The display text of a shortcut: "Ctrl+N", "Shift+/", "Esc".
 QString textoDaTecla(const Shortcut &shortcutSpec);
@@ -42,7 +26,8 @@ struct Comando
     QString translatedLabel() const;
 };
 
-// The commands, always in the same order, as a new list.
+// The commands, always in the same order, as a new list: the palette entries of the
+// route rows (services/router/route_rows.h), by their order.
 QList<Comando> todosOsComandos();
 
 // `todosOsComandos` kept for `roleKey`, in table order.

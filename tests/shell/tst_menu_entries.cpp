@@ -9,8 +9,8 @@
 
 // Every role's menu and command palette, entry by entry, as the user meets them: the
 // page each opens, its label, its glyph, its place and (in the palette) its shortcut and
-// search words. The menus and the palette are both read from the route rows, so this
-// is what holds a change there to the menus as they were.
+// search words: what holds a change in where the menus and the palette come from to
+// the menus as they were.
 namespace {
 
 User userFor(const QString &role, const QStringList &areas)

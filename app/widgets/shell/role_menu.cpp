@@ -1,6 +1,7 @@
 #include "widgets/shell/role_menu.h"
 
 #include "l10n/l10n.h"
+#include "services/router/route_rows.h"
 
 #include <algorithm>
 
@@ -8,34 +9,12 @@ namespace RoleMenu {
 
 QList<MenuItem> table()
 {
-    using R = UserRole;
-    const QString add = QStringLiteral("add_circle_outline");
-    const QString note = QStringLiteral("event_note");
-    const QString dash = QStringLiteral("dashboard");
-    const QString pending = QStringLiteral("pending_actions");
-    const QString timeline = QStringLiteral("view_timeline");
-    const QString people = QStringLiteral("people");
-    return {
-        {"/app/book", ORV_TR_NOOP("Book"), add, {R::USER}, 1},
-        {"/app/my-bookings", ORV_TR_NOOP("My Bookings"), note, {R::USER}, 3},
-        {"/app/dashboard", ORV_TR_NOOP("Dashboard"), dash, {R::MANAGER}, 1},
-        {"/app/pending", ORV_TR_NOOP("Pending"), pending, {R::MANAGER}, 2},
-        {"/app/book", ORV_TR_NOOP("Book"), add, {R::MANAGER}, 3},
-        {"/app/my-bookings", ORV_TR_NOOP("My Bookings"), note, {R::MANAGER}, 5},
-        {"/app/agenda", ORV_TR_NOOP("Agenda"), timeline, {R::MANAGER}, 6},
-        {"/app/users", ORV_TR_NOOP("Users"), people, {R::MANAGER}, 7},
-        {"/app/dashboard", ORV_TR_NOOP("Dashboard"), dash, {R::ADMIN}, 1},
-        {"/app/pending", ORV_TR_NOOP("Pending"), pending, {R::ADMIN}, 2},
-        {"/app/book", ORV_TR_NOOP("Book"), add, {R::ADMIN}, 3},
-        {"/app/my-bookings", ORV_TR_NOOP("My Bookings"), note, {R::ADMIN}, 5},
-        {"/app/agenda", ORV_TR_NOOP("Agenda"), timeline, {R::ADMIN}, 6},
-        {"/app/users", ORV_TR_NOOP("Users"), people, {R::ADMIN}, 7},
-        {"/app/audit", ORV_TR_NOOP("Audit"), QStringLiteral("history"), {R::ADMIN}, 8},
-        {"/app/support", ORV_TR_NOOP("Support"), QStringLiteral("support_agent"),
-         {R::ADMIN, R::MANAGER, R::USER, R::SUPPORT}, 999},
-        {"/app/my-area", ORV_TR_NOOP("My Area"), QStringLiteral("fact_check"),
-         {R::ADMIN, R::MANAGER}, 4, true},
-    };
+    QList<MenuItem> entries;
+    for (const RouteRow &row : routeRows()) {
+        for (const MenuPlace &place : row.menu)
+            entries.append({row.pattern, row.label, row.icon, place.roles, place.order, row.requiresArea});
+    }
+    return entries;
 }
 
 QList<MenuItem> _getMenuItems(const User &user)

@@ -20,7 +20,8 @@ struct MenuItem
 
 namespace RoleMenu {
 
-// Every entry, one row per role group that sees a path, in table order.
+// Every entry: one for each place a route row (services/router/route_rows.h) takes in
+// the menus, in the rows' order.
 QList<MenuItem> table();
 
 // The entries `user` sees in its active role, sorted by order and translated now.

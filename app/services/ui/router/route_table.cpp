@@ -23,6 +23,7 @@
 #include "screens/kiosk/kiosk_screen.h"
 #include "screens/kiosk/tv_screen.h"
 #include "services/rooms/room_rules.h"
+#include "services/router/route_rows.h"
 #include "screens/sign_in/change_password_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pending_approval_screen.h"
@@ -41,6 +42,7 @@
 #include "widgets/common/placeholder_page.h"
 #include "widgets/badges/guest_way_back.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -231,48 +233,58 @@ PageFactory signInScreen(const char *title, Build build)
     };
 }
 
+// The screen each route row (services/router/route_rows.cpp) opens, by its pattern.
+QHash<QString, PageFactory> screens()
+{
+    return {
+        {"/b/:code", [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("code")), n); }},
+        {"/e/:code", [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return guestPage(new EventInviteScreen(m.param(QStringLiteral("code"))), nullptr, n); }},
+        {"/attendee/:id", [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("id")), n); }},
+        {"/pending-approval", signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
+        {"/tv", tvScreen},
+        {"/watch", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return createWatchPage(kWatchBuild, n); }},
+        {"/watch/entrar", signInScreen(ORV_TR_NOOP("Watch sign-in"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new WatchSignInScreen(a); })},
+        {"/kiosk", kioskScreen},
+        {"/kiosk/:room", kioskScreen},
+        {"/", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},
+        {"/login", signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
+        {"/intro-loop", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new IntroLoopScreen; }},
+        {"/intro", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new IntroScreen(&n); }},
+        {"/request-access", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
+        {"/change-password", signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
+        {"/app/dashboard", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new DashboardScreen; }},
+        {"/app/book", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
+        {"/app/book/engagement", [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
+        {"/app/book/rooms", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},
+        {"/app/agenda", [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AgendaScreen(nav.session()); }},
+        {"/app/invitations", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
+        {"/app/users", [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new UsersScreen(nav.session()); }},
+        {"/app/audit", [](const RouteMatch &, RootNavigator &) -> QWidget * { return new ActivityLogsScreen; }},
+        {"/app/notifications", drawer("notifications")},
+        {"/app/pending", [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
+        {"/app/my-area", [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
+        {"/app/my-bookings", [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
+        {"/app/support", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new TicketsScreen(qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
+        {"/app/support/create", [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new CreateTicketScreen(qobject_cast<AuthProvider *>(n.session())); }},
+        {"/app/support/:id", [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new TicketDetailScreen(m.param(QStringLiteral("id")), qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
+        {"/app/booking/:id", drawer("bookingDetails", "bookingId")},
+        {"/app/booking/:id/badges", [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new BadgesRoutePage(m.param(QStringLiteral("id")), &n); }},
+    };
+}
+
 } // namespace
 
 RouterConfig appRouterConfig()
 {
+    const QHash<QString, PageFactory> screenOf = screens();
     RouterConfig config;
-    // "/app", "/app/schedule" and "/app/rooms" have no page: their redirects live with
-    // the app-wide one.
-    config.routes = {
-        {"/b/:code", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("code")), n); }},
-        {"/e/:code", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return guestPage(new EventInviteScreen(m.param(QStringLiteral("code"))), nullptr, n); }},
-        {"/attendee/:id", false, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return inviteScreen(m.param(QStringLiteral("id")), n); }},
-        {"/pending-approval", false, signInScreen(ORV_TR_NOOP("Awaiting approval"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new PendingApprovalScreen(a); })},
-        {"/tv", false, tvScreen},
-        {"/watch", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return createWatchPage(kWatchBuild, n); }},
-        {"/watch/entrar", false, signInScreen(ORV_TR_NOOP("Watch sign-in"), [](AuthProvider *a, RootNavigator &) -> QWidget * { return new WatchSignInScreen(a); })},
-        {"/kiosk", false, kioskScreen},
-        {"/kiosk/:room", false, kioskScreen},
-        {"/", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new LandingScreen(&n, qobject_cast<AuthProvider *>(n.session())); }},
-        {"/login", false, signInScreen(ORV_TR_NOOP("Sign in"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new LoginScreen(a, &n); })},
-        {"/intro-loop", false, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new IntroLoopScreen; }},
-        {"/intro", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new IntroScreen(&n); }},
-        {"/request-access", false, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new RequestAccessScreen(&n); }},
-        {"/change-password", false, signInScreen(ORV_TR_NOOP("Change password"), [](AuthProvider *a, RootNavigator &n) -> QWidget * { return new ChangePasswordScreen(a, &n); })},
+    for (const RouteRow &row : routeRows()) {
+        PageFactory build = screenOf.value(row.pattern);
+        Q_ASSERT_X(build, "appRouterConfig", "a route row without a screen");
+        config.routes.append({row.pattern, row.inShell, std::move(build)});
+    }
+    Q_ASSERT_X(screenOf.size() == config.routes.size(), "appRouterConfig", "a screen without a route row");
 
-        {"/app/dashboard", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new DashboardScreen; }},
-        {"/app/book", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new BookScreen; }},
-        {"/app/book/engagement", true, [](const RouteMatch &m, RootNavigator &nav) -> QWidget * { return new CalendarScreen(CalendarScreen::forRoute(m.query(QStringLiteral("draftId")), nav.session(), &nav)); }},
-        {"/app/book/rooms", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new RoomsScreen(false); }},
-        {"/app/agenda", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AgendaScreen(nav.session()); }},
-        {"/app/invitations", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new InvitationsScreen; }},
-        {"/app/users", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new UsersScreen(nav.session()); }},
-        {"/app/audit", true, [](const RouteMatch &, RootNavigator &) -> QWidget * { return new ActivityLogsScreen; }},
-        {"/app/notifications", true, drawer("notifications")},
-        {"/app/pending", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new ApprovalsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
-        {"/app/my-area", true, [](const RouteMatch &, RootNavigator &nav) -> QWidget * { return new AreaQueueScreen({nav.session(), {}, {}}); }},
-        {"/app/my-bookings", true, [](const RouteMatch &m, RootNavigator &) -> QWidget * { return new MyBookingsScreen(m.query(QStringLiteral("bookingId")), m.query(QStringLiteral("roomBookingId"))); }},
-        {"/app/support", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new TicketsScreen(qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
-        {"/app/support/create", true, [](const RouteMatch &, RootNavigator &n) -> QWidget * { return new CreateTicketScreen(qobject_cast<AuthProvider *>(n.session())); }},
-        {"/app/support/:id", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new TicketDetailScreen(m.param(QStringLiteral("id")), qobject_cast<AuthProvider *>(n.session()), n.shellContext().ticketChat); }},
-        {"/app/booking/:id", true, drawer("bookingDetails", "bookingId")},
-        {"/app/booking/:id/badges", true, [](const RouteMatch &m, RootNavigator &n) -> QWidget * { return new BadgesRoutePage(m.param(QStringLiteral("id")), &n); }},
-    };
     config.shellLayout = [](QWidget *pageArea, RootNavigator &nav) -> QWidget * {
         return new AppLayout(pageArea, nav);
     };
