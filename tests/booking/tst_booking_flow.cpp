@@ -564,6 +564,57 @@ private Q_SLOTS:
         QCOMPARE(dotsOf(formatStep), QStringLiteral("2 / 5"));
     }
 
+    // The fit step's body sits inset in its scroll area: 24 on every side on a wide
+    // window; on a narrow window's sheet 20, 8, 20, 20 under the 40 x 4 drag handle. The
+    // inset follows the window across the narrow boundary while the step is open.
+    void fitStepInsetFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QMargins>("inset");
+        QTest::addColumn<int>("otherWidth");
+        QTest::addColumn<QMargins>("otherInset");
+        QTest::newRow("wide, then narrow") << 1280 << QMargins(24, 24, 24, 24) << 400 << QMargins(20, 8, 20, 20);
+        QTest::newRow("narrow, then wide") << 400 << QMargins(20, 8, 20, 20) << 1280 << QMargins(24, 24, 24, 24);
+    }
+    void fitStepInsetFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, otherWidth);
+        QFETCH(QMargins, otherInset);
+        const QSize was = w->window->size();
+        const auto restore = qScopeGuard([&] {
+            w->window->resize(was);
+            page->resize(was);
+        });
+        const auto resizeTo = [&](int to) {
+            w->window->resize(to, 820);
+            page->resize(w->window->size());
+            settle();
+        };
+        resizeTo(width);
+        showEngagementCalendarPanel(page);
+        settle();
+        auto *fit = step<FitAssessmentDrawer>();
+        QVERIFY(fit);
+        auto *scroll = fit->findChild<QScrollArea *>(QStringLiteral("flowBodyScroll"));
+        QVERIFY(scroll && scroll->widget() && scroll->widget()->layout());
+        const auto handleDrawn = [fit] {
+            auto *frame = fit->findChild<FlowPanelShell *>();
+            const QImage shot = frame->grab().toImage();
+            const qreal scale = shot.width() / qreal(frame->width());
+            const QColor handle = Palette::isDarkTheme(fit) ? QColor(0x61, 0x61, 0x61) : QColor(0xE0, 0xE0, 0xE0);
+            const auto at = [&](int x, int y) { return QColor(shot.pixel(QPoint(x, y) * scale)); };
+            const int middle = frame->width() / 2;
+            return at(middle, 10) == handle && at(middle - 15, 10) == handle && at(middle + 15, 10) == handle
+                   && at(middle, 6) != handle && at(middle, 14) != handle && at(middle - 24, 10) != handle;
+        };
+        QTEST(scroll->widget()->layout()->contentsMargins(), "inset");
+        QCOMPARE(handleDrawn(), width < 600);
+        resizeTo(otherWidth);
+        QVERIFY(step<FitAssessmentDrawer>() == fit);
+        QTRY_COMPARE(scroll->widget()->layout()->contentsMargins(), otherInset);
+    }
+
     void fitAnswersReachTheDraftWhileTheStepIsOpen()
     {
         showEngagementCalendarPanel(page);

@@ -1,17 +1,27 @@
 #include "sign_in/sign_in_test_support.h"
 
+#include "app_start.h"
+
 #include "l10n/l10n.h"
+#include "screens/areas/area_approval_panel.h"
 #include "screens/booking/area_brief_drawer.h"
 #include "screens/booking/attendees_drawer.h"
 #include "screens/booking/base_info_drawer.h"
 #include "screens/booking/engagement_type_drawer.h"
 #include "screens/booking/event_dates_picker.h"
 #include "screens/booking/questionnaire_drawer.h"
+#include "services/admin/admin_rules.h"
+#include "services/areas/feedback_rules.h"
 #include "services/booking/step_rules.h"
+#include "widgets/admin/admin_dialog.h"
+#include "widgets/admin/reject_user_dialog.h"
+#include "widgets/areas/area_feedback_card.h"
 #include "widgets/booking/flow_footer.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/step_controls.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/animated_height.h"
+#include "widgets/common/reason_dialog.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAccessible>
@@ -81,6 +91,99 @@ class TestBookingStepForms : public QObject
             if (c->text() == option)
                 return c;
         return nullptr;
+    }
+
+    // A multi-line field held to a limit, opened as the app opens it, with what its
+    // screen heard of the text last and what it should have heard for a text.
+    struct LimitedField
+    {
+        QPointer<QPlainTextEdit> edit;
+        int limit = 0;
+        std::function<QString()> heard;
+        std::function<QString(const QString &)> heardFor;
+        std::function<void()> close;
+    };
+    static QCoro::Task<void> askForReason(QWidget *context, int maxLength)
+    {
+        co_await ReasonDialog::show(context, QStringLiteral("Cancel Booking"), QStringLiteral("Why?"),
+                                    QStringLiteral("Reason"), QStringLiteral("Explain"), maxLength, false,
+                                    QStringLiteral("Cancel Booking"));
+    }
+    void openLimited(const QString &field, LimitedField &out)
+    {
+        const auto counted = [](int limit) {
+            return [limit](const QString &text) { return QStringLiteral("%1/%2").arg(text.size()).arg(limit); };
+        };
+        if (field == u"brief note") {
+            auto reported = std::make_shared<QJsonObject>();
+            auto *brief = new AreaBriefDrawer({}, QStringLiteral("ENGAGEMENT"), false,
+                                              [reported](const QJsonObject &m) { *reported = m; });
+            brief->show();
+            out.edit = brief->findChild<QPlainTextEdit *>(QStringLiteral("briefNote_MARKETING"));
+            out.limit = 1000;
+            out.heard = [reported] { return (*reported)["MARKETING"].toObject()["notas"].toString(); };
+            out.heardFor = [](const QString &text) { return text; };
+            out.close = [brief] { delete brief; };
+        } else if (field == u"area notes") {
+            runTask(w->auth->logout());
+            runTask(w->auth->login(QStringLiteral("mira.multi"), w->passwordOf(QStringLiteral("mira.multi"))));
+            QVERIFY(w->auth->currentUser());
+            AppStart::runDetached(showAreaApprovalPanel(w->window.get(), AreaAprovacao::marketing,
+                                                        QStringLiteral("b-area-1"), {}, QStringLiteral("Harbour visit"),
+                                                        w->auth->currentUser()->id()));
+            QPointer<AreaApprovalPanel> panel;
+            QTRY_VERIFY((panel = w->window->findChild<AreaApprovalPanel *>()) && !panel->session().loading());
+            QCoreApplication::processEvents();
+            out.edit = panel->findChild<QPlainTextEdit *>(QStringLiteral("areaNotes"));
+            out.limit = 2000;
+            out.heard = [panel] { return panel ? panel->session().checklist().scores() : QString(); };
+            out.heardFor = [](const QString &text) { return text; };
+            out.close = [panel] {
+                if (panel)
+                    AdaptivePanel::close(panel);
+            };
+        } else if (field == u"reject reason") {
+            const User pending = User::fromJson({{"id", "u-pending"}, {"name", "Pedro Pending"},
+                                                 {"email", "pedro.pending"}, {"roles", QJsonArray{"USER"}}});
+            QPointer<AdminUi::RejectUserDialog> dialog =
+                new AdminUi::RejectUserDialog(AdminUi::overlayFor(w->window.get()), pending);
+            out.edit = dialog->reasonField();
+            out.limit = AdminRules::kReasonMaxLength;
+            out.heard = [dialog] { return dialog->counter()->text(); };
+            out.heardFor = counted(out.limit);
+            out.close = [dialog] { delete dialog.data(); };
+        } else if (field == u"feedback comment") {
+            QPointer<AreaFeedbackCard> card = new AreaFeedbackCard(QStringLiteral("b-feedback-done"), w->window.get());
+            card->resize(560, 900);
+            card->show();
+            const auto star = [card] {
+                QWidget *area = card->findChild<QWidget *>(QStringLiteral("feedbackArea_MARKETING"));
+                return area ? area->findChild<QToolButton *>(QStringLiteral("feedbackStar3")) : nullptr;
+            };
+            QTRY_VERIFY(!card->isLoading() && star() && star()->isVisibleTo(card));
+            // A chosen star opens the comment.
+            star()->click();
+            out.edit = card->findChild<QWidget *>(QStringLiteral("feedbackArea_MARKETING"))
+                           ->findChild<QPlainTextEdit *>(QStringLiteral("feedbackComment"));
+            QVERIFY(out.edit && out.edit->isVisibleTo(card));
+            out.limit = FeedbackRules::kMaxComment;
+            out.heard = [card] { return card->commentText(QStringLiteral("MARKETING")); };
+            out.heardFor = [](const QString &text) { return text; };
+            out.close = [card] { delete card.data(); };
+        } else if (field == u"reason dialog") {
+            AppStart::runDetached(askForReason(w->window.get(), 500));
+            QPointer<ReasonDialog> dialog;
+            QTRY_VERIFY((dialog = w->window->findChild<ReasonDialog *>()));
+            out.edit = dialog->field();
+            out.limit = 500;
+            out.heard = [dialog] { return dialog->counterLabel()->text(); };
+            out.heardFor = counted(out.limit);
+            out.close = [dialog] {
+                if (dialog)
+                    dialog->cancelButton()->click();
+            };
+        }
+        QVERIFY2(out.edit, qPrintable(field));
     }
 
 private Q_SLOTS:
@@ -670,44 +773,64 @@ private Q_SLOTS:
         QCOMPARE(handed->last()["email"].toString(), QStringLiteral("kofi.mensah@example.org"));
     }
 
-    // ---- area brief
+    // ---- fields at their limit
 
-    // A note at its limit takes in only what fits, at the cursor: the text already
-    // there is never cut from behind, and the cursor stays where the user left it.
-    void briefNoteKeepsItsTextAtTheLimit_data()
+    // A field at its limit takes in only what fits, at the cursor: the text already there
+    // is never cut from behind, the cursor stays where the user left it, and the screen
+    // hears the kept text.
+    void fieldsKeepTheirTextAtTheLimit_data()
     {
-        QTest::addColumn<int>("length");     // the note's length before the edit
-        QTest::addColumn<int>("cursor");     // where the edit happens
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("room");       // characters free before the edit
+        QTest::addColumn<int>("cursor");     // where the edit happens (-1: at the end)
         QTest::addColumn<int>("selected");   // characters selected there
         QTest::addColumn<QString>("typed");  // keys typed
         QTest::addColumn<QString>("pasted"); // or text pasted
         QTest::addColumn<QString>("kept");   // what of the insert stays
-        QTest::newRow("typing in a full note") << 1000 << 400 << 0 << "xyz" << "" << "";
-        QTest::newRow("typing at the end of a full note") << 1000 << 1000 << 0 << "x" << "" << "";
-        QTest::newRow("typing up to the limit") << 998 << 10 << 0 << "xyz" << "" << "xy";
-        QTest::newRow("paste larger than the room") << 995 << 500 << 0 << "" << "12345678" << "12345";
-        QTest::newRow("paste over a selection") << 1000 << 20 << 3 << "" << "abcdef" << "abc";
-        QTest::newRow("paste into a full note") << 1000 << 0 << 0 << "" << "abc" << "";
+        QTest::newRow("typing in a full note") << "brief note" << 0 << 400 << 0 << "xyz" << "" << "";
+        QTest::newRow("typing at the end of a full note") << "brief note" << 0 << -1 << 0 << "x" << "" << "";
+        QTest::newRow("typing up to the limit") << "brief note" << 2 << 10 << 0 << "xyz" << "" << "xy";
+        QTest::newRow("paste larger than the room") << "brief note" << 5 << 500 << 0 << "" << "12345678" << "12345";
+        QTest::newRow("paste over a selection") << "brief note" << 0 << 20 << 3 << "" << "abcdef" << "abc";
+        QTest::newRow("paste into a full note") << "brief note" << 0 << 0 << 0 << "" << "abc" << "";
+        QTest::newRow("area notes: typing when full") << "area notes" << 0 << 400 << 0 << "xyz" << "" << "";
+        QTest::newRow("area notes: paste larger than the room") << "area notes" << 5 << 1500 << 0 << ""
+                                                                << "12345678" << "12345";
+        QTest::newRow("reject reason: typing up to the limit") << "reject reason" << 2 << 10 << 0 << "xyz" << ""
+                                                               << "xy";
+        QTest::newRow("reject reason: paste over a selection") << "reject reason" << 0 << 20 << 3 << "" << "abcdef"
+                                                               << "abc";
+        QTest::newRow("feedback comment: paste in the middle") << "feedback comment" << 2 << 700 << 0 << ""
+                                                              << "uvwxyz" << "uv";
+        QTest::newRow("reason dialog: typing when full") << "reason dialog" << 0 << 100 << 0 << "x" << "" << "";
+        QTest::newRow("reason dialog: paste at the start") << "reason dialog" << 3 << 0 << 0 << "" << "abcdef"
+                                                           << "abc";
     }
-    void briefNoteKeepsItsTextAtTheLimit()
+    void fieldsKeepTheirTextAtTheLimit()
     {
-        QFETCH(int, length);
+        QFETCH(QString, field);
+        QFETCH(int, room);
         QFETCH(int, cursor);
         QFETCH(int, selected);
         QFETCH(QString, typed);
         QFETCH(QString, pasted);
         QFETCH(QString, kept);
-        QJsonObject reported;
-        auto *brief = new AreaBriefDrawer({}, QStringLiteral("ENGAGEMENT"), false,
-                                          [&](const QJsonObject &m) { reported = m; });
-        const std::unique_ptr<AreaBriefDrawer> owner(brief);
-        brief->show();
-        auto *note = brief->findChild<QPlainTextEdit *>(QStringLiteral("briefNote_MARKETING"));
-        QVERIFY(note);
+        LimitedField limited;
+        openLimited(field, limited);
+        const auto closing = qScopeGuard([&] {
+            if (limited.close)
+                limited.close();
+            QTRY_COMPARE(AppStart::detachedRunning(), 0);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QPlainTextEdit *note = limited.edit;
         // Each character says where it stood, so a cut anywhere shows.
         QString text;
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < limited.limit - room; ++i)
             text += QChar(u'A' + i % 26);
+        if (cursor < 0)
+            cursor = int(text.size());
         note->setPlainText(text);
         note->setFocus();
         QTextCursor at = note->textCursor();
@@ -721,10 +844,10 @@ private Q_SLOTS:
             note->paste();
         }
         const QString expected = text.left(cursor) + kept + text.mid(cursor + selected);
-        QCOMPARE(note->toPlainText(), expected.left(1000));
+        QCOMPARE(note->toPlainText(), expected.left(limited.limit));
         QCOMPARE(note->toPlainText(), expected);
         QCOMPARE(note->textCursor().position(), cursor + kept.size());
-        QCOMPARE(reported["MARKETING"].toObject()["notas"].toString(), expected);
+        QCOMPARE(limited.heard(), limited.heardFor(expected));
     }
 
     // ---- base information

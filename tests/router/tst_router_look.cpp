@@ -1,5 +1,7 @@
+#include "platform/reduced_motion.h"
 #include "router/fake_session.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/root_page_slide.h"
 #include "services/ui/router/route_table.h"
 #include "services/ui/router/router_animations.h"
 #include "services/ui/router/shell_frame.h"
@@ -8,8 +10,69 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
+
+namespace {
+
+class MotionSetting : public ReducedMotion
+{
+public:
+    explicit MotionSetting(bool reduced) : m_reduced(reduced) {}
+    bool enabled() const override { return m_reduced; }
+
+private:
+    bool m_reduced;
+};
+
+// A root page of one colour with a button, so a picture of the window shows where each
+// page is drawn.
+class ColourPage : public QWidget
+{
+public:
+    explicit ColourPage(QColor colour) : m_colour(colour)
+    {
+        auto *button = new QPushButton(QStringLiteral("Go"), this);
+        button->setObjectName(QStringLiteral("colourPageButton"));
+        button->setGeometry(20, 20, 120, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+const QColor kIntroColour(0xC0, 0x20, 0x20);
+const QColor kLoginColour(0x20, 0x40, 0xC0);
+const QColor kRequestColour(0x20, 0xA0, 0x40);
+
+RouterConfig colourPages()
+{
+    const auto page = [](QColor colour) -> PageFactory {
+        return [colour](const RouteMatch &, RootNavigator &) -> QWidget * { return new ColourPage(colour); };
+    };
+    RouterConfig config;
+    config.routes = {{QStringLiteral("/intro"), false, page(kIntroColour)},
+                     {QStringLiteral("/login"), false, page(kLoginColour)},
+                     {QStringLiteral("/request-access"), false, page(kRequestColour)}};
+    return config;
+}
+
+// The colours drawn at a quarter and at three quarters of the window's width, half-way down.
+QPair<QColor, QColor> sides(RootNavigator &nav)
+{
+    const QImage shot = nav.grab().toImage();
+    const qreal scale = shot.width() / qreal(nav.width());
+    const int y = int(nav.height() * 0.75 * scale);
+    return {QColor(shot.pixel(int(nav.width() / 4 * scale), y)),
+            QColor(shot.pixel(int(nav.width() * 3 / 4 * scale), y))};
+}
+
+} // namespace
 
 // Renders the routed app at the main window's size into PNGs beside the test program,
 // for a look at the result, and checks the frames are drawn (not blank).
@@ -151,6 +214,152 @@ private Q_SLOTS:
         const bool fades = second->graphicsEffect() != nullptr;
         RouterAnimations::setEnabled(false);
         QVERIFY(fades);
+    }
+
+    // A root page comes in with the sliding page transition: forward the new page slides
+    // in from the right over the old one, back the leaving page slides out to the right.
+    // The slide only draws: the new page stands in its place, takes clicks and the
+    // keyboard from the first moment, and the old page is deleted as without it. Panels
+    // and toasts stay above it.
+    void rootPagesSlide()
+    {
+        RouterAnimations::setEnabled(true);
+        ReducedMotion::setInstance(std::make_shared<MotionSetting>(false));
+        const auto restore = qScopeGuard([] {
+            RouterAnimations::setEnabled(false);
+            ReducedMotion::setInstance(nullptr);
+        });
+        FakeSession session;
+        RootNavigator nav(&session, colourPages());
+        QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
+        nav.resize(600, 400);
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        QTRY_COMPARE(drawn.size(), 1);
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/intro"));
+        QVERIFY(!nav.findChild<RootPageSlide *>());   // the first page shows at once
+        QPointer<QWidget> intro = nav.currentPage();
+
+        nav.go(QStringLiteral("/login"));
+        RootPageSlide *slide = nav.findChild<RootPageSlide *>();
+        QVERIFY(slide);
+        slide->animation()->pause();
+        QCOMPARE(slide->direction(), RootPageSlide::Direction::Forward);
+        QCOMPARE(slide->animation()->duration(), 220);
+        QCOMPARE(slide->animation()->easingCurve().type(), QEasingCurve::InOutCubic);
+        QWidget *login = nav.currentPage();
+        QVERIFY(login && login != intro.data());
+        QVERIFY(login->isVisible());
+        QCOMPARE(login->geometry(), nav.rect());
+        QVERIFY(!login->graphicsEffect());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!intro);
+        QVERIFY(nav.children().indexOf(slide) < nav.children().indexOf(nav.overlayHost()));
+        // At its start the old page still fills the window; half-way the new page has
+        // come half across, over the old one drawn back.
+        slide->animation()->setCurrentTime(0);
+        QCOMPARE(sides(nav), qMakePair(kIntroColour, kIntroColour));
+        slide->animation()->setCurrentTime(110);
+        QCOMPARE(sides(nav), qMakePair(kIntroColour, kLoginColour));
+        // A click lands on the new page's button where it stands, and it keeps the keyboard.
+        auto *button = login->findChild<QPushButton *>(QStringLiteral("colourPageButton"));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(nav.windowHandle(), Qt::LeftButton, {}, button->mapTo(&nav, button->rect().center()));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(nav.findChild<RootPageSlide *>() == slide);
+        slide->animation()->resume();
+        QTRY_VERIFY(!nav.findChild<RootPageSlide *>());
+        QCOMPARE(sides(nav), qMakePair(kLoginColour, kLoginColour));
+        QCOMPARE(login->geometry(), nav.rect());
+
+        // Back: the leaving page slides out to the right, uncovering the page below.
+        nav.push(QStringLiteral("/request-access"));
+        QVERIFY(nav.findChild<RootPageSlide *>());
+        QTRY_VERIFY(!nav.findChild<RootPageSlide *>());
+        QPointer<QWidget> request = nav.currentPage();
+        nav.pop();
+        QCOMPARE(nav.currentPage(), login);
+        QVERIFY(login->isVisible());
+        slide = nav.findChild<RootPageSlide *>();
+        QVERIFY(slide);
+        slide->animation()->pause();
+        QCOMPARE(slide->direction(), RootPageSlide::Direction::Back);
+        QCOMPARE(slide->animation()->duration(), 300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!request);
+        slide->animation()->setCurrentTime(150);
+        QCOMPARE(sides(nav), qMakePair(kLoginColour, kRequestColour));
+        slide->animation()->resume();
+        QTRY_VERIFY(!nav.findChild<RootPageSlide *>());
+        QCOMPARE(sides(nav), qMakePair(kLoginColour, kLoginColour));
+    }
+
+    // Under reduced motion, and with the router's animations off, a root page takes the
+    // window at once: nothing slides.
+    void rootPagesStandStill_data()
+    {
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::addColumn<bool>("animations");
+        QTest::newRow("reduced motion") << true << true;
+        QTest::newRow("animations off") << false << false;
+    }
+    void rootPagesStandStill()
+    {
+        QFETCH(bool, reducedMotion);
+        QFETCH(bool, animations);
+        RouterAnimations::setEnabled(animations);
+        ReducedMotion::setInstance(std::make_shared<MotionSetting>(reducedMotion));
+        const auto restore = qScopeGuard([] {
+            RouterAnimations::setEnabled(false);
+            ReducedMotion::setInstance(nullptr);
+        });
+        FakeSession session;
+        RootNavigator nav(&session, colourPages());
+        QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
+        nav.resize(600, 400);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QTRY_COMPARE(drawn.size(), 1);
+        nav.go(QStringLiteral("/login"));
+        QVERIFY(!nav.findChild<RootPageSlide *>());
+        QVERIFY(nav.findChildren<QAbstractAnimation *>().isEmpty());
+        QCOMPARE(sides(nav), qMakePair(kLoginColour, kLoginColour));
+        nav.push(QStringLiteral("/request-access"));
+        nav.pop();
+        QVERIFY(!nav.findChild<RootPageSlide *>());
+        QCOMPARE(sides(nav), qMakePair(kLoginColour, kLoginColour));
+    }
+
+    // Signing in slides the whole shell in over the page the user was on; a page inside
+    // the shell then changes with the shell's own transition, not this one.
+    void shellComesInAsOneRootPage()
+    {
+        RouterAnimations::setEnabled(true);
+        ReducedMotion::setInstance(std::make_shared<MotionSetting>(false));
+        const auto restore = qScopeGuard([] {
+            RouterAnimations::setEnabled(false);
+            ReducedMotion::setInstance(nullptr);
+        });
+        FakeSession session;
+        RootNavigator nav(&session, appRouterConfig());
+        QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
+        nav.resize(1000, 700);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QTRY_COMPARE(drawn.size(), 1);
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/intro"));
+        session.signIn(QStringLiteral("ADMIN"));
+        QVERIFY(nav.currentShell());
+        auto *slide = nav.findChild<RootPageSlide *>();
+        QVERIFY(slide && slide->running());
+        QCOMPARE(slide->direction(), RootPageSlide::Direction::Forward);
+        QTRY_VERIFY(!nav.findChild<RootPageSlide *>());
+        nav.go(QStringLiteral("/app/users"));
+        QVERIFY(!nav.findChild<RootPageSlide *>());
+        QVERIFY(nav.currentPage()->graphicsEffect());
     }
 
     // A page area that goes mid-transition takes its animations with it.

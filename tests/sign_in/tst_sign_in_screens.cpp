@@ -12,6 +12,7 @@
 #include "providers/theme_provider.h"
 #include "widgets/common/palette_colors.h"
 #include "services/ui/router/root_navigator.h"
+#include "services/ui/router/root_page_slide.h"
 #include "services/ui/router/route_table.h"
 #include "support/key_walk.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include <functional>
@@ -1038,6 +1040,64 @@ private Q_SLOTS:
         QVERIFY(selector->isVisible());
         QVERIFY(selector->lightOnDark());
         QCOMPARE(selector->geometry(), QRect(QPoint(1280 - 24 - selector->sizeHint().width(), 20), selector->sizeHint()));
+    }
+
+    // ---- root page changes
+
+    // With motion allowed, sign-in and request access come in with the sliding page
+    // transition, and the page that comes is in place at once: its field takes the
+    // keyboard and its link the click while the slide still runs. (This suite runs under
+    // reduced motion, where nothing slides.)
+    void rootPagesSlideAndTakeInputAtOnce()
+    {
+        class MotionAllowed : public ReducedMotion
+        {
+        public:
+            bool enabled() const override { return false; }
+        };
+        ReducedMotion::setInstance(std::make_shared<MotionAllowed>());
+        const auto restore = qScopeGuard([] { ReducedMotion::setInstance(std::make_shared<NoMotion>()); });
+        const auto running = [](QWidget *nav) -> RootPageSlide * {
+            for (RootPageSlide *slide : nav->findChildren<RootPageSlide *>())
+                if (slide->running())
+                    return slide;
+            return nullptr;
+        };
+        RootNavigator nav(w->auth.get(), appRouterConfig());
+        QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
+        nav.resize(1280, 760);
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        QTRY_COMPARE(drawn.size(), 1);
+        QVERIFY(!running(&nav));
+
+        nav.go(QStringLiteral("/login"));
+        auto *login = qobject_cast<LoginScreen *>(nav.currentPage());
+        QVERIFY(login);
+        QPointer<RootPageSlide> slide = running(&nav);
+        QVERIFY(slide);
+        slide->animation()->pause();
+        QCOMPARE(slide->animation()->duration(), 220);
+        QCOMPARE(login->geometry(), nav.rect());
+        // The focus drop that follows every root change has run.
+        QCoreApplication::processEvents();
+        QLineEdit *user = login->findChild<QLineEdit *>(QStringLiteral("usernameInput"));
+        QVERIFY(user);
+        user->setFocus();
+        QCOMPARE(QApplication::focusWidget(), user);
+        QTest::keyClicks(user, QStringLiteral("ana"));
+        QCOMPARE(user->text(), QStringLiteral("ana"));
+        QCoreApplication::processEvents();
+        QWidget *link = button(login, "requestAccessLink");
+        QVERIFY(link->isVisible());
+        QTest::mouseClick(nav.windowHandle(), Qt::LeftButton, {}, link->mapTo(&nav, link->rect().center()));
+        QVERIFY(qobject_cast<RequestAccessScreen *>(nav.currentPage()));
+        // The slide that ran ended; the new one starts from the page as it stood.
+        QVERIFY(!slide || !slide->running());
+        QVERIFY(running(&nav));
+        QTRY_VERIFY(!running(&nav));
+        QCOMPARE(nav.currentPage()->geometry(), nav.rect());
     }
 
     // ---- the user help sheet

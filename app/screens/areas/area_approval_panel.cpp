@@ -13,6 +13,7 @@
 #include "widgets/areas/area_style.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/text_limit.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,9 @@ private:
 };
 
 namespace {
+
+// The most the internal notes hold.
+constexpr int kNotesLimit = 2000;
 
 // A checklist item: a 22-pixel box and the label with its detail; a tap flips it.
 class ItemRow : public QAbstractButton
@@ -644,18 +648,13 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                                .arg(css(t.borderColour), css(t.texto)));
     m_notesCounter = approvalLabel(content, 11, t.muted, false, false);
     m_notesCounter->setAlignment(Qt::AlignRight);
+    TextLimit::hold(m_notes, kNotesLimit);   // before the counter, which hears the kept text
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_notes->toPlainText();
-        if (text.size() > 2000) {
-            text.truncate(2000);
-            const QSignalBlocker block(m_notes);
-            m_notes->setPlainText(text);
-            m_notes->moveCursor(QTextCursor::End);
-        }
-        m_notesCounter->setText(QStringLiteral("%1/2000").arg(text.size()));
+        const QString text = m_notes->toPlainText();
+        m_notesCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kNotesLimit));
         m_session->setNotes(text);
     });
-    m_notesCounter->setText(QStringLiteral("%1/2000").arg(m_notes->toPlainText().size()));
+    m_notesCounter->setText(QStringLiteral("%1/%2").arg(m_notes->toPlainText().size()).arg(kNotesLimit));
     body->addWidget(m_notes);
     body->addWidget(m_notesCounter);
 

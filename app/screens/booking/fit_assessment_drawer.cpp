@@ -12,6 +12,7 @@
 #include "widgets/common/overlay_end.h"
 #include "widgets/booking/flow_panel_shell.h"
 #include "widgets/booking/flow_primary_button.h"
+#include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/motion_pause.h"
 #include "widgets/common/cross_fade.h"
@@ -48,6 +49,13 @@
 namespace {
 
 const QColor kFitGreen = Palette::cor(Palette::kEmerald);
+
+// The step's inset inside its scroll area: even on a wide window; on a narrow window's
+// sheet less at the top, where the drag handle already stands above it.
+QMargins fitBodyInset(bool narrow)
+{
+    return narrow ? QMargins(20, 8, 20, 20) : QMargins(24, 24, 24, 24);
+}
 
 // The flow panel gives every label of its body the theme's text colour through a
 // style sheet, which outranks a palette; a label's own sheet outranks the body's, so
@@ -631,7 +639,8 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
 
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(20, 8, 20, 20);
+    m_bodyColumn = col;
+    col->setContentsMargins(fitBodyInset(false));
     col->setSpacing(14);
 
     // The client block.
@@ -735,6 +744,25 @@ FitAssessmentDrawer::~FitAssessmentDrawer()
 {
     // A step closed half-way hands what it has to the flow, so it reopens there.
     deliverPartial();
+}
+
+void FitAssessmentDrawer::applyInset()
+{
+    const QMargins wanted = fitBodyInset(AdaptivePanel::isMobile(window()->width()));
+    if (m_bodyColumn->contentsMargins() != wanted)
+        m_bodyColumn->setContentsMargins(wanted);
+}
+
+void FitAssessmentDrawer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyInset();
+}
+
+void FitAssessmentDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyInset();
 }
 
 void FitAssessmentDrawer::deliverPartial()

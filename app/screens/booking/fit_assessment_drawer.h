@@ -100,8 +100,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Follows the window across the narrow boundary, as the panel around the step does.
+    void applyInset();
     // `redoQuestion` draws the question anew even when it is the same one (a new language).
     void refreshNow(bool redoQuestion = false);
     void updateChips(bool animate = false);
@@ -138,6 +142,7 @@ private:
     QList<ValueTransition *> m_chipsMark;
     class FitProgress *m_progress = nullptr;
     QVBoxLayout *m_area = nullptr;
+    QVBoxLayout *m_bodyColumn = nullptr;
     QPointer<QWidget> m_block;
     QPointer<FitResultPanel> m_panel;
     QWidget *m_footer = nullptr;

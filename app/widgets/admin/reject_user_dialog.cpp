@@ -5,6 +5,7 @@
 #include "widgets/admin/admin_look.h"
 #include "widgets/admin/admin_dialog.h"
 #include "widgets/common/icon.h"
+#include "widgets/common/text_limit.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -36,16 +37,9 @@ RejectUserDialog::RejectUserDialog(QWidget *host, const User &user)
     m_counter->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AdminLook::muted(dark())));
     under->addWidget(m_counter, 0, Qt::AlignTop);
     body()->addLayout(under);
+    TextLimit::hold(m_reason, AdminRules::kReasonMaxLength);   // before the counter, which hears the kept text
     connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
-        // Typing or pasting past the limit keeps the first 500 characters.
-        QString text = m_reason->toPlainText();
-        if (text.size() > AdminRules::kReasonMaxLength) {
-            const QSignalBlocker quiet(m_reason);
-            text.truncate(AdminRules::kReasonMaxLength);
-            m_reason->setPlainText(text);
-            m_reason->moveCursor(QTextCursor::End);
-        }
-        m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(AdminRules::kReasonMaxLength));
+        m_counter->setText(QStringLiteral("%1/%2").arg(m_reason->toPlainText().size()).arg(AdminRules::kReasonMaxLength));
     });
     present();
     m_reason->setFocus();

@@ -12,6 +12,7 @@
 #include "widgets/common/roving_focus.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
+#include "widgets/common/text_limit.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -49,10 +50,8 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] {
-            limit();
-            updateGeometry();
-        });
+        TextLimit::hold(this, kMaxComment);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -75,22 +74,6 @@ public:
         return {QPlainTextEdit::sizeHint().width(), heightForWidth(w)};
     }
     QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 320)}; }
-
-private:
-    void limit()
-    {
-        const QString text = toPlainText();
-        if (text.size() <= kMaxComment)
-            return;
-        // Pasted text beyond the limit is cut off at the end, where the cursor stays.
-        QTextCursor c(document());
-        c.setPosition(kMaxComment);
-        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        QTextCursor end = textCursor();
-        end.movePosition(QTextCursor::End);
-        setTextCursor(end);
-    }
 };
 
 // One area's part of the card: its name, average, stars, comment and others' words.

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "widgets/common/adaptive_panel.h"
+#include "widgets/common/text_limit.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -106,6 +107,9 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
     column->addSpacing(6);
     column->addLayout(buttons);
 
+    // A hard limit: what does not fit is left out of an insert, never cut from the end.
+    // Held before anyone listens, so every listener hears the kept text.
+    TextLimit::hold(m_field, maxLength);
     connect(m_field, &QPlainTextEdit::textChanged, this, &ReasonDialog::onTextChanged);
     connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(QVariant()); });
     connect(m_confirm, &QPushButton::clicked, this, [this] {
@@ -118,16 +122,7 @@ ReasonDialog::ReasonDialog(const Texts &texts, int maxLength, bool required, QWi
 
 void ReasonDialog::onTextChanged()
 {
-    QString t = m_field->toPlainText();
-    if (t.size() > m_rules.maxLength) {
-        // A hard limit: what goes past the maximum is cut as it is typed or pasted.
-        t.truncate(m_rules.maxLength);
-        const QSignalBlocker block(m_field);
-        m_field->setPlainText(t);
-        QTextCursor c = m_field->textCursor();
-        c.movePosition(QTextCursor::End);
-        m_field->setTextCursor(c);
-    }
+    const QString t = m_field->toPlainText();
     if (t != m_text) {
         m_text = t;
         refresh();

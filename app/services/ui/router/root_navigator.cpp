@@ -11,6 +11,8 @@
 #include "services/ui/router/focus_discipline.h"
 #include "widgets/common/overlay_host.h"
 #include "services/ui/router/shell_frame.h"
+#include "services/ui/router/root_page_slide.h"
+#include "services/ui/router/router_animations.h"
 #include "services/ui/router/shell_page_area.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/focus_keeper.h"
@@ -53,6 +55,47 @@ QPushButton:focus { outline: none; }
 *[routedPage="true"] QPushButton[flat="true"] { background: transparent; color: palette(window-text); padding: 0; }
 *[routedPage="true"] QPushButton[flat="true"]:hover { background: rgba(128, 128, 128, 40); }
 )css";
+
+// The slide of the navigator's top root page still running, if any.
+RootPageSlide *runningSlide(const QWidget *navigator)
+{
+    const auto slides = navigator->findChildren<RootPageSlide *>(Qt::FindDirectChildrenOnly);
+    for (RootPageSlide *slide : slides)
+        if (slide->running())
+            return slide;
+    return nullptr;
+}
+
+// One change of the top root page with its slide: a picture of the page on top is taken
+// before the change (when the change slides at all), and the slide from it starts after.
+class RootChangeSlide
+{
+public:
+    RootChangeSlide(QWidget *navigator, QWidget *top, bool firstFrameDrawn, int ms)
+        : m_ms(ms)
+    {
+        // A slide still running ends first: the picture is of the page, never of a slide.
+        if (RootPageSlide *running = runningSlide(navigator))
+            running->finish();
+        // The first page shows at once, as does any change before the window is first drawn.
+        if (ms > 0 && firstFrameDrawn && navigator->isVisible() && top && top->isVisible()
+            && !navigator->size().isEmpty())
+            m_before = top->grab();
+    }
+
+    // `top` is the page on top after the change; the slide goes under the overlay.
+    void start(QWidget *navigator, QWidget *top, RootPageSlide::Direction direction, QWidget *overlay)
+    {
+        if (m_before.isNull() || !top || top == navigator)
+            return;
+        auto *slide = new RootPageSlide(navigator, m_before, top, direction, m_ms);
+        slide->stackUnder(overlay);
+    }
+
+private:
+    int m_ms;
+    QPixmap m_before;
+};
 
 } // namespace
 
@@ -218,6 +261,9 @@ void RootNavigator::stackTop()
     }
     if (!_entries.isEmpty() && _entries.last().widget)
         _entries.last().widget->raise();
+    // A running slide draws over the pages, never over panels, dialogs and toasts.
+    if (RootPageSlide *slide = runningSlide(this))
+        slide->raise();
     m_overlayHost->raise();
 }
 
@@ -251,11 +297,14 @@ void RootNavigator::go(const QString &location)
         if (shell->pageArea()->pages().size() != 1 || !retargetTop(shell, target))
             shell->pageArea()->setPage(target.location, buildPage(target));
     } else {
+        RootChangeSlide slide(this, _entries.isEmpty() ? nullptr : _entries.last().widget.data(), m_firstFrameDrawn,
+                              RouterAnimations::rootForwardMs());
         const QList<Entry> old = std::exchange(_entries, {});
         for (const Entry &e : old)
             retire(e.widget);
         _entries.append(buildEntry(target));
         changedRoot(RootChange::Replace);
+        slide.start(this, _entries.last().widget, RootPageSlide::Direction::Forward, m_overlayHost);
     }
     announce(before);
 }
@@ -267,8 +316,11 @@ void RootNavigator::push(const QString &location)
     if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
         shell->pageArea()->pushPage(target.location, buildPage(target));
     } else {
+        RootChangeSlide slide(this, _entries.isEmpty() ? nullptr : _entries.last().widget.data(), m_firstFrameDrawn,
+                              RouterAnimations::rootForwardMs());
         _entries.append(buildEntry(target));
         changedRoot(RootChange::Push);
+        slide.start(this, _entries.last().widget, RootPageSlide::Direction::Forward, m_overlayHost);
     }
     announce(before);
 }
@@ -287,8 +339,10 @@ void RootNavigator::pop()
     }
     if (_entries.size() < 2)
         return;
+    RootChangeSlide slide(this, _entries.last().widget, m_firstFrameDrawn, RouterAnimations::rootReverseMs());
     retire(_entries.takeLast().widget);
     changedRoot(RootChange::Pop);
+    slide.start(this, _entries.last().widget, RootPageSlide::Direction::Back, m_overlayHost);
     announce(before);
 }
 
@@ -309,10 +363,13 @@ void RootNavigator::replace(const QString &location)
         if (!retargetTop(shell, target))
             shell->pageArea()->replaceTop(target.location, buildPage(target));
     } else {
+        RootChangeSlide slide(this, _entries.isEmpty() ? nullptr : _entries.last().widget.data(), m_firstFrameDrawn,
+                              RouterAnimations::rootForwardMs());
         if (!_entries.isEmpty())
             retire(_entries.takeLast().widget);
         _entries.append(buildEntry(target));
         changedRoot(RootChange::Replace);
+        slide.start(this, _entries.last().widget, RootPageSlide::Direction::Forward, m_overlayHost);
     }
     announce(before);
 }
@@ -669,6 +726,9 @@ void RootNavigator::noteFirstFrame()
 void RootNavigator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The pictures of a running slide are of the old size.
+    if (RootPageSlide *slide = runningSlide(this))
+        slide->finish();
     for (const Entry &entry : std::as_const(_entries)) {
         if (entry.widget)
             entry.widget->setGeometry(rect());
