@@ -4,6 +4,17 @@
 // docs/glossary.md with their meaning, each with the names that may hold it. A given type
 // may also stand whole inside a longer English name ("PulsoWindow").
 //
+// A name the glossary writes with its owner ("ChipDoPulso::cor") was given for that class
+// alone, so it stays at home: it passes only in the files that hold the owner, and
+// elsewhere only where it reaches the owner's own member. The files that hold an owner are
+// those that declare it (a class, struct, union, enum or namespace opened there, or a
+// function declared there; failing that, the source file of that name, "dashboard_rules"),
+// the header or source of the same name beside them, and the test tests/**/tst_<name>.cpp.
+// Elsewhere the name passes after ".", "->" or "Owner::" (also through a "using X = Owner;"
+// of that file), and in a file that says "using namespace Owner;" or "using Owner::name;".
+// The scanner cannot tell whose member "x.cor" is, so it trusts the dot; a local, parameter
+// or member of another class named like that is flagged wherever it stands.
+//
 // The check reads every source file and file name under app/, standin/, host/, tests/ and
 // benchmarks/. It gathers the names our sources declare (classes, structs, enums and their
 // values, namespaces, functions, variables, parameters, macros), splits each name into
@@ -79,6 +90,31 @@ public:
         const QString bare = name.mid(name.indexOf(QRegularExpression(QStringLiteral("[^_]"))));
         if (!bare.isEmpty() && bare[0].isUpper() && !m_givenTypes.contains(lowered(wordsOf(name))))
             m_givenTypes << lowered(wordsOf(name));
+    }
+    // A name given for one class ("cor" of "ChipDoPulso"): it lends its word to no other
+    // name, and passes only where it reaches its owner (see ownersOf).
+    void addOwned(const QString &word, const QString &owner, const QString &name)
+    {
+        m_givenWords.insert(word.toLower());
+        QStringList &owners = m_owned[coreWords(name).join(u' ')];
+        if (!owners.contains(owner))
+            owners << owner;
+    }
+    // The classes a name was given for; empty when it was given for none, or passes anywhere.
+    QStringList ownersOf(const QString &name) const
+    {
+        const QString key = coreWords(name).join(u' ');
+        return m_givenNames.contains(key) ? QStringList() : m_owned.value(key);
+    }
+    QStringList allOwners() const
+    {
+        QStringList out;
+        for (const QStringList &owners : m_owned)
+            for (const QString &o : owners)
+                if (!out.contains(o))
+                    out << o;
+        out.sort();
+        return out;
     }
     int englishCount() const { return int(m_english.size()); }
     int givenCount() const { return int(m_givenWords.size()); }
@@ -172,6 +208,7 @@ private:
     QSet<QString> m_technical;
     QSet<QString> m_givenWords;
     QSet<QString> m_givenNames;
+    QHash<QString, QStringList> m_owned;
     QList<QStringList> m_givenTypes;
 };
 
@@ -442,21 +479,31 @@ QString readText(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// "- **word**: meaning ... `Name`, `OtherName`": the word and the names that may hold it.
+// "- **word**: meaning. Names: `Name`, `Owner::name`": the word and the names that may hold
+// it, a name written with its owner being given for that class alone.
 void readGlossary(const QString &text, Vocabulary &v, QString *problem)
 {
     static const QRegularExpression entry(QStringLiteral("^- \\*\\*([a-z]+)\\*\\*: (.*)$"));
-    static const QRegularExpression quoted(QStringLiteral("`([A-Za-z_][A-Za-z0-9_]*)`"));
+    static const QRegularExpression quoted(
+        QStringLiteral("`(?:([A-Za-z_][A-Za-z0-9_]*)::)?([A-Za-z_][A-Za-z0-9_]*)`"));
     for (const QString &line : text.split(u'\n')) {
         const auto m = entry.match(line);
         if (!m.hasMatch())
             continue;
+        const qsizetype namesAt = m.captured(2).indexOf(QLatin1String("Names:"));
+        if (namesAt < 0 && problem)
+            *problem += QStringLiteral("glossary: %1 has no \"Names:\"\n").arg(m.captured(1));
         int names = 0;
-        for (auto it = quoted.globalMatch(m.captured(2)); it.hasNext(); ++names) {
-            const QString name = it.next().captured(1);
+        for (auto it = quoted.globalMatch(m.captured(2).mid(std::max<qsizetype>(namesAt, 0))); it.hasNext(); ++names) {
+            const auto q = it.next();
+            const QString owner = q.captured(1);
+            const QString name = q.captured(2);
             if (!lowered(wordsOf(name)).contains(m.captured(1)) && problem)
                 *problem += QStringLiteral("glossary: %1 is not a word of %2\n").arg(m.captured(1), name);
-            v.addGiven(m.captured(1), name);
+            if (owner.isEmpty())
+                v.addGiven(m.captured(1), name);
+            else
+                v.addOwned(m.captured(1), owner, name);
         }
         if (names == 0 && problem)
             *problem += QStringLiteral("glossary: %1 names no name that holds it\n").arg(m.captured(1));
@@ -477,6 +524,174 @@ void readWordList(const QString &text, Vocabulary &v)
     for (const QString &line : text.split(u'\n'))
         if (!line.isEmpty() && !line.contains(u'\''))
             v.addEnglish(line);
+}
+
+struct Source
+{
+    QString path; // relative to the checkout: "app/widgets/watch/chip_do_pulso.h"
+    QString text;
+    QString code;
+};
+
+// The name of a file before its extensions ("chip_do_pulso" for chip_do_pulso.h).
+QString stemOf(const QString &path)
+{
+    return path.section(u'/', -1).section(u'.', 0, 0);
+}
+
+// Where each owner a glossary name is given for lives: the files that declare it, their
+// header or source of the same name, and their test tests/**/tst_<name>.cpp. An owner no
+// file declares may be a source file's own name (a free function given with no class).
+class Owners
+{
+public:
+    explicit Owners(const QList<Source> &sources)
+    {
+        static const QSet<QString> opens = {QStringLiteral("class"), QStringLiteral("struct"),
+                                            QStringLiteral("union"), QStringLiteral("enum"),
+                                            QStringLiteral("namespace")};
+        static const QSet<QString> bodies = {QStringLiteral("{"), QStringLiteral(":"), QStringLiteral("final")};
+        static const QSet<QString> typeEnds = {QStringLiteral(">"), QStringLiteral(">>"), QStringLiteral("*"),
+                                               QStringLiteral("&"), QStringLiteral("&&")};
+        for (const Source &s : sources) {
+            const QString folder = s.path.section(u'/', 0, -2);
+            m_besides[folder + u'/' + stemOf(s.path)] << s.path;
+            if (s.path.startsWith(QLatin1String("tests/")))
+                m_tests[stemOf(s.path)] << s.path;
+            else
+                m_byStem[stemOf(s.path)] << s.path;
+            const QList<Token> t = tokensOf(s.code);
+            for (qsizetype k = 1; k + 1 < t.size(); ++k) {
+                if (!t[k].name())
+                    continue;
+                const QString &prev = t[k - 1].text;
+                const QString &next = t[k + 1].text;
+                const bool type = opens.contains(prev) && bodies.contains(next);
+                const bool function = next == u'(' && !keywords().contains(t[k].text)
+                                      && ((t[k - 1].name() && !endsStatement(prev)) || typeEnds.contains(prev));
+                if (type || function)
+                    m_declared[t[k].text].insert(s.path);
+            }
+        }
+    }
+
+    // Empty when no file holds the owner.
+    QSet<QString> filesOf(const QString &owner) const
+    {
+        if (const auto cached = m_files.constFind(owner); cached != m_files.constEnd())
+            return *cached;
+        QSet<QString> home = m_declared.value(owner);
+        if (home.isEmpty())
+            home = m_byStem.value(owner);
+        QSet<QString> out = home;
+        for (const QString &path : std::as_const(home)) {
+            for (const QString &beside : m_besides.value(path.section(u'/', 0, -2) + u'/' + stemOf(path)))
+                out.insert(beside);
+            for (const QString &test : m_tests.value(QStringLiteral("tst_") + stemOf(path)))
+                out.insert(test);
+        }
+        m_files.insert(owner, out);
+        return out;
+    }
+
+private:
+    QHash<QString, QSet<QString>> m_declared;
+    QHash<QString, QSet<QString>> m_byStem;
+    QHash<QString, QSet<QString>> m_besides;
+    QHash<QString, QSet<QString>> m_tests;
+    mutable QHash<QString, QSet<QString>> m_files;
+};
+
+// What a file brings into reach: "using X = Owner;", "using namespace Owner;" and
+// "using Owner::name;".
+struct Reach
+{
+    QHash<QString, QString> aliases;
+    QSet<QString> broughtIn;
+    QHash<QString, QString> namesFrom; // "name" -> "Owner"
+};
+
+Reach reachOf(const QList<Token> &t)
+{
+    Reach r;
+    for (qsizetype k = 0; k + 3 < t.size(); ++k) {
+        if (t[k].text != QLatin1String("using"))
+            continue;
+        qsizetype j = k + 1;
+        while (j + 2 < t.size() && t[j].name() && t[j + 1].text == QLatin1String("::"))
+            j += 2;
+        if (j > k + 1 && j + 1 < t.size() && t[j].name() && t[j + 1].text == u';') {
+            r.namesFrom.insert(t[j].text, t[j - 2].text);
+            continue;
+        }
+        if (t[k + 1].text == QLatin1String("namespace")) {
+            qsizetype end = k + 2;
+            while (end < t.size() && t[end].text != u';')
+                ++end;
+            r.broughtIn.insert(t[end - 1].text);
+        } else if (t[k + 1].name() && t[k + 2].text == u'=' && t[k + 3].name() && k + 4 < t.size()
+                   && t[k + 4].text == u';') {
+            r.aliases.insert(t[k + 1].text, t[k + 3].text);
+        }
+    }
+    return r;
+}
+
+// Every name that holds a word out of place, once for each file where it stands out of place,
+// at its first such line: "path:line: name (words)". A name given for an owner stands out of
+// place only where it does not reach that owner.
+QStringList misplacedNames(const QList<Source> &sources, const Vocabulary &v, int *names = nullptr)
+{
+    QHash<QString, QStringList> outOfPlace;
+    for (const Source &s : sources) {
+        QStringList declared = declaredMacros(s.text);
+        for (const Declared &d : declaredIn(s.code))
+            declared << d.name;
+        for (const QString &name : std::as_const(declared))
+            if (!outOfPlace.contains(name))
+                if (const QStringList bad = v.outOfPlace(name); !bad.isEmpty())
+                    outOfPlace.insert(name, bad);
+    }
+    const Owners owners(sources);
+    QStringList problems;
+    QSet<QString> named;
+    for (const Source &s : sources) {
+        const QList<Token> t = tokensOf(s.code);
+        const Reach reach = reachOf(t);
+        QSet<QString> seen;
+        for (qsizetype k = 0; k < t.size(); ++k) {
+            if (!t[k].name() || seen.contains(t[k].text))
+                continue;
+            const auto bad = outOfPlace.constFind(t[k].text);
+            if (bad == outOfPlace.constEnd())
+                continue;
+            const QStringList held = v.ownersOf(t[k].text);
+            if (!held.isEmpty()) {
+                const QString prev = k > 0 ? t[k - 1].text : QString();
+                if (prev == u'.' || prev == QLatin1String("->"))
+                    continue;
+                if (prev == QLatin1String("::") && k > 1
+                    && held.contains(reach.aliases.value(t[k - 2].text, t[k - 2].text)))
+                    continue;
+                bool reached = false;
+                for (const QString &owner : held)
+                    reached = reached || owners.filesOf(owner).contains(s.path)
+                              || (prev != QLatin1String("::")
+                                  && (reach.broughtIn.contains(owner) || reach.namesFrom.value(t[k].text) == owner));
+                if (reached)
+                    continue;
+            }
+            seen.insert(t[k].text);
+            named.insert(t[k].text);
+            problems << QStringLiteral("%1:%2: %3 (%4)")
+                            .arg(s.path)
+                            .arg(lineAt(s.code, t[k].at))
+                            .arg(t[k].text, bad->join(QStringLiteral(", ")));
+        }
+    }
+    if (names)
+        *names = int(named.size());
+    return problems;
 }
 
 const QStringList kFolders = {QStringLiteral("app"), QStringLiteral("standin"), QStringLiteral("host"),
@@ -676,13 +891,103 @@ private Q_SLOTS:
 
     void declaredNamesAreEnglish()
     {
-        const QDir root(QStringLiteral(ORVELA_SOURCE_DIR));
-        struct Source
-        {
-            QString path;
-            QString text;
-            QString code;
+        const QList<Source> sources = allSources();
+        QVERIFY(sources.size() > 500);
+        int names = 0;
+        const QStringList problems = misplacedNames(sources, m_vocabulary, &names);
+        for (const QString &p : problems)
+            qWarning().noquote() << p;
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 names hold a word that is neither English, a "
+                                                               "technical word, nor a glossary word of that name "
+                                                               "where it stands (listed above)")
+                                                    .arg(names)));
+    }
+
+    // An owner the glossary names that no file holds would let its names pass nowhere, or
+    // point a reader at a class that is gone.
+    void glossaryOwnersAreHeld()
+    {
+        const Owners owners(allSources());
+        QStringList lost;
+        for (const QString &owner : m_vocabulary.allOwners())
+            if (owners.filesOf(owner).isEmpty())
+                lost << owner;
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("no file holds %1").arg(lost.join(QStringLiteral(", ")))));
+    }
+
+    // A name given for one class, against a small tree: at home, through its owner, and
+    // astray.
+    void ownedNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("the owner's header") << "app/widgets/chip.h" << "struct Chip { QColor cor; };" << false;
+        QTest::newRow("the owner's source")
+            << "app/widgets/chip.cpp" << "void paint(const QColor &cor) { use(cor); }" << false;
+        QTest::newRow("the owner's test") << "tests/widgets/tst_chip.cpp" << "void t() { QColor cor; }" << false;
+        QTest::newRow("a local elsewhere") << "app/other.cpp" << "void f() { QColor cor = g(); use(cor); }" << true;
+        QTest::newRow("a member of another class") << "app/other.h" << "struct Other { QColor cor; };" << true;
+        QTest::newRow("a test of something else") << "tests/other/tst_other.cpp" << "void t() { QColor cor; }"
+                                                  << true;
+        QTest::newRow("the owner's member reached by a dot")
+            << "app/other.cpp" << "void f(Chip &c, Chip *d) { c.cor = red; d->cor = red; }" << false;
+        QTest::newRow("through the owner") << "app/other.cpp" << "auto x = Chip::cor;" << false;
+        QTest::newRow("through an alias of the owner")
+            << "app/other.cpp" << "using C = Chip;\nauto x = C::cor;" << false;
+        QTest::newRow("through another class") << "app/other.cpp" << "auto x = Palette::cor(red);" << true;
+        QTest::newRow("a namespace owner brought in")
+            << "app/other.cpp" << "using namespace Kit;\nauto x = branco(0.5);" << false;
+        QTest::newRow("a namespace owner, not brought in") << "app/other.cpp" << "auto x = branco(0.5);" << true;
+        QTest::newRow("the owner's name brought in")
+            << "app/other.cpp" << "using Kit::branco;\nauto x = branco(0.5);" << false;
+        QTest::newRow("another class's name brought in")
+            << "app/other.cpp" << "using Other::branco;\nauto x = branco(0.5);" << true;
+        QTest::newRow("a free function's file") << "app/rules/dashboard_rules.cpp" << "int distribuicao(int n);"
+                                                << false;
+        QTest::newRow("a free function elsewhere") << "app/other.cpp" << "int distribuicao = 0;" << true;
+        QTest::newRow("its forms follow it") << "app/other.cpp" << "int m_cor; void setCor(); void corChanged();"
+                                             << true;
+    }
+    void ownedNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, source);
+        QFETCH(bool, flagged);
+        Vocabulary v;
+        readWordList(QStringLiteral("colour\nuse\npaint\nother\nred\nchip\nkit\nwidgets\nrules\n"), v);
+        QString problem;
+        readGlossary(QStringLiteral("- **cor**: a colour. Names: `Chip::cor`.\n"
+                                    "- **branco**: white. Names: `Kit::branco`.\n"
+                                    "- **distribuicao**: a distribution. Names: `dashboard_rules::distribuicao`.\n"),
+                     v, &problem);
+        QCOMPARE(problem, QString());
+        QCOMPARE(v.ownersOf(QStringLiteral("m_cor")), QStringList{QStringLiteral("Chip")});
+        auto file = [](const QString &p, const QString &text) { return Source{p, text, codeOnly(text)}; };
+        const QList<Source> tree = {
+            file(QStringLiteral("app/widgets/chip.h"), QStringLiteral("struct Chip { QColor cor; };")),
+            file(QStringLiteral("app/widgets/chip.cpp"), QStringLiteral("Chip::Chip() {}")),
+            file(QStringLiteral("app/kit.h"), QStringLiteral("namespace Kit { QColor branco(double a); }")),
+            file(QStringLiteral("app/rules/dashboard_rules.h"), QStringLiteral("int other();")),
+            file(QStringLiteral("tests/widgets/tst_chip.cpp"), QString()),
         };
+        QList<Source> sources;
+        for (const Source &s : tree)
+            if (s.path != path)
+                sources << s;
+        sources << file(path, source);
+        const QStringList problems = misplacedNames(sources, v);
+        QStringList here;
+        for (const QString &p : problems)
+            if (p.startsWith(path + u':'))
+                here << p;
+        QVERIFY2(here.isEmpty() != flagged, qPrintable(problems.join(u'\n')));
+    }
+
+private:
+    QList<Source> allSources() const
+    {
+        const QDir root(QStringLiteral(ORVELA_SOURCE_DIR));
         QList<Source> sources;
         for (const QString &folder : kFolders) {
             QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -693,41 +998,7 @@ private Q_SLOTS:
                 sources << Source{root.relativeFilePath(path), text, codeOnly(text)};
             }
         }
-        QVERIFY(sources.size() > 500);
-        // Every name declared anywhere that holds a word out of place, with that word.
-        QHash<QString, QStringList> outOfPlace;
-        for (const Source &s : std::as_const(sources)) {
-            QStringList names = declaredMacros(s.text);
-            for (const Declared &d : declaredIn(s.code))
-                names << d.name;
-            for (const QString &name : std::as_const(names))
-                if (!outOfPlace.contains(name))
-                    if (const QStringList bad = m_vocabulary.outOfPlace(name); !bad.isEmpty())
-                        outOfPlace.insert(name, bad);
-        }
-        // Each such name, once for each file where it stands, at its first line there.
-        QStringList problems;
-        for (const Source &s : std::as_const(sources)) {
-            QSet<QString> seen;
-            for (const Token &t : tokensOf(s.code)) {
-                if (!t.name() || seen.contains(t.text))
-                    continue;
-                const auto bad = outOfPlace.constFind(t.text);
-                if (bad == outOfPlace.constEnd())
-                    continue;
-                seen.insert(t.text);
-                problems << QStringLiteral("%1:%2: %3 (%4)")
-                                .arg(s.path)
-                                .arg(lineAt(s.code, t.at))
-                                .arg(t.text, bad->join(QStringLiteral(", ")));
-            }
-        }
-        for (const QString &p : std::as_const(problems))
-            qWarning().noquote() << p;
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 names hold a word that is neither English, a "
-                                                               "technical word, nor a glossary word of that name "
-                                                               "(listed above)")
-                                                    .arg(outOfPlace.size())));
+        return sources;
     }
 };
 
