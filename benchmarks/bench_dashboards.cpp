@@ -146,14 +146,14 @@ int main(int argc, char **argv)
         800);
     const double advanced = median(
         [&] {
-            const Dashboards::PanelAnswer stats = Dashboards::PanelAnswer::ler(statsText);
-            const Dashboards::PanelAnswer fit = Dashboards::PanelAnswer::ler(fitText);
-            const Dashboards::PanelAnswer tickets = Dashboards::PanelAnswer::ler(ticketText);
+            const Dashboards::PanelAnswer stats = Dashboards::PanelAnswer::read(statsText);
+            const Dashboards::PanelAnswer fit = Dashboards::PanelAnswer::read(fitText);
+            const Dashboards::PanelAnswer tickets = Dashboards::PanelAnswer::read(ticketText);
             Dashboards::Fonts f;
             f.statistics = &stats;
             f.fit = &fit;
             f.support = &tickets;
-            f.escuro = true;
+            f.dark = true;
             f.windowWidth = kWidth;
             auto *page = new QWidget;
             auto *col = new QVBoxLayout(page);

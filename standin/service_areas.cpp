@@ -162,7 +162,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
     if (!value.isObject())
         return QStringLiteral("The checklist must be a map");
     const QJsonObject in = value.toObject();
-    QJsonObject itens;
+    QJsonObject items;
     const QJsonValue iv = in.value(QStringLiteral("itens"));
     if (!iv.isUndefined() && !iv.isObject())
         return QStringLiteral("The checklist items must be a map");
@@ -170,7 +170,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
     for (auto it = io.begin(); it != io.end(); ++it) {
         if (!it->isBool())
             return QStringLiteral("Checklist items must be true or false");
-        itens.insert(it.key(), *it);
+        items.insert(it.key(), *it);
     }
     QJsonObject fieldValues;
     const QJsonValue cv = in.value(QStringLiteral("campos"));
@@ -187,7 +187,7 @@ std::variant<QJsonObject, QString> readChecklist(const QJsonValue &value)
         return QStringLiteral("The notes must be a text");
     if (nv.toString().size() > 2000)
         return QStringLiteral("The notes are too long");
-    return QJsonObject{{QStringLiteral("itens"), itens},
+    return QJsonObject{{QStringLiteral("itens"), items},
                        {QStringLiteral("campos"), fieldValues},
                        {QStringLiteral("notas"), nv.toString()}};
 }
@@ -214,11 +214,11 @@ HttpResponse save(ServiceState &s, const HttpRequest &r, Caller &c, QJsonObject 
     if (body->contains(QStringLiteral("checklist"))) {
         const QJsonObject in = std::get<QJsonObject>(checklist);
         QJsonObject kept = stored.value(QStringLiteral("checklist")).toObject();
-        QJsonObject itens = kept.value(QStringLiteral("itens")).toObject();
+        QJsonObject items = kept.value(QStringLiteral("itens")).toObject();
         const QJsonObject newItems = in.value(QStringLiteral("itens")).toObject();
         for (auto it = newItems.begin(); it != newItems.end(); ++it)
-            itens.insert(it.key(), *it);
-        kept.insert(QStringLiteral("itens"), itens);
+            items.insert(it.key(), *it);
+        kept.insert(QStringLiteral("itens"), items);
         // The fields sent replace the stored ones: a field left out was cleared.
         kept.insert(QStringLiteral("campos"), in.value(QStringLiteral("campos")));
         kept.insert(QStringLiteral("notas"), in.value(QStringLiteral("notas")));

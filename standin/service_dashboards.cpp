@@ -199,7 +199,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     QMap<QString, std::array<int, 3>> usage;
     QHash<QString, QPair<qint64, int>> formats;
     qint64 totalCents = 0;
-    int itens = 0, withoutPrice = 0, comParceiro = 0;
+    int items = 0, withoutPrice = 0, comParceiro = 0;
     double requestQuote = 0, quotePartner = 0, send = 0;
     int budgets = 0;
     int assessed = 0, scheduled = 0, approved = 0;
@@ -259,7 +259,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
             f.first += cents;
             f.second++;
             totalCents += cents;
-            itens += v.budget.value(QStringLiteral("itens")).toInt();
+            items += v.budget.value(QStringLiteral("itens")).toInt();
             withoutPrice += v.budget.value(QStringLiteral("semPreco")).toInt();
             comParceiro += v.budget.value(QStringLiteral("comParceiro")).toInt();
             requestQuote += v.budget.value(QStringLiteral("diasParaCotar")).toDouble();
@@ -378,7 +378,7 @@ QJsonObject statistics(const ServiceState &s, int days, const QString &kind)
     QJsonObject costs{{QStringLiteral("totalCents"), double(totalCents)},
                       {QStringLiteral("itensSemPreco"), withoutPrice},
                       {QStringLiteral("itensComParceiro"), comParceiro},
-                      {QStringLiteral("itensTotais"), itens},
+                      {QStringLiteral("itensTotais"), items},
                       {QStringLiteral("porFormato"), perFormat}};
     if (budgets) {
         costs.insert(QStringLiteral("diasParaCotar"), round1(requestQuote / budgets));

@@ -223,7 +223,7 @@ HttpResponse agenda(ServiceState &s, const Caller &c)
                                                {QStringLiteral("queue"), queue}});
 }
 
-HttpResponse avisos(ServiceState &s, const Caller &c)
+HttpResponse alerts(ServiceState &s, const Caller &c)
 {
     QJsonArray out;
     for (const QJsonObject &n : s.notifications) {
@@ -242,7 +242,7 @@ HttpResponse avisos(ServiceState &s, const Caller &c)
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("avisos"), out}});
 }
 
-HttpResponse resumo(ServiceState &s, const Caller &c)
+HttpResponse summary(ServiceState &s, const Caller &c)
 {
     const QDateTime now = localNow(s);
     const QString today = now.date().toString(Qt::ISODate);
@@ -284,7 +284,7 @@ QJsonObject withBooker(const ServiceState &s, QJsonObject rb)
     return rb;
 }
 
-HttpResponse fila(ServiceState &s, const Caller &c)
+HttpResponse queue(ServiceState &s, const Caller &c)
 {
     if (!c.isReviewer())
         return errorReply(403, QStringLiteral("Only a manager or administrator can review room bookings"));
@@ -569,13 +569,13 @@ std::optional<HttpResponse> handleWatch(ServiceState &s, const HttpRequest &r, c
     if (seg.size() != 3 || r.method != "GET")
         return std::nullopt;
     if (seg[2] == u"fila")
-        return fila(s, c);
+        return queue(s, c);
     if (seg[2] == u"agenda")
         return agenda(s, c);
     if (seg[2] == u"avisos")
-        return avisos(s, c);
+        return alerts(s, c);
     if (seg[2] == u"resumo")
-        return resumo(s, c);
+        return summary(s, c);
     return std::nullopt;
 }
 

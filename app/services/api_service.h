@@ -91,7 +91,7 @@ public:
     QCoro::Task<void> deleteAccount();
     QCoro::Task<QList<QJsonObject>> listarTokensFCM();
     // Approves the pairing code a watch shows, so the watch signs in as this account.
-    QCoro::Task<QJsonObject> approveWatchPairing(const QString &codigo);
+    QCoro::Task<QJsonObject> approveWatchPairing(const QString &code);
     QCoro::Task<QJsonObject> getUsers();
     QCoro::Task<QJsonObject> getPendingUsers();
     QCoro::Task<QJsonObject> approveUser(const QString &id, const QStringList &roles);
@@ -169,7 +169,7 @@ public:
     QCoro::Task<QJsonArray> getAreaApprovals(const QString &bookingId);
     QCoro::Task<QJsonObject> updateAreaApproval(const QString &bookingId, const QString &area,
                                                 std::optional<QString> status,
-                                                const QJsonObject &itens,
+                                                const QJsonObject &items,
                                                 const QJsonObject &fieldValues,
                                                 const QString &scores);
     QCoro::Task<QJsonObject> getAreaJourney(const QString &bookingId);
@@ -251,7 +251,7 @@ public:
     // then its state ("estado", and "cookie" once approved), asked with the code and its
     // one-time secret in the query (inside HTTPS; the secret lapses with the code).
     QCoro::Task<QJsonObject> askWatchCode();
-    QCoro::Task<QJsonObject> askPairing(const QString &codigo, const QString &secret);
+    QCoro::Task<QJsonObject> askPairing(const QString &code, const QString &secret);
 
     // ---- Ticket chat (defined in services/tickets/api_service_ticket_chat.cpp)
     // The ticket with its whole conversation, as the reply's UTF-8 text (a long

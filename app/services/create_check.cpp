@@ -92,7 +92,7 @@ QCoro::Task<Result> check(ReadList readList, QJsonObject sent, Fields fieldValue
     co_return Result{CheckFinding::absent, {}};
 }
 
-QString mensagem(CheckFinding finding, bool booking)
+QString message(CheckFinding finding, bool booking)
 {
     switch (finding) {
     case CheckFinding::wasCreated:

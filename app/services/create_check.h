@@ -56,6 +56,6 @@ QCoro::Task<Result> check(ReadList readList, QJsonObject sent, Fields fieldValue
 
 // The user's text for what was found, translated. `booking` picks the texts that name
 // a booking; the others speak of "it".
-QString mensagem(CheckFinding finding, bool booking = false);
+QString message(CheckFinding finding, bool booking = false);
 
 } // namespace CreateCheck

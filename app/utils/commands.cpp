@@ -66,13 +66,13 @@ QString textoDaTecla(const Shortcut &shortcutSpec)
 
 bool Comando::visivelPara(const QString &roleKey) const
 {
-    return papeis.isEmpty() || papeis.contains(roleKey);
+    return roles.isEmpty() || roles.contains(roleKey);
 }
 
 QString Comando::translatedLabel() const
 {
     // The palette's pages read as the menu names them.
-    return L10n::trIn(QStringLiteral("menu"), rotulo);
+    return L10n::trIn(QStringLiteral("menu"), label);
 }
 
 QList<Comando> todosOsComandos()
@@ -108,10 +108,10 @@ QList<Comando> visibleCommandsFor(const QString &roleKey)
 
 int nota(const Comando &paletteCommand, const QString &searchQuery)
 {
-    const QString rotulo = paletteCommand.translatedLabel().toLower();
-    if (rotulo.startsWith(searchQuery))
+    const QString label = paletteCommand.translatedLabel().toLower();
+    if (label.startsWith(searchQuery))
         return 0;
-    if (rotulo.contains(searchQuery))
+    if (label.contains(searchQuery))
         return 1;
     for (const QString &k : paletteCommand.keywords)
         if (k.toLower().startsWith(searchQuery))

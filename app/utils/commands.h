@@ -15,11 +15,11 @@ QString textoDaTecla(const Shortcut &shortcutSpec);
 // A place the user can jump to from the keyboard or the command palette.
 struct Comando
 {
-    QString rotulo;              // English source; shown through L10n::get
+    QString label;              // English source; shown through L10n::get
     QString routeKey;
-    QString icone;               // Material Icons ligature name
+    QString icon;               // Material Icons ligature name
     std::optional<Shortcut> shortcutSpec;
-    QStringList papeis;          // role wire names; empty means every role
+    QStringList roles;          // role wire names; empty means every role
     QStringList keywords;   // lower-case search words
 
     bool visivelPara(const QString &roleKey) const;
@@ -62,7 +62,7 @@ std::optional<CommandLink> resolveShortcut(const QList<CommandLink> &links, int 
 // One row of the shortcut help: a translated label and its key text.
 struct HelpLine
 {
-    QString rotulo;
+    QString label;
     QString keyCode;
 };
 

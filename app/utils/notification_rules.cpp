@@ -97,7 +97,7 @@ QList<CaixaDeNotificacoes> caixasDe(const QList<AppNotification> &notifications,
             keys << QString(key);
     }
     for (const ApprovalAreaInfo &area : areasInfo()) {
-        const QString key = AreaAprovacaoX::codigo(area.area);
+        const QString key = AreaAprovacaoX::code(area.area);
         const bool addressed = std::any_of(notifications.begin(), notifications.end(),
                                            [&](const AppNotification &n) { return n.forArea() == key; });
         if (addressed)
@@ -111,7 +111,7 @@ QList<CaixaDeNotificacoes> caixasDe(const QList<AppNotification> &notifications,
     return out;
 }
 
-QString rotulo(const std::optional<QString> &key)
+QString label(const std::optional<QString> &key)
 {
     if (!key)
         return L10n::tr(QStringLiteral("All"));
@@ -296,9 +296,9 @@ NoticeContent noticeContent(const QJsonObject &notification)
         c.body += L10n::trArgs(QStringLiteral("\nDate: %s at %s"), {date.toString(), time.toString()});
     const QJsonValue path = payload.value(QStringLiteral("path"));
     if (path.isString())
-        c.caminho = path.toString();
+        c.path = path.toString();
     else if (booking && !booking->isEmpty())
-        c.caminho = QStringLiteral("/app/my-bookings?bookingId=") + UrlEncoding::component(*booking);
+        c.path = QStringLiteral("/app/my-bookings?bookingId=") + UrlEncoding::component(*booking);
     const QJsonValue role = payload.value(QStringLiteral("forRole"));
     if (role.isString())
         c.forRole = role.toString();

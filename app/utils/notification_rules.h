@@ -35,7 +35,7 @@ QList<AppNotification> daCaixa(const QList<AppNotification> &notifications,
 QList<CaixaDeNotificacoes> caixasDe(const QList<AppNotification> &notifications,
                                     const QList<UserRole> &roles, const QStringList &areas);
 // The label of a bucket key, translated; an unknown key is shown as it is.
-QString rotulo(const std::optional<QString> &key);
+QString label(const std::optional<QString> &key);
 
 // Unread first; within the same read state, newest first.
 QList<AppNotification> sortNotifications(QList<AppNotification> notifications);
@@ -86,7 +86,7 @@ struct NoticeContent
 {
     QString title;
     QString body;
-    std::optional<QString> caminho;
+    std::optional<QString> path;
     std::optional<QString> forRole;
 };
 

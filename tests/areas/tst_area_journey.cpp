@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(card->findChild<Spinner *>("areaJourneySpinner"));
         QTRY_VERIFY(!card->isLoading());
         QVERIFY(!card->findChild<Spinner *>("areaJourneySpinner"));
-        QVERIFY(!card->erro());
+        QVERIFY(!card->error());
 
         QCOMPARE(textOf(card, "areaJourneyTitle"), QStringLiteral("Sign-off progress"));
         QCOMPARE(textOf(card, "areaJourneyCounter"), QStringLiteral("1 / 3"));
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         signInAs(login);
         auto *card = loaded(booking, false);
-        QCOMPARE(card->erro(), std::optional<QString>(message));
+        QCOMPARE(card->error(), std::optional<QString>(message));
         QCOMPARE(textOf(card, "areaJourneyError"), message);
         QVERIFY(!card->findChild<QFrame *>("areaJourneyCard"));
         QVERIFY(!card->findChild<Spinner *>("areaJourneySpinner"));
@@ -365,7 +365,7 @@ private Q_SLOTS:
     {
         signInAs("ana.admin");
         auto *card = loaded("b-cancelled", false);
-        QVERIFY(!card->erro());
+        QVERIFY(!card->error());
         QVERIFY(card->entries().isEmpty());
         QVERIFY(!card->findChild<QFrame *>("areaJourneyCard"));
         QVERIFY(!card->findChild<QLabel *>("areaJourneyTitle"));

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(send->isEnabled());
         // Still pressable, but not drawn as the green next step while nobody can take the
         // proposal; a screen reader hears why.
-        const QColor emerald = Palette::cor(Palette::kEmerald);
+        const QColor emerald = Palette::colour(Palette::kEmerald);
         const QColor shown = send->grab().toImage().pixelColor(6, send->height() / 2);
         QVERIFY2(qAbs(shown.hueF() - emerald.hueF()) > 0.05 || shown.saturationF() < 0.2, qPrintable(shown.name()));
         QVERIFY2(send->accessibleDescription().contains(QStringLiteral("nobody to send the proposal to")),
@@ -774,7 +774,7 @@ private Q_SLOTS:
         bool textColour = false;
         for (int y = 0; y < monthImage.height() && !textColour; ++y)
             for (int x = 0; x < monthImage.width() && !textColour; ++x)
-                textColour = near(monthImage.pixelColor(x, y), t.texto);
+                textColour = near(monthImage.pixelColor(x, y), t.text);
         QVERIFY(textColour);
 
         // The arrows are named in the user's language.
@@ -794,7 +794,7 @@ private Q_SLOTS:
             const QString text = head.data(Qt::DisplayRole).toString();
             QVERIFY(!text.isEmpty());
             const QVariant colour = head.data(Qt::ForegroundRole);
-            QVERIFY2(colour.isValid() && near(colour.value<QBrush>().color(), t.texto), qPrintable(text));
+            QVERIFY2(colour.isValid() && near(colour.value<QBrush>().color(), t.text), qPrintable(text));
             // Whole: the name fits its column inside the cell's margins.
             const QFont font = head.data(Qt::FontRole).value<QFont>();
             QVERIFY2(QFontMetrics(font).horizontalAdvance(text) <= grid->columnWidth(c) - margin,

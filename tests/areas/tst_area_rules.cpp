@@ -86,7 +86,7 @@ private Q_SLOTS:
         const auto found = AreaAprovacaoX::doApi(code);
         QCOMPARE(found ? int(*found) : -1, area);
         if (found)
-            QCOMPARE(AreaAprovacaoX::codigo(*found), code);
+            QCOMPARE(AreaAprovacaoX::code(*found), code);
     }
 
     void labelsSignalsAndOrder()
@@ -342,9 +342,9 @@ private Q_SLOTS:
         QCOMPARE(day.has_value(), !chip.isEmpty());
         if (!day)
             return;
-        const int dias = int(today.daysTo(*day));
-        QCOMPARE(AreaQueue::dayChipText(dias), chip);
-        QCOMPARE(AreaQueue::isSoon(dias), soon);
+        const int days = int(today.daysTo(*day));
+        QCOMPARE(AreaQueue::dayChipText(days), chip);
+        QCOMPARE(AreaQueue::isSoon(days), soon);
     }
 
     void singularDayIsTranslated()
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
         QCOMPARE(AreaQueue::cardTitle(booking), title);
-        QCOMPARE(AreaQueue::subtitulo(booking), subtitle);
+        QCOMPARE(AreaQueue::subtitle(booking), subtitle);
     }
 
     void recordCountsAndPending()

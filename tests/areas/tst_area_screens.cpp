@@ -119,11 +119,11 @@ private Q_SLOTS:
         QVERIFY(screen.cardTitles().contains(QStringLiteral("Medica Labs")));
         QVERIFY(!screen.cardTitles().contains(QStringLiteral("Brightwater Insurance")));
         // The counters are the service's, whichever tab is chosen.
-        const QJsonObject resumo = runTask(ApiService::instance().getMyAreaQueue())["resumo"].toObject();
-        QCOMPARE(counterNumber(screen, "areaCounterSigned"), resumo["assinados"].toInt());
+        const QJsonObject summary = runTask(ApiService::instance().getMyAreaQueue())["resumo"].toObject();
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), summary["assinados"].toInt());
         tap("areaTab_TECH_DESIGN");
-        QCOMPARE(counterNumber(screen, "areaCounterSigned"), resumo["assinados"].toInt());
-        QCOMPARE(counterNumber(screen, "areaCounterWaiting"), resumo["esperandoMim"].toInt());
+        QCOMPARE(counterNumber(screen, "areaCounterSigned"), summary["assinados"].toInt());
+        QCOMPARE(counterNumber(screen, "areaCounterWaiting"), summary["esperandoMim"].toInt());
         tap("areaTab_MARKETING");
         // The counter that is not a filter ignores taps.
         screen.findChild<QPushButton *>(QStringLiteral("areaCounterAsked"))->click();
@@ -207,7 +207,7 @@ private Q_SLOTS:
     // otherwise; what is missing or no whole number counts 0.
     void countersAreTheServices_data()
     {
-        QTest::addColumn<QJsonValue>("resumo");
+        QTest::addColumn<QJsonValue>("summary");
         QTest::addColumn<QList<int>>("shown");   // waiting on you, asked, signed off
         QTest::newRow("more than the list holds")
             << QJsonValue(QJsonObject{{"esperandoMim", 29}, {"esperandoSolicitante", 1}, {"assinados", 2}})
@@ -219,7 +219,7 @@ private Q_SLOTS:
     }
     void countersAreTheServices()
     {
-        QFETCH(QJsonValue, resumo);
+        QFETCH(QJsonValue, summary);
         QFETCH(QList<int>, shown);
         signIn(kMira);
         const auto record = [](const char *area, const char *status) {
@@ -238,8 +238,8 @@ private Q_SLOTS:
                         {"areaApprovals", QJsonArray{record("MARKETING", "READY"), record("TECH_DESIGN", "READY")}}},
         };
         QJsonObject reply{{"areas", QJsonArray{"MARKETING", "TECH_DESIGN"}}, {"bookings", bookings}};
-        if (!resumo.isUndefined() && !resumo.isNull())
-            reply.insert("resumo", resumo);
+        if (!summary.isUndefined() && !summary.isNull())
+            reply.insert("resumo", summary);
         w->fx->server().scriptNextReply("GET", "/api/areas", standin::HttpResponse::json(200, reply));
         AreaQueueScreen screen({w->auth.get(), [] { return QDate(2031, 5, 1); }, {}}, w->window.get());
         screen.resize(900, 800);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(error->text(), shown);
         // The light red of the dark theme does not read on a light panel.
         const QString lightRed = AreaStyle::css(QColor(0xFC, 0xA5, 0xA5));
-        QCOMPARE(error->styleSheet().contains(lightRed), AreaStyle::escuro(panel.get()));
+        QCOMPARE(error->styleSheet().contains(lightRed), AreaStyle::isDark(panel.get()));
     }
 
     void queueWithoutAreaAndSingleArea()
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!toasts().isEmpty());
         QTRY_VERIFY(!panel->session().saving());
         QCOMPARE(saves, 0);
-        QVERIFY(panel->session().checklist().marcado(key));
+        QVERIFY(panel->session().checklist().checked(key));
         QVERIFY(panel->saveButton()->isEnabled());
     }
 
@@ -470,7 +470,7 @@ private Q_SLOTS:
         {
             auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao::marketing);
             QTRY_VERIFY(!panel->session().loading());
-            QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(panel->session().checklist().checked(QStringLiteral("budget_approved")));
             QVERIFY(!panel->restoreNotice()->isVisibleTo(panel.get()));
             panel->itemRow(QStringLiteral("budget_approved"))->click();
             QPushButton *thinking = panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"));
@@ -493,12 +493,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!panel->session().loading());
             QVERIFY(panel->session().restored());
             QVERIFY(panel->restoreNotice()->isVisibleTo(panel.get()));
-            QVERIFY(!panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(!panel->session().checklist().checked(QStringLiteral("budget_approved")));
             QVERIFY(!panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->isChecked());
             QVERIFY(panel->roomChip(QStringLiteral("rooms"), QStringLiteral("CONFERENCE_ROOM"))->isChecked());
             panel->discardButton()->click();
             QTRY_VERIFY(!panel->session().loading() && !panel->session().restored());
-            QVERIFY(panel->session().checklist().marcado(QStringLiteral("budget_approved")));
+            QVERIFY(panel->session().checklist().checked(QStringLiteral("budget_approved")));
             QVERIFY(panel->roomChip(QStringLiteral("rooms"), QStringLiteral("THINKING_SPACE"))->isChecked());
         }
         // Closed unchanged: no draft is left.
@@ -534,7 +534,7 @@ private Q_SLOTS:
         };
         const auto kept = [&](AreaApprovalPanel &p) {
             const ApprovalChecklist &c = p.session().checklist();
-            return room.isEmpty() ? c.marcado(key) : selectedRooms(c.valor(key)).contains(room);
+            return room.isEmpty() ? c.checked(key) : selectedRooms(c.valor(key)).contains(room);
         };
         int saves = 0;
         auto panel = openPanel(QStringLiteral("b-area-1"), AreaAprovacao(area), &saves);

@@ -47,9 +47,9 @@ class TestAreasStandin : public QObject
                 return v.toObject();
         return {};
     }
-    static QJsonObject checklist(const QJsonObject &itens, const QJsonObject &fieldValues = {}, const QString &scores = {})
+    static QJsonObject checklist(const QJsonObject &items, const QJsonObject &fieldValues = {}, const QString &scores = {})
     {
-        return {{"itens", itens}, {"campos", fieldValues}, {"notas", scores}};
+        return {{"itens", items}, {"campos", fieldValues}, {"notas", scores}};
     }
 
 private Q_SLOTS:

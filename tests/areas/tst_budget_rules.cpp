@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const BudgetRules::ValueReading read = BudgetRules::readValue(typed);
         QCOMPARE(read.cents, cents);
-        QCOMPARE(read.erro, error);
+        QCOMPARE(read.error, error);
         QCOMPARE(BudgetRules::inCents(typed), cents);
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<int>, quantity);
-        QCOMPARE(BudgetRules::quantidade(typed), quantity);
+        QCOMPARE(BudgetRules::quantity(typed), quantity);
     }
 
     void priceFieldAndItemAmount()

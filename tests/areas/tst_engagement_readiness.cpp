@@ -355,7 +355,7 @@ private Q_SLOTS:
         EngagementReadiness *w = nullptr;
         QTRY_VERIFY((w = screen->findChild<EngagementReadiness *>()));
         QCOMPARE(w->bookingId(), QStringLiteral("b-area-1"));
-        QCOMPARE(w->titulo(), QStringLiteral("Brightwater Insurance"));
+        QCOMPARE(w->title(), QStringLiteral("Brightwater Insurance"));
         QCOMPARE(w->experienceKeys(), (QStringList{"custom_prototype", "live_demo", "data_story"}));
         QTRY_VERIFY(!w->loadingNow());
         QVERIFY(w->isVisible());

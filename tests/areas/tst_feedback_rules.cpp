@@ -81,7 +81,7 @@ private Q_SLOTS:
         QList<int> gotRatings;
         for (const OtherComment &c : got) {
             gotAuthors << c.author;
-            gotRatings << c.nota;
+            gotRatings << c.rating;
             QCOMPARE(c.commentText, c.commentText.trimmed());
             QVERIFY(!c.commentText.isEmpty());
         }

@@ -67,7 +67,7 @@ private Q_SLOTS:
         const QJsonObject r = obj(json.constData());
         QCOMPARE(byArea(r).size(), rows);
         QCOMPARE(counterText(readyCount(r), total(r)), counter);
-        QVERIFY2(qAbs(fracao(readyCount(r), total(r)) - fraction) < 1e-9, qPrintable(QString::number(fracao(readyCount(r), total(r)))));
+        QVERIFY2(qAbs(fractionOf(readyCount(r), total(r)) - fraction) < 1e-9, qPrintable(QString::number(fractionOf(readyCount(r), total(r)))));
         QCOMPARE(everythingReady(r), allDone);
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(bool, warning);
         const PeopleLine l = peopleLineOf(obj(json.constData()));
-        QCOMPARE(l.texto, line);
+        QCOMPARE(l.text, line);
         QCOMPARE(l.needsAlert, warning);
     }
 
@@ -184,8 +184,8 @@ private Q_SLOTS:
     {
         L10n::setLanguage(QStringLiteral("fr"));
         const QJsonObject e = obj(R"({"status":"READY","confirmadoPor":"Ana","pessoas":[{"name":"Ana"}]})");
-        QCOMPARE(peopleLineOf(e).texto, L10n::trArgs(QStringLiteral("Confirmed by %s"), {QStringLiteral("Ana")}));
-        QVERIFY(peopleLineOf(e).texto != QStringLiteral("Confirmed by Ana"));
+        QCOMPARE(peopleLineOf(e).text, L10n::trArgs(QStringLiteral("Confirmed by %s"), {QStringLiteral("Ana")}));
+        QVERIFY(peopleLineOf(e).text != QStringLiteral("Confirmed by Ana"));
     }
 
     void ping_data()

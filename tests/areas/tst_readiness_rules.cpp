@@ -35,7 +35,7 @@ QStringList codes(const QList<AreaAprovacao> &areas)
 {
     QStringList out;
     for (AreaAprovacao a : areas)
-        out << AreaAprovacaoX::codigo(a);
+        out << AreaAprovacaoX::code(a);
     return out;
 }
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(_tudoPronto(records(reply)), expected);
     }
 
-    void subtitulo_data()
+    void subtitle_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<AreaAprovacao>("area");
@@ -123,10 +123,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("currentState");
         const int isReady = int(Situation::isReady), wait = int(Situation::awaitingRequester),
-                  pendente = int(Situation::pendente);
-        QTest::newRow("no record: business") << "en" << AreaAprovacao::business << QByteArray() << "0 of 8 items" << pendente;
-        QTest::newRow("no record: marketing") << "en" << AreaAprovacao::marketing << QByteArray() << "0 of 22 items" << pendente;
-        QTest::newRow("no record: tech & design") << "en" << AreaAprovacao::techDesign << QByteArray() << "0 of 17 items" << pendente;
+                  pending = int(Situation::pending);
+        QTest::newRow("no record: business") << "en" << AreaAprovacao::business << QByteArray() << "0 of 8 items" << pending;
+        QTest::newRow("no record: marketing") << "en" << AreaAprovacao::marketing << QByteArray() << "0 of 22 items" << pending;
+        QTest::newRow("no record: tech & design") << "en" << AreaAprovacao::techDesign << QByteArray() << "0 of 17 items" << pending;
         QTest::newRow("ready with its confirmer")
             << "en" << AreaAprovacao::business
             << QByteArray(R"({"area":"BUSINESS","status":"READY","confirmedBy":{"name":"Marco Manager"}})")
@@ -143,27 +143,27 @@ private Q_SLOTS:
         QTest::newRow("only exact true counts")
             << "en" << AreaAprovacao::business
             << QByteArray(R"({"status":"PENDING","checklist":{"itens":{"a":true,"b":false,"c":"true","d":1}}})")
-            << "1 of 8 items" << pendente;
+            << "1 of 8 items" << pending;
         QTest::newRow("an unknown status is pending")
             << "en" << AreaAprovacao::marketing
-            << QByteArray(R"({"status":"DRAFT","checklist":{"itens":{"a":true,"b":true}}})") << "2 of 22 items" << pendente;
+            << QByteArray(R"({"status":"DRAFT","checklist":{"itens":{"a":true,"b":true}}})") << "2 of 22 items" << pending;
         QTest::newRow("experiences count as tech & design items")
             << "en" << AreaAprovacao::techDesign
             << QByteArray(R"({"checklist":{"itens":{"custom_prototype":true,"immersive_experience":true,"live_demo":true,
                 "video":true,"presentation":true,"data_story":true,"ai_demo":true,"interactive_installation":true,
                 "physical_mockup":true,"hands_on_workshop":true,"event_identity":true,"customer_delight":true}}})")
-            << "12 of 17 items" << pendente;
+            << "12 of 17 items" << pending;
         QTest::newRow("more ticked than the table holds is shown as it is")
             << "en" << AreaAprovacao::business
             << QByteArray(R"({"checklist":{"itens":{"a":true,"b":true,"c":true,"d":true,"e":true,"f":true,
                 "g":true,"h":true,"i":true,"j":true}}})")
-            << "10 of 8 items" << pendente;
+            << "10 of 8 items" << pending;
         QTest::newRow("translated: ready")
             << "pt" << AreaAprovacao::business
             << QByteArray(R"({"status":"READY","confirmedBy":{"name":"Ana Admin"}})") << "Pronto · Ana Admin" << isReady;
-        QTest::newRow("translated: count") << "pt" << AreaAprovacao::business << QByteArray() << "0 de 8 itens" << pendente;
+        QTest::newRow("translated: count") << "pt" << AreaAprovacao::business << QByteArray() << "0 de 8 itens" << pending;
     }
-    void subtitulo()
+    void subtitle()
     {
         QFETCH(QString, language);
         QFETCH(AreaAprovacao, area);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(int, currentState);
         L10n::setLanguage(language);
-        QCOMPARE(Readiness::subtitulo(area, record(rec)), expected);
+        QCOMPARE(Readiness::subtitle(area, record(rec)), expected);
         QCOMPARE(int(stateOf(record(rec))), currentState);
     }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         // What closes each card for a pending record, then for a ready one, in area order.
         QTest::addColumn<QList<int>>("pending");
         QTest::addColumn<QList<int>>("ready");
-        const int chevron = int(Final::chevron), pill = int(Final::pendente), nothing = int(Final::nothing);
+        const int chevron = int(Final::chevron), pill = int(Final::pending), nothing = int(Final::nothing);
         const QList<int> closed{pill, pill, pill}, bare{nothing, nothing, nothing}, open{chevron, chevron, chevron};
         QTest::newRow("nobody signed in") << QByteArray() << false << closed << bare;
         QTest::newRow("user without areas")
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(showsBlock(u), block);
         QList<int> gotPending, gotReady;
         for (AreaAprovacao a : areasExigidas()) {
-            gotPending << int(finalOf(u, a, Situation::pendente));
+            gotPending << int(finalOf(u, a, Situation::pending));
             gotReady << int(finalOf(u, a, Situation::isReady));
             QCOMPARE(canOpen(u, a), finalOf(u, a, Situation::awaitingRequester) == Final::chevron);
         }

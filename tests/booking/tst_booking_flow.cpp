@@ -529,7 +529,7 @@ private Q_SLOTS:
         // The call sign carries the verdict's colour, not the text colour.
         auto *call = result->findChild<QLabel *>(QStringLiteral("fitResultCallSign"));
         QVERIFY(call);
-        QCOMPARE(call->palette().color(QPalette::WindowText), Palette::cor(result->flowData().cor));
+        QCOMPARE(call->palette().color(QPalette::WindowText), Palette::colour(result->flowData().colour));
         checked = 0;
         off = offColourTexts(result, &checked);
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
@@ -1178,7 +1178,7 @@ private Q_SLOTS:
             QVERIFY2(near > 20, qPrintable(QString::number(near)));
         }
         // A picture that cannot be read leaves the band to the choice's icon.
-        BookOption broken = BookScreen::opcoes().first();
+        BookOption broken = BookScreen::choices().first();
         broken.image = QStringLiteral(":/assets/images/book/missing.svg");
         BookOptionCard fallback(broken, true);
         QVERIFY(!fallback.hasImage());

@@ -66,18 +66,18 @@ private Q_SLOTS:
         QFETCH(bool, event);
         QFETCH(bool, edit);
         QFETCH(QString, type);
-        const TipoAgendamento tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
+        const TipoAgendamento kind = event ? TipoAgendamento::event : TipoAgendamento::engagement;
         FlowData d;
         if (!type.isEmpty())
             d.engagementType = type;
         if (edit)
             d.bookingId = QStringLiteral("b-1");
         const std::optional<QString> formatStep = type.isEmpty() || edit ? std::nullopt : std::optional<QString>(type);
-        QTEST(flowTotal(tipo, d, formatStep), "total");
-        QTEST(dataNumber(tipo, edit), "flowData");
-        QTEST(whoComesNumber(tipo, edit), "quemVem");
+        QTEST(flowTotal(kind, d, formatStep), "total");
+        QTEST(dataNumber(kind, edit), "flowData");
+        QTEST(whoComesNumber(kind, edit), "quemVem");
         QTEST(questionnaireNumber(edit), "questionnaire");
-        QTEST(requiresQuestionnaire(tipo, d.engagementType), "requires");
+        QTEST(requiresQuestionnaire(kind, d.engagementType), "requires");
     }
 
     void suggestedFormat_data()
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!AreaAprovacaoX::doApi("business"));
         QVERIFY(!AreaAprovacaoX::doApi(""));
         for (AreaAprovacao a : areasExigidas())
-            QCOMPARE(AreaAprovacaoX::doApi(AreaAprovacaoX::codigo(a)), std::optional(a));
+            QCOMPARE(AreaAprovacaoX::doApi(AreaAprovacaoX::code(a)), std::optional(a));
         QCOMPARE(nameTipoAgendamento(nameOf(TipoAgendamento::event)), std::optional(TipoAgendamento::event));
     }
 

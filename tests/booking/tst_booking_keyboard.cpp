@@ -259,7 +259,7 @@ private Q_SLOTS:
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focused(), card);
         const int across = ringedCard.height() / 2;
-        QCOMPARE(QColor(ringedCard.pixel(2, across)), Palette::cor(Palette::kAccent));
+        QCOMPARE(QColor(ringedCard.pixel(2, across)), Palette::colour(Palette::kAccent));
         QCOMPARE(ringedCard.pixel(5, across), plainCard.pixel(5, across));
         press(Qt::Key_Return);
         QTRY_VERIFY(step<FitAssessmentDrawer>());
@@ -327,8 +327,8 @@ private Q_SLOTS:
         const int mid = ringed.height() / 2;
         const QRect inside = firstCard->rect().adjusted(FormatCard::kHalo, FormatCard::kHalo, -FormatCard::kHalo,
                                                         -FormatCard::kHalo);
-        QCOMPARE(QColor(ringed.pixel(1, mid)), Palette::cor(Palette::kAccent));
-        QVERIFY(QColor(plain.pixel(1, mid)) != Palette::cor(Palette::kAccent));
+        QCOMPARE(QColor(ringed.pixel(1, mid)), Palette::colour(Palette::kAccent));
+        QVERIFY(QColor(plain.pixel(1, mid)) != Palette::colour(Palette::kAccent));
         QCOMPARE(ringed.pixel(3, mid), plain.pixel(3, mid)); // the gap
         // The card's border and body, away from the round corners the ring passes by.
         for (const QRect &band : {inside.adjusted(0, 20, 0, -20), inside.adjusted(20, 0, -20, 0)})
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const StepRules::AreaCard &c : StepRules::areaCards())
             expected << QStringLiteral("briefChip_") + QString::fromLatin1(c.proposalSignals.first().key)
-                     << QStringLiteral("briefNote_") + AreaAprovacaoX::codigo(c.area);
+                     << QStringLiteral("briefNote_") + AreaAprovacaoX::code(c.area);
         for (int i = 0; i < 60 && focused()->objectName() != QStringLiteral("flowFooterButton"); ++i) {
             press(Qt::Key_Tab);
             focusInPanel("proposal walk");

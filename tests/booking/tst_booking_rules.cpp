@@ -165,7 +165,7 @@ void TestBookingRules::diasOcupados()
     const QList<DiaOcupado> got = ::diasOcupados(dates, type, kind);
     QCOMPARE(got.size(), expected.size());
     for (int i = 0; i < got.size(); ++i) {
-        QCOMPARE(got[i].dia, expected[i].first);
+        QCOMPARE(got[i].day, expected[i].first);
         QCOMPARE(got[i].papeis, expected[i].second);
         QCOMPARE(got[i].data().timeSpec(), Qt::UTC);
     }
@@ -177,7 +177,7 @@ void TestBookingRules::busyDaysCountsRepeatedDayOnce()
     const QList<QDateTime> dates = {QDateTime(day(10), QTime(9, 0), Qt::UTC), QDateTime(day(10), QTime(18, 30), Qt::UTC)};
     const QList<DiaOcupado> got = ::diasOcupados(dates, QStringLiteral("HACKATHON"), QStringLiteral("ENGAGEMENT"));
     QCOMPARE(got.size(), 3);
-    QCOMPARE(got[1].dia, day(10));
+    QCOMPARE(got[1].day, day(10));
     QCOMPARE(got[1].papeis, QList<PapelDoDia>{PapelDoDia::evento});
     QCOMPARE(dayRoleText(PapelDoDia::desmontagem), QStringLiteral("PapelDoDia.desmontagem"));
 }

@@ -495,13 +495,13 @@ private Q_SLOTS:
         picker.show();
         QCOMPARE(picker.markedCard(), -1);
         picker.findChild<QPushButton *>("hourOther")->click();
-        QCOMPARE(last->texto(), QStringLiteral("09:00 \u2013 13:00"));
+        QCOMPARE(last->text(), QStringLiteral("09:00 \u2013 13:00"));
         QCOMPARE(picker.markedCard(), 3);
         picker.findChild<QPushButton *>("hourAfternoon")->click();
         QCOMPARE(picker.markedCard(), 1);
         QVERIFY(!picker.findChild<QPushButton *>("hourStart")->isVisibleTo(&picker));
         picker.findChild<QPushButton *>("hourOther")->click();
-        QCOMPARE(last->texto(), QStringLiteral("14:00 \u2013 18:00"));
+        QCOMPARE(last->text(), QStringLiteral("14:00 \u2013 18:00"));
         QCOMPARE(picker.markedCard(), 3);   // only "Other hours", though it equals a preset
         auto *outside = picker.findChild<QLabel *>("hourOutsideNote");
         QVERIFY(!outside->isVisibleTo(&picker));
@@ -511,7 +511,7 @@ private Q_SLOTS:
             co_return answer;
         });
         runTask(picker._editarHora(true));
-        QCOMPARE(last->texto(), QStringLiteral("07:59 \u2013 18:00"));
+        QCOMPARE(last->text(), QStringLiteral("07:59 \u2013 18:00"));
         QVERIFY(outside->isVisibleTo(&picker));
         QCOMPARE(outside->text(), QStringLiteral("Outside 08:00-19:00. It still works, the team just needs to know."));
         // The note comes with its information mark.
@@ -521,7 +521,7 @@ private Q_SLOTS:
         QVERIFY(mark && mark->isVisibleTo(&picker));
         answer = QTime(6, 0);   // an end before the start keeps the length
         runTask(picker._editarHora(false));
-        QCOMPARE(last->texto(), QStringLiteral("19:59 \u2013 06:00"));
+        QCOMPARE(last->text(), QStringLiteral("19:59 \u2013 06:00"));
     }
 
     void pickerPreviewForAnExchange()
@@ -864,7 +864,7 @@ private Q_SLOTS:
         std::optional<QJsonObject> sent;
         std::optional<QJsonObject> snapshot;
         BaseInfoDrawer::Inputs in;
-        in.tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
+        in.kind = event ? TipoAgendamento::event : TipoAgendamento::engagement;
         in.engagementType = QStringLiteral("ORVELA_VISIT");
         in.initial = QJsonObject{{"requesterName", "Ueli User"}};
         in.quickFill = true;
@@ -945,7 +945,7 @@ private Q_SLOTS:
         QFETCH(QStringList, path);
         std::optional<QJsonObject> sent;
         BaseInfoDrawer::Inputs in;
-        in.tipo = TipoAgendamento::event;
+        in.kind = TipoAgendamento::event;
         in.initial = QJsonObject{{"requesterName", "Ueli User"}};
         in.onSubmit = [&sent](const QJsonObject &m) { sent = m; };
         auto *d = new BaseInfoDrawer(in, w->window.get());
@@ -996,7 +996,7 @@ private Q_SLOTS:
         QFETCH(bool, oneLine);
         L10n::setLanguage(language);
         BaseInfoDrawer::Inputs in;
-        in.tipo = TipoAgendamento::engagement;
+        in.kind = TipoAgendamento::engagement;
         auto *d = new BaseInfoDrawer(in, w->window.get());
         d->resize(width, 900);
         d->show();

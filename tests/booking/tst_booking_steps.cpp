@@ -140,17 +140,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, event);
         QFETCH(QString, type);
-        const TipoAgendamento tipo = event ? TipoAgendamento::event : TipoAgendamento::engagement;
-        const bool periodo = picksPeriod(tipo, type.isEmpty() ? std::nullopt : std::optional(type));
-        QTEST(periodo, "periodo");
-        QTEST(defaultWindow(periodo).inicioTexto(), "start");
-        QTEST(defaultWindow(periodo).fimTexto(), "end");
-        const DataState s = initialState(QJsonObject{{"startTime", "10:00"}}, periodo);
+        const TipoAgendamento kind = event ? TipoAgendamento::event : TipoAgendamento::engagement;
+        const bool period = picksPeriod(kind, type.isEmpty() ? std::nullopt : std::optional(type));
+        QTEST(period, "periodo");
+        QTEST(defaultWindow(period).inicioTexto(), "start");
+        QTEST(defaultWindow(period).fimTexto(), "end");
+        const DataState s = initialState(QJsonObject{{"startTime", "10:00"}}, period);
         QVERIFY(s.janela);
         QCOMPARE(s.janela->inicioTexto(), QStringLiteral("10:00"));
         QTEST(s.janela->fimTexto(), "initialEnd");
         // Without a window the map carries the mode's default hours.
-        const QJsonObject map = dataMap(DataState{}, tipo, periodo);
+        const QJsonObject map = dataMap(DataState{}, kind, period);
         QTEST(map["startTime"].toString(), "start");
         QTEST(map["endTime"].toString(), "end");
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
         for (const QDate &d : s.dias)
             days << dayInText(d);
         QTEST(days, "days");
-        QTEST(s.janela ? s.janela->texto() : QString(), "window");
+        QTEST(s.janela ? s.janela->text() : QString(), "window");
     }
 
     void initialDropsUnknownChoices()
@@ -216,13 +216,13 @@ private Q_SLOTS:
         QFETCH(int, days);
         QFETCH(QString, start);
         QFETCH(QString, end);
-        QList<QDate> dias;
+        QList<QDate> pickedDays;
         for (int i = 0; i < days; ++i)
-            dias << QDate(2030, 3, 4).addDays(i);
-        std::optional<JanelaDeHorario> janela;
+            pickedDays << QDate(2030, 3, 4).addDays(i);
+        std::optional<JanelaDeHorario> window;
         if (!start.isEmpty())
-            janela = JanelaDeHorario(QTime::fromString(start, "HH:mm"), QTime::fromString(end, "HH:mm"));
-        QTEST(missingWhen(dias, janela).value_or(QString()), "problem");
+            window = JanelaDeHorario(QTime::fromString(start, "HH:mm"), QTime::fromString(end, "HH:mm"));
+        QTEST(missingWhen(pickedDays, window).value_or(QString()), "problem");
     }
 
     void formErrors_data()
@@ -426,7 +426,7 @@ private Q_SLOTS:
     {
         auto currentState = initialBrief(QJsonObject{{"BUSINESS", QJsonObject{{"itens", QJsonObject{{"deal_in_play", true}}}}}});
         QVERIFY(briefMap(currentState).contains("BUSINESS"));
-        currentState["BUSINESS"].itens["deal_in_play"] = false;
+        currentState["BUSINESS"].items["deal_in_play"] = false;
         QVERIFY(briefMap(currentState).isEmpty());
         QCOMPARE(areaCards().size(), 3);
         QCOMPARE(QString::fromLatin1(areaCards().first().label), QStringLiteral("Business"));
@@ -538,7 +538,7 @@ private Q_SLOTS:
         if (!y.isEmpty())
             r.yesNo["y"] = y == "Yes";
         const auto missing = firstMissing(questionList, r);
-        QTEST(missing ? missing->mensagem : QString(), "message");
+        QTEST(missing ? missing->message : QString(), "message");
         QTEST(missing ? missing->messageArgument.value_or(QString()) : QString(), "argument");
     }
 
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QFETCH(bool, start);
         QFETCH(QString, picked);
         const JanelaDeHorario j = editTime(JanelaDeHorario(QTime(9, 0), QTime(13, 0)), start, QTime::fromString(picked, "HH:mm"));
-        QTEST(j.texto(), "result");
+        QTEST(j.text(), "result");
         QTEST(j.valida(), "valid");
     }
 

@@ -172,7 +172,7 @@ class TestChoiceGroups : public QObject
             a.kind = QStringLiteral("EVENT");
             a.dias = {QDate::currentDate().addDays(20)};
             if (chosenBefore)
-                a.janela = readySlots()[1].janela; // kept in the draft
+                a.janela = readySlots()[1].window; // kept in the draft
             auto *picker = new EventDatesPicker(std::move(a));
             place(picker);
             if (group.contains(QLatin1String("right to left")))

@@ -145,8 +145,8 @@ private Q_SLOTS:
         QTEST(p.path, "path");
         QTEST(int(p.nextMoves.size()), "moves");
         QTEST(p.canProceed, "proceed");
-        QTEST(p.cor, "colour");
-        QTEST(p.icone, "icon");
+        QTEST(p.colour, "colour");
+        QTEST(p.icon, "icon");
         QTEST(p.total, "total");
     }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         const FitPanel p = fitPanel(reply);
         QCOMPARE(p.coaching.size(), 1);
         QTEST(p.coaching[0].dimensionLabel, "label");
-        QTEST(p.coaching[0].nota, "score");
+        QTEST(p.coaching[0].score, "score");
         QTEST(p.coaching[0].tip, "tip");
     }
 
@@ -211,9 +211,9 @@ private Q_SLOTS:
         QTEST(Reveal::drawsSparks(verdict), "sparks");
         const auto f = Reveal::faiscas(verdict, fixed(0.5));
         QTEST(int(f.size()), "dots");
-        const quint32 cor = verdictColour(verdict);
+        const quint32 colour = verdictColour(verdict);
         for (int i = 0; i < f.size(); ++i) {
-            QCOMPARE(f[i].cor, i % 3 == 0 ? 0xFFFFFFFFu : cor);
+            QCOMPARE(f[i].cor, i % 3 == 0 ? 0xFFFFFFFFu : colour);
             QCOMPARE(f[i].distancia, 100.0);
             QCOMPARE(f[i].raio, 3.1);
             QCOMPARE(f[i].atraso, 0.07);

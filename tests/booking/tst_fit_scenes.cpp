@@ -98,7 +98,7 @@ private Q_SLOTS:
         scene->show();
         QTRY_COMPARE(done, 1);
         QVERIFY(!scene->running());
-        QCOMPARE(scene->progresso(), 0.0);   // it never ran
+        QCOMPARE(scene->progress(), 0.0);   // it never ran
         QVERIFY(haptics->calls.isEmpty());
         scene->closeSession();
         QCOMPARE(done, 1);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         c.resize(420, 320);
         c.show();
         QTRY_COMPARE(done, 1);
-        QCOMPARE(c.progresso(), 1.0);
+        QCOMPARE(c.progress(), 1.0);
     }
 
     void aTapEndsTheRevealOnce()

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(area->height(), de);
         QCOMPARE(forType, area->heightForWidth(area->width()));
         fade->anim()->setCurrentTime(130);
-        QCOMPARE(fade->progresso(), 0.5);
+        QCOMPARE(fade->progress(), 0.5);
         QCOMPARE(area->height(), fade->heightIn(0.5));
         QCOMPARE(fade->heightIn(0.5), int(std::lround(de + (forType - de) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5))));
         QCOMPARE(fade->height(), area->height()); // the layer covers the area on the way

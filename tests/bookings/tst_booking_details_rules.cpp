@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, enumText);
         QFETCH(QString, initials);
         QCOMPARE(formatEnum(in), enumText);
-        QCOMPARE(iniciais(in), initials);
+        QCOMPARE(initialsOf(in), initials);
     }
 
     // The details name a booking's choices with the form's own labels, not its wire

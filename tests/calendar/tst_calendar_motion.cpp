@@ -87,9 +87,9 @@ private Q_SLOTS:
 
         // Chosen instants: the start shows the old day only, the middle both, the end the new.
         layer->anim()->setCurrentTime(0);
-        QCOMPARE(layer->progresso(), 0.0);
+        QCOMPARE(layer->progress(), 0.0);
         layer->anim()->setCurrentTime(150);
-        QCOMPARE(layer->progresso(), 0.5);
+        QCOMPARE(layer->progress(), 0.5);
         QCOMPARE(CrossFade::oldOpacity(0.5), 0.875);
         QCOMPARE(CrossFade::newOpacity(0.5), 0.875);
         const QImage middle = layer->grab().toImage();

@@ -55,7 +55,7 @@ private Q_SLOTS:
         const auto periods = DayAvailability::fromJson(reply).allPeriods().value_or(QList<AvailablePeriod>());
         QCOMPARE(periods.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            const JanelaDeHorario &preset = readySlots().at(i).janela;
+            const JanelaDeHorario &preset = readySlots().at(i).window;
             QCOMPARE(periods[i].startTime(), preset.inicioTexto());
             QVERIFY2(periods[i].label().contains(preset.fimTexto()), qPrintable(periods[i].label()));
         }

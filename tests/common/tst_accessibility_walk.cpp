@@ -511,13 +511,13 @@ private Q_SLOTS:
                            const QString shown = QStringLiteral("Page %1 of").arg(i + 2);
                            const bool turned = QTest::qWaitFor([&] {
                                return dots && dots->accessibleName().startsWith(shown) && pages
-                                      && pages->posicao() == i + 1;
+                                      && pages->position() == i + 1;
                            }, 3000);
                            if (!turned)
                                return nullptr;
                        }
                        return dots && dots->accessibleName().startsWith(QStringLiteral("Page %1 of").arg(page + 1))
-                                  && pages && pages->posicao() == page
+                                  && pages && pages->position() == page
                               ? w
                               : nullptr;
                    });

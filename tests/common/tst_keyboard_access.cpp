@@ -232,7 +232,7 @@ private Q_SLOTS:
     // of the page's colour runs inside it.
     void ringShowsOnAControlFilledWithTheAccent()
     {
-        const QColor accent = Palette::cor(Palette::kAccent);
+        const QColor accent = Palette::colour(Palette::kAccent);
         auto *chip = new QPushButton(QStringLiteral("Year"), window);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                            " border-radius: 8px; }")

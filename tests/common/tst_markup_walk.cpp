@@ -341,7 +341,7 @@ private Q_SLOTS:
         const QString admin = userIdOf(QStringLiteral("ana.admin"));
         for (const QString &id : seedIds(QStringLiteral("bookings"))) {
             for (AreaAprovacao area : {AreaAprovacao::business, AreaAprovacao::marketing, AreaAprovacao::techDesign}) {
-                const QString code = AreaAprovacaoX::codigo(area);
+                const QString code = AreaAprovacaoX::code(area);
                 AppStart::runDetached(showAreaApprovalPanel(page, area, id, {}, QStringLiteral("Sign-off"), admin));
                 inspect(QStringLiteral("area panel ") + id + QLatin1Char('/') + code);
                 nav()->closeAllOverlays();

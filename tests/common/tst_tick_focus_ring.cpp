@@ -192,8 +192,8 @@ private Q_SLOTS:
 
         // The ring runs along the box's edge in the accent colour.
         const int mid = ringed.height() / 2;
-        QCOMPARE(QColor(ringed.pixel(1, mid)), Palette::cor(Palette::kAccent));
-        QCOMPARE(QColor(ringed.pixel(ringed.width() - 2, mid)), Palette::cor(Palette::kAccent));
+        QCOMPARE(QColor(ringed.pixel(1, mid)), Palette::colour(Palette::kAccent));
+        QCOMPARE(QColor(ringed.pixel(ringed.width() - 2, mid)), Palette::colour(Palette::kAccent));
         // Room round it: the box draws nothing of its own (tick, text) where the ring
         // goes; only the page's colour shows there.
         const QRect inside = box->rect().adjusted(kRingBand, kRingBand, -kRingBand, -kRingBand);

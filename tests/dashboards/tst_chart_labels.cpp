@@ -33,7 +33,7 @@ ChartKit::AxisX axisOf(const QStringList &names, int pollInterval, int band, dou
     x.band = band;
     x.pollInterval = pollInterval;
     x.textPixelSize = textSize;
-    x.rotulo = [names](int i) { return i >= 0 && i < names.size() ? names[i] : QString(); };
+    x.label = [names](int i) { return i >= 0 && i < names.size() ? names[i] : QString(); };
     return x;
 }
 
@@ -44,7 +44,7 @@ ChartKit::AxisY axisY()
     y.maxValue = 40;
     y.stepKey = 10;
     // No "0": its label sits where the plot meets the band of month labels.
-    y.rotulo = [](double v) { return v > 0 ? QString::number(v) : QString(); };
+    y.label = [](double v) { return v > 0 ? QString::number(v) : QString(); };
     return y;
 }
 
@@ -121,11 +121,11 @@ private Q_SLOTS:
         const QRectF inside(chart->rect());
         for (qsizetype i = 0; i < labels.size(); ++i) {
             const ChartKit::AxisXLabel &label = labels[i];
-            const QString where = QStringLiteral("%1 at %2..%3").arg(label.texto).arg(label.boxRect.left()).arg(label.boxRect.right());
+            const QString where = QStringLiteral("%1 at %2..%3").arg(label.text).arg(label.boxRect.left()).arg(label.boxRect.right());
             QVERIFY2(inside.contains(label.boxRect), qPrintable(where));
-            QCOMPARE(label.texto, names.value(label.itemIndex));
+            QCOMPARE(label.text, names.value(label.itemIndex));
             // Whole unless it was cut on purpose.
-            QVERIFY2(label.clipped || ChartKit::measuredTextWidth(font, label.texto) <= label.boxRect.width() + 0.01,
+            QVERIFY2(label.clipped || ChartKit::measuredTextWidth(font, label.text) <= label.boxRect.width() + 0.01,
                      qPrintable(where));
             if (i > 0)
                 QVERIFY2(labels[i - 1].boxRect.right() < label.boxRect.left(), qPrintable(where));

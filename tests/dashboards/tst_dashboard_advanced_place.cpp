@@ -105,7 +105,7 @@ private Q_SLOTS:
         switchTheme();
         settle();
         QCOMPARE(screen->advancedPanel(), adv.data());
-        QCOMPARE(adv->escuro(), ThemeProvider::instance().isDark());
+        QCOMPARE(adv->isDark(), ThemeProvider::instance().isDark());
         QCOMPARE(bar->value(), place);
         checkFilters(adv);
 

@@ -41,7 +41,7 @@ private Q_SLOTS:
 
     void periods_data()
     {
-        QTest::addColumn<PeriodoPainel>("periodo");
+        QTest::addColumn<PeriodoPainel>("period");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("wire");
         QTest::addColumn<int>("days");
@@ -54,13 +54,13 @@ private Q_SLOTS:
     }
     void periods()
     {
-        QFETCH(PeriodoPainel, periodo);
+        QFETCH(PeriodoPainel, period);
         QFETCH(QString, chip);
         QFETCH(QString, wire);
         QFETCH(int, days);
-        QCOMPARE(periodChip(periodo), chip);
-        QCOMPARE(periodWire(periodo), wire);
-        QCOMPARE(periodDays(periodo), days);
+        QCOMPARE(periodChip(period), chip);
+        QCOMPARE(periodWire(period), wire);
+        QCOMPARE(periodDays(period), days);
     }
 
     void shortChipsStayAsWritten()
@@ -114,8 +114,8 @@ private Q_SLOTS:
 
     void activeFilters_data()
     {
-        QTest::addColumn<PeriodoPainel>("periodo");
-        QTest::addColumn<TipoPainel>("tipo");
+        QTest::addColumn<PeriodoPainel>("period");
+        QTest::addColumn<TipoPainel>("kind");
         QTest::addColumn<int>("activeCount");
         QTest::newRow("defaults") << PeriodoPainel::seisMeses << TipoPainel::tudo << 0;
         QTest::newRow("period only") << PeriodoPainel::semana << TipoPainel::tudo << 1;
@@ -125,10 +125,10 @@ private Q_SLOTS:
     }
     void activeFilters()
     {
-        QFETCH(PeriodoPainel, periodo);
-        QFETCH(TipoPainel, tipo);
+        QFETCH(PeriodoPainel, period);
+        QFETCH(TipoPainel, kind);
         QFETCH(int, activeCount);
-        QCOMPARE(Dashboards::activeCount(periodo, tipo), activeCount);
+        QCOMPARE(Dashboards::activeCount(period, kind), activeCount);
     }
 
     void gridRows_data()
@@ -294,12 +294,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QStringList, path);
         QFETCH(QString, text);
-        QCOMPARE(PanelAnswer::ler(json).asSentText(path), std::optional<QString>(text));
+        QCOMPARE(PanelAnswer::read(json).asSentText(path), std::optional<QString>(text));
     }
 
     void asSentWithoutANumber()
     {
-        const PanelAnswer r = PanelAnswer::ler(R"({"a": "4.0", "b": null})");
+        const PanelAnswer r = PanelAnswer::read(R"({"a": "4.0", "b": null})");
         QVERIFY(!r.asSentText({QStringLiteral("a")}));
         QVERIFY(!r.asSentText({QStringLiteral("b")}));
         QVERIFY(!r.asSentText({QStringLiteral("missing")}));
@@ -310,9 +310,9 @@ private Q_SLOTS:
 
     void replyShapes()
     {
-        QVERIFY_THROWS_EXCEPTION(ApiException, PanelAnswer::ler("{not json"));
-        QCOMPARE(PanelAnswer::ler("[1, 2]").map().value("data").toArray().size(), 2);
-        QVERIFY(PanelAnswer::ler("").map().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(ApiException, PanelAnswer::read("{not json"));
+        QCOMPARE(PanelAnswer::read("[1, 2]").map().value("data").toArray().size(), 2);
+        QVERIFY(PanelAnswer::read("").map().isEmpty());
     }
 
     void readers()
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
     void distributionKeepsTheReplysOrderOnTies()
     {
-        const PanelAnswer r = PanelAnswer::ler(
+        const PanelAnswer r = PanelAnswer::read(
             R"({"d": {"zeta": 3, "alpha": 3, "mid": 5, "none": 0, "text": "9", "beta": 3, "neg": -1}})");
         QCOMPARE(r.keysInOrder({QStringLiteral("d")}),
                  (QStringList{"zeta", "alpha", "mid", "none", "text", "beta", "neg"}));
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(fs.size(), labels.size());
         for (int i = 0; i < fs.size(); ++i) {
             QCOMPARE(fs[i].rotulo, labels[i]);
-            QCOMPARE(fs[i].cor, colours[i]);
+            QCOMPARE(fs[i].colour, colours[i]);
             QCOMPARE(fs[i].share, shares[i]);
         }
     }
@@ -412,7 +412,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("stats");
         QTest::addColumn<bool>("held");
-        QTest::addColumn<TipoPainel>("tipo");
+        QTest::addColumn<TipoPainel>("kind");
         QTest::addColumn<QString>("caption");
         QTest::newRow("no reply") << QJsonObject() << false << TipoPainel::tudo << "All time · everything";
         QTest::newRow("no periodStart") << QJsonObject{{"x", 1}} << true << TipoPainel::tudo << "All time · everything";
@@ -427,9 +427,9 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, stats);
         QFETCH(bool, held);
-        QFETCH(TipoPainel, tipo);
+        QFETCH(TipoPainel, kind);
         QFETCH(QString, caption);
-        QCOMPARE(legenda(held ? &stats : nullptr, tipo), caption);
+        QCOMPARE(captionOf(held ? &stats : nullptr, kind), caption);
     }
 
     void labels()

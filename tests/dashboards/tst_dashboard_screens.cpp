@@ -161,9 +161,9 @@ private Q_SLOTS:
     // the box as drawn shape by shape, wherever it falls between pixels and at any scale.
     void cardBoxCopyMatchesTheDrawing_data()
     {
-        QTest::addColumn<bool>("escuro");
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<double>("scaleFactor");
-        QTest::addColumn<QPointF>("onde");
+        QTest::addColumn<QPointF>("where");
         QTest::newRow("dark, whole pixels") << true << 1.0 << QPointF(10, 12);
         QTest::newRow("light, whole pixels") << false << 1.0 << QPointF(10, 12);
         QTest::newRow("light, between pixels") << false << 1.0 << QPointF(10.5, 12.25);
@@ -172,10 +172,10 @@ private Q_SLOTS:
     }
     void cardBoxCopyMatchesTheDrawing()
     {
-        QFETCH(bool, escuro);
+        QFETCH(bool, dark);
         QFETCH(double, scaleFactor);
-        QFETCH(QPointF, onde);
-        const QRectF boxRect(onde, QSizeF(180, 96));
+        QFETCH(QPointF, where);
+        const QRectF boxRect(where, QSizeF(180, 96));
         const auto paintShadow = [&](bool lineCopy) {
             QImage img(QSize(220, 130) * scaleFactor, QImage::Format_ARGB32_Premultiplied);
             img.setDevicePixelRatio(scaleFactor);
@@ -183,7 +183,7 @@ private Q_SLOTS:
             QPainter p(&img);
             // Twice: the second time comes from the picture.
             for (int i = 0; i < (lineCopy ? 2 : 1); ++i)
-                lineCopy ? Dashboards::paintDecoration(p, boxRect, escuro) : Dashboards::drawDecoration(p, boxRect, escuro);
+                lineCopy ? Dashboards::paintDecoration(p, boxRect, dark) : Dashboards::drawDecoration(p, boxRect, dark);
             return img;
         };
         QImage copied = paintShadow(true);
@@ -193,8 +193,8 @@ private Q_SLOTS:
         drawn.fill(QColor(0x80, 0x70, 0x60));
         {
             QPainter p(&drawn);
-            Dashboards::drawDecoration(p, boxRect, escuro);
-            Dashboards::drawDecoration(p, boxRect, escuro);
+            Dashboards::drawDecoration(p, boxRect, dark);
+            Dashboards::drawDecoration(p, boxRect, dark);
         }
         int worst = 0;
         for (int y = 0; y < copied.height(); ++y)
@@ -274,28 +274,28 @@ private Q_SLOTS:
 
     void everyPeriodAndKindDecodesStrictly_data()
     {
-        QTest::addColumn<PeriodoPainel>("periodo");
-        QTest::addColumn<TipoPainel>("tipo");
+        QTest::addColumn<PeriodoPainel>("pickedPeriod");
+        QTest::addColumn<TipoPainel>("pickedKind");
         for (PeriodoPainel p : periods())
             for (TipoPainel t : panelTypes())
                 QTest::addRow("%s %s", qPrintable(periodWire(p)), qPrintable(typeWire(t))) << p << t;
     }
     void everyPeriodAndKindDecodesStrictly()
     {
-        QFETCH(PeriodoPainel, periodo);
-        QFETCH(TipoPainel, tipo);
+        QFETCH(PeriodoPainel, pickedPeriod);
+        QFETCH(TipoPainel, pickedKind);
         const QJsonObject stats =
-            get("ana.admin", ("/api/dashboard/stats?period=" + periodWire(periodo) + "&kind=" + typeWire(tipo)).toUtf8());
+            get("ana.admin", ("/api/dashboard/stats?period=" + periodWire(pickedPeriod) + "&kind=" + typeWire(pickedKind)).toUtf8());
         const DashboardStats d = DashboardStats::fromJson(stats);
         const QJsonObject a = stats.value("activityByKind").toObject();
         QCOMPARE(d.activityByKind().total(), a.value("engagements").toInt() + a.value("events").toInt()
                                                  + a.value("roomBookings").toInt());
         // The kind filter keeps the other kind out.
-        if (tipo == TipoPainel::engajamento)
+        if (pickedKind == TipoPainel::engajamento)
             QCOMPARE(a.value("events").toInt(), 0);
-        if (tipo == TipoPainel::evento)
+        if (pickedKind == TipoPainel::evento)
             QCOMPARE(a.value("engagements").toInt(), 0);
-        QCOMPARE(periodo == PeriodoPainel::tudo, !stats.contains("periodStart"));
+        QCOMPARE(pickedPeriod == PeriodoPainel::tudo, !stats.contains("periodStart"));
         int trend = 0;
         for (const MonthlyTrend &m : d.monthlyTrend())
             trend += m.count();
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QVERIFY(simple->donutCard()->altura() >= PainelSimples::kMinBody);
         // The whole ring is drawn inside its widget, and every legend entry gets a line.
         auto *donut = simple->findChild<ChartKit::Donut *>(QStringLiteral("activityDonut"));
-        QTRY_VERIFY(2 * donut->raio() <= std::min(donut->width(), donut->height()));
+        QTRY_VERIFY(2 * donut->radius() <= std::min(donut->width(), donut->height()));
         auto *legend = simple->findChild<DonutLegend *>(QStringLiteral("activityDonutLegend"));
         QVERIFY(legend->density() != DonutLegend::Density::minimal);
         // Both cards lie inside the page, which scrolls to reach the second.
@@ -608,8 +608,8 @@ private Q_SLOTS:
 
     void filtersBecomeParameters_data()
     {
-        QTest::addColumn<std::optional<PeriodoPainel>>("periodo");
-        QTest::addColumn<std::optional<TipoPainel>>("tipo");
+        QTest::addColumn<std::optional<PeriodoPainel>>("pickedPeriod");
+        QTest::addColumn<std::optional<TipoPainel>>("pickedKind");
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("days");
@@ -623,8 +623,8 @@ private Q_SLOTS:
     }
     void filtersBecomeParameters()
     {
-        QFETCH(std::optional<PeriodoPainel>, periodo);
-        QFETCH(std::optional<TipoPainel>, tipo);
+        QFETCH(std::optional<PeriodoPainel>, pickedPeriod);
+        QFETCH(std::optional<TipoPainel>, pickedKind);
         QFETCH(QString, period);
         QFETCH(QString, kind);
         QFETCH(QString, days);
@@ -632,10 +632,10 @@ private Q_SLOTS:
         QSignalSpy done(adv, &DashboardAdvanced::loadFinished);
         QVERIFY(done.wait());
         fx->server().clearReceivedRequests();
-        if (periodo)
-            adv->aoMudarPeriodo(*periodo);
-        if (tipo)
-            adv->aoMudarTipo(*tipo);
+        if (pickedPeriod)
+            adv->aoMudarPeriodo(*pickedPeriod);
+        if (pickedKind)
+            adv->aoMudarTipo(*pickedKind);
         QVERIFY(done.wait());
         const auto stats = requestsTo("/api/dashboard/stats");
         QCOMPARE(stats.size(), 1);
@@ -708,7 +708,7 @@ private Q_SLOTS:
         QVERIFY(!adv->loadingNow());
         QCOMPARE(done.size(), finishedBefore + 1);
         QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
-        QCOMPARE(adv->legenda().endsWith(QStringLiteral("everything")), true);
+        QCOMPARE(adv->caption().endsWith(QStringLiteral("everything")), true);
     }
 
     void sourcesFailOnTheirOwn()
@@ -763,14 +763,14 @@ private Q_SLOTS:
             QCOMPARE(adv->opacityValue(), 1.0);
             QVERIFY(!adv->findChild<QWidget *>(QStringLiteral("dashboardAdvancedError")));
         } else {
-            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::error);
             auto *msg = adv->findChild<QLabel *>(QStringLiteral("dashboardAdvancedErrorMessage"));
             QVERIFY(msg);
             // The service's own short message passes through mensagemDeErro.
             QCOMPARE(msg->text(), QStringLiteral("The service could not compute this figure"));
             // Retry loads once its click is delivered (the load takes the button away).
             adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"))->click();
-            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
+            QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::error);
             QVERIFY(done.wait());
             QCOMPARE(adv->currentState(), DashboardAdvanced::Situation::content);
         }
@@ -873,7 +873,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait());
         settle();
         QCOMPARE(loaded.size(), 2);
-        QCOMPARE(panel->dias(), 365);
+        QCOMPARE(panel->days(), 365);
         const auto reqs = requestsTo("/api/area-feedback/metrics/summary");
         QCOMPARE(reqs.size(), 2);
         QCOMPARE(reqs[1].query().queryItemValue("days"), QStringLiteral("365"));
@@ -1075,7 +1075,7 @@ private Q_SLOTS:
         ThemeProvider::instance().toggleTheme();
         QCoreApplication::processEvents();
         QCOMPARE(screen->advancedPanel(), adv.data());
-        QCOMPARE(adv->escuro(), !wasDark);
+        QCOMPARE(adv->isDark(), !wasDark);
         QCOMPARE(adv->periodo(), PeriodoPainel::ano);
         QCOMPARE(adv->tipo(), TipoPainel::evento);
         QVERIFY(adv->filtersBar()->isOpen());
@@ -1168,13 +1168,13 @@ private Q_SLOTS:
                  QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
         QCOMPARE(tiles[1]->etiqueta().value_or(QString()),
                  QStringLiteral("%1 never answered").arg(tickets.value("semResposta").toInt()));
-        QCOMPARE(tiles[1]->accent(), cor(kRed));
+        QCOMPARE(tiles[1]->accent(), colour(kRed));
         QCOMPARE(tiles[1]->accessibleName(), QStringLiteral("Waiting on support: %1 (%2 never answered)")
                                                  .arg(values[1])
                                                  .arg(tickets.value("semResposta").toInt()));
         // Each tile paints exactly as one newly made with these figures.
         for (StatTile *t : {tiles[0].data(), tiles[1].data()}) {
-            StatTile fresh(adv->escuro(), t->valor(), t->rotulo(), t->icone(), t->etiqueta(), t->accent(),
+            StatTile fresh(adv->isDark(), t->valor(), t->rotulo(), t->icone(), t->etiqueta(), t->accent(),
                            t->parentWidget());
             fresh.setGeometry(t->geometry());
             QCOMPARE(t->grab().toImage(), fresh.grab().toImage());
@@ -1228,7 +1228,7 @@ private Q_SLOTS:
     {
         service->planDashboardReply("/api/dashboard/stats", 0, 500);
         auto *adv = mount(new DashboardAdvanced(true));
-        QTRY_COMPARE(adv->currentState(), DashboardAdvanced::Situation::erro);
+        QTRY_COMPARE(adv->currentState(), DashboardAdvanced::Situation::error);
         auto *retry = adv->findChild<QPushButton *>(QStringLiteral("dashboardAdvancedRetry"));
         QVERIFY(retry);
         bool clicking = false, goneWhileClicking = false;
@@ -1340,7 +1340,7 @@ private Q_SLOTS:
         QCOMPARE(tile("tileTickets")->valor(), QString::number(tickets.value("total").toInt()));
         const int waiting = tickets.value("esperandoSuporte").toInt();
         QCOMPARE(tile("tileWaiting")->valor(), QString::number(waiting));
-        QCOMPARE(tile("tileWaiting")->accent(), waiting >= 1 ? cor(kRed) : cor(kGreen));
+        QCOMPARE(tile("tileWaiting")->accent(), waiting >= 1 ? colour(kRed) : colour(kGreen));
         QCOMPARE(tile("tileTickets")->etiqueta().value_or(QString()),
                  QStringLiteral("%1 resolved").arg(tickets.value("resolvidos").toInt()));
 
@@ -1434,9 +1434,9 @@ private Q_SLOTS:
         QVERIFY(loaded.wait());
         QLabel *score = nullptr;
         QTRY_VERIFY((score = panel->findChild<QLabel *>(QStringLiteral("npsScore"))) && score->isVisible());
-        QVERIFY(holdsColour(score->grab().toImage(), cor(kRed)));
+        QVERIFY(holdsColour(score->grab().toImage(), colour(kRed)));
         auto *titleText = title->findChild<QLabel *>(QStringLiteral("sectionTitleText"));
-        QVERIFY(holdsColour(titleText->grab().toImage(), Tones::de(false).texto, 40));
+        QVERIFY(holdsColour(titleText->grab().toImage(), Tones::de(false).text, 40));
     }
 
     // In every language the area cards' lines read whole or end in an ellipsis (none is

@@ -106,7 +106,7 @@ void TestOptionTables::everyVisibleTextIsTranslated_data()
     QTest::newRow("experience catalogue") << catalogueTexts(experiencesCatalogue());
     QTest::newRow("domain catalogue") << catalogueTexts(domainsCatalogue());
     for (const AreaChecklist &c : checklistPorArea()) {
-        const QByteArray name = "checklist " + AreaAprovacaoX::codigo(c.area).toLatin1();
+        const QByteArray name = "checklist " + AreaAprovacaoX::code(c.area).toLatin1();
         QTest::newRow(name.constData()) << checklistTexts(c.area);
     }
 
@@ -156,7 +156,7 @@ void TestOptionTables::everyVisibleTextIsTranslated_data()
     // The call sign is shown as it is in every language, so it is left out.
     QStringList verdicts;
     for (const char *key : {"NOT_READY", "QUALIFYING", "RACE", "CHAMPIONSHIP"}) {
-        const VeredictoFit *v = FitRules::veredicto(QLatin1String(key));
+        const VeredictoFit *v = FitRules::verdictOf(QLatin1String(key));
         if (!v) {
             verdicts << QStringLiteral("(no verdict %1)").arg(QLatin1String(key));
             continue;

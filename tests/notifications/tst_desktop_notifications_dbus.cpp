@@ -118,13 +118,13 @@ private Q_SLOTS:
         server->refuse = false;
         server->capabilities = {QStringLiteral("body"), QStringLiteral("actions")};
         navigator.went.clear();
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
         toasts = std::make_shared<FreedesktopToasts>(QDBusConnection::sessionBus(), serviceName,
                                                      QStringLiteral("/tmp/icon.png"));
         DesktopToasts::setInstance(toasts);
         desktop().resetForTesting();
-        desktop().setOpener([](const QString &caminho, const std::optional<QString> &) {
-            NavigationService::instance().navigateTo(caminho);
+        desktop().setOpener([](const QString &path, const std::optional<QString> &) {
+            NavigationService::instance().navigateTo(path);
         });
     }
 
@@ -191,8 +191,8 @@ private Q_SLOTS:
         testsupport::ProgramStart start;
         start.size = QSize(1000, 700);
         startProgram(start);
-        desktop().setOpener([](const QString &caminho, const std::optional<QString> &forRole) {
-            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        desktop().setOpener([](const QString &path, const std::optional<QString> &forRole) {
+            AppStart::runDetached(abrirCaminhoDoAviso(path, forRole));
         });
         signIn(QStringLiteral("ana.admin"));
         QCOMPARE(nav()->currentLocation(), QStringLiteral("/app/dashboard"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(DiagnosticoDeAvisos::instancia().falhas().first().erro.contains(QLatin1String("too many")));
 
         // A service that is not there: the set-up fails and says so in the user's language.
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
         DesktopToasts::setInstance(std::make_shared<FreedesktopToasts>(
             QDBusConnection::sessionBus(), QStringLiteral("org.orvela.test.NobodyHere")));
         desktop().resetForTesting();
@@ -269,7 +269,7 @@ private Q_SLOTS:
                                                  QStringLiteral("org.orvela.test.NobodyHere")),
              tray}));
         desktop().resetForTesting();
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
         runTask(desktop().initialize());
         QVERIFY(!desktop().isReady());
         QCOMPARE(DiagnosticoDeAvisos::instancia().falhas().size(), 1);

@@ -112,7 +112,7 @@ private Q_SLOTS:
         hub().resetForTesting();
         hub().setChannel(channel.noticeChannel());
         TrayService::instance().resetForTesting();
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
     }
     void cleanup()
     {
@@ -168,11 +168,11 @@ private Q_SLOTS:
         QCOMPARE(toasts->shown.size(), 0);
         QCOMPARE(hub().unreadCount(), 2); // counted all the same
 
-        const auto falhas = DiagnosticoDeAvisos::instancia().falhas();
-        QCOMPARE(falhas.size(), 3);
-        QCOMPARE(falhas[0].onde, QStringLiteral("exibir aviso nativo"));
-        QCOMPARE(falhas[1].onde, QStringLiteral("aviso do desktop"));
-        QCOMPARE(falhas[2].erro, QStringLiteral("toast facility unavailable"));
+        const auto failures = DiagnosticoDeAvisos::instancia().falhas();
+        QCOMPARE(failures.size(), 3);
+        QCOMPARE(failures[0].onde, QStringLiteral("exibir aviso nativo"));
+        QCOMPARE(failures[1].onde, QStringLiteral("aviso do desktop"));
+        QCOMPARE(failures[2].erro, QStringLiteral("toast facility unavailable"));
 
         // A later set-up tries again.
         toasts->failSetup = false;
@@ -186,10 +186,10 @@ private Q_SLOTS:
         auto &d = DiagnosticoDeAvisos::instancia();
         for (int i = 1; i <= 9; ++i)
             d.registrar(QStringLiteral("step %1").arg(i), QStringLiteral("failure %1").arg(i));
-        const auto falhas = d.falhas();
-        QCOMPARE(falhas.size(), 7);
-        QCOMPARE(falhas.first().onde, QStringLiteral("step 9"));
-        QCOMPARE(falhas.last().onde, QStringLiteral("step 3"));
+        const auto failures = d.falhas();
+        QCOMPARE(failures.size(), 7);
+        QCOMPARE(failures.first().onde, QStringLiteral("step 9"));
+        QCOMPARE(failures.last().onde, QStringLiteral("step 3"));
     }
 
     void refreshReadsTheCount_data()

@@ -105,11 +105,11 @@ private Q_SLOTS:
 
     void labels()
     {
-        QCOMPARE(rotulo(std::nullopt), QStringLiteral("All"));
-        QCOMPARE(rotulo(QStringLiteral("TECH_DESIGN")), QStringLiteral("Tech & Design"));
-        QCOMPARE(rotulo(QStringLiteral("SOMETHING")), QStringLiteral("SOMETHING"));
+        QCOMPARE(label(std::nullopt), QStringLiteral("All"));
+        QCOMPARE(label(QStringLiteral("TECH_DESIGN")), QStringLiteral("Tech & Design"));
+        QCOMPARE(label(QStringLiteral("SOMETHING")), QStringLiteral("SOMETHING"));
         L10n::setLanguage(QStringLiteral("pt"));
-        QVERIFY(rotulo(std::nullopt) != QStringLiteral("All"));
+        QVERIFY(label(std::nullopt) != QStringLiteral("All"));
         L10n::setLanguage(QStringLiteral("en"));
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         const auto c = noticeContent(QJsonDocument::fromJson(json.toUtf8()).object());
         QCOMPARE(c.title, title);
         QCOMPARE(c.body, body);
-        QCOMPARE(c.caminho.value_or("-"), path);
+        QCOMPARE(c.path.value_or("-"), path);
         QCOMPARE(c.forRole.value_or("-"), role);
     }
     void cutting_data()

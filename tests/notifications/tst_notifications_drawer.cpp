@@ -70,8 +70,8 @@ private:
         window->show();
         QTRY_VERIFY(NavigationService::instance().context() == nav);
         // What the start-up hands over: a clicked toast opens its notification.
-        DesktopNotificationService::instance().setOpener([](const QString &caminho, const std::optional<QString> &forRole) {
-            AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        DesktopNotificationService::instance().setOpener([](const QString &path, const std::optional<QString> &forRole) {
+            AppStart::runDetached(abrirCaminhoDoAviso(path, forRole));
         });
         runTask(hub().initialize());
         QObject::connect(&hub(), &UnifiedNotificationService::badgeChanged, &TrayService::instance(),

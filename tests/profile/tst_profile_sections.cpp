@@ -155,7 +155,7 @@ private Q_SLOTS:
         channel = {};
         hub().resetForTesting();
         hub().setChannel(channel.noticeChannel());
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
         window = std::make_unique<QWidget>();
         new QVBoxLayout(window.get());
         window->resize(380, 760);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         hub().resetForTesting();
         DesktopToasts::setInstance(nullptr);
         ReducedMotion::setInstance(nullptr);
-        DiagnosticoDeAvisos::instancia().limpar();
+        DiagnosticoDeAvisos::instancia().clear();
         fx.reset();
         TokenStorage::instance().setStore(nullptr);
         L10n::setLanguage(QStringLiteral("en"));
@@ -296,12 +296,12 @@ private Q_SLOTS:
         QCOMPARE(status_->deviceCount(), count);
         QCOMPARE(devices->value(), QString::number(count));
         QCOMPARE(devices->ok(), count > 0);
-        const auto falhas = DiagnosticoDeAvisos::instancia().falhas();
+        const auto failures = DiagnosticoDeAvisos::instancia().falhas();
         if (failure.isEmpty()) {
-            QVERIFY(falhas.isEmpty());
+            QVERIFY(failures.isEmpty());
         } else {
-            QCOMPARE(falhas.size(), 1);
-            QCOMPARE(falhas[0].onde + QStringLiteral(": ") + falhas[0].erro, failure);
+            QCOMPARE(failures.size(), 1);
+            QCOMPARE(failures[0].onde + QStringLiteral(": ") + failures[0].erro, failure);
         }
         QVERIFY(shownToasts().isEmpty());
     }

@@ -9,7 +9,7 @@ QStringList axisLabels(const QList<Comando> &cs)
 {
     QStringList out;
     for (const Comando &c : cs)
-        out << c.rotulo;
+        out << c.label;
     return out;
 }
 
@@ -235,7 +235,7 @@ void TestCommands::helpListOrder()
     L10n::setLanguage(language);
     QStringList got;
     for (const HelpLine &l : helpLines(visibleCommandsFor(roleKey)))
-        got << l.rotulo + QLatin1Char('=') + l.keyCode;
+        got << l.label + QLatin1Char('=') + l.keyCode;
     QCOMPARE(got, expected);
 }
 

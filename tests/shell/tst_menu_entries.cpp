@@ -38,7 +38,7 @@ QStringList paletteLines(const QList<Comando> &commands)
     QStringList out;
     for (const Comando &c : commands)
         out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
-                   .arg(c.rotulo, c.routeKey, c.icone,
+                   .arg(c.label, c.routeKey, c.icon,
                         c.shortcutSpec ? textoDaTecla(*c.shortcutSpec) : QStringLiteral("-"),
                         c.keywords.join(QLatin1Char(',')));
     return out;
@@ -154,7 +154,7 @@ void TestMenuEntries::menuLabelsReadAsTheMenuNamesThem()
                                 L10n::trIn("menu", "Support")}));
     QCOMPARE(menu.at(1), L10n::translation(QStringLiteral("pt"), QStringLiteral("menu: Pending")));
     for (const Comando &c : visibleCommandsFor(QStringLiteral("ADMIN")))
-        QCOMPARE(c.translatedLabel(), L10n::trIn("menu", c.rotulo));
+        QCOMPARE(c.translatedLabel(), L10n::trIn("menu", c.label));
 }
 
 QTEST_GUILESS_MAIN(TestMenuEntries)

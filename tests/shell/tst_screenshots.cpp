@@ -23,9 +23,9 @@ private Q_SLOTS:
         Motion::setScale(0);
         ToastNotification::setScheduler([](auto, QObject *, std::function<void()>) {});
         QPalette pal;
-        pal.setColor(QPalette::Window, Palette::cor(Palette::kBackground));
+        pal.setColor(QPalette::Window, Palette::colour(Palette::kBackground));
         pal.setColor(QPalette::WindowText, Qt::white);
-        pal.setColor(QPalette::Base, Palette::cor(Palette::kSurface));
+        pal.setColor(QPalette::Base, Palette::colour(Palette::kSurface));
         pal.setColor(QPalette::Text, Qt::white);
         QApplication::setPalette(pal);
         QFont f(QStringLiteral("Noto Sans"));
@@ -48,7 +48,7 @@ void TestScreenshots::glyphsExist()
     QVERIFY(Icon::available());
     QStringList names = {"check_circle", "error", "info", "warning", "close", "search"};
     for (const Comando &c : todosOsComandos())
-        names << c.icone;
+        names << c.icon;
     const QFontMetrics fm(Icon::font(24));
     for (const QString &n : std::as_const(names)) {
         // A ligature draws one square glyph; a missing name falls back to its letters.

@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTest::newRow("roles") << standin::detail::roleNames() << wireNames<UserRole>();
         QStringList areas;
         for (const ApprovalAreaInfo &a : areasInfo())
-            areas << AreaAprovacaoX::codigo(a.area);
+            areas << AreaAprovacaoX::code(a.area);
         QTest::newRow("approval areas") << standin::detail::areaCodes() << areas;
         QStringList seeded;
         for (const QJsonValue &v : StandinService::demoSeed().value(QStringLiteral("rooms")).toArray())

@@ -54,25 +54,25 @@ QList<PulsoWindow> pulsoWindows(const QStringList &spans)
     return out;
 }
 
-ItemPtr myRoom(const QString &id, const QString &inicio, std::optional<QString> fim,
-                  const QString &sala = QStringLiteral("Thinking Space"), const QDate &dia = testDay())
+ItemPtr myRoom(const QString &id, const QString &start, std::optional<QString> end,
+                  const QString &room = QStringLiteral("Thinking Space"), const QDate &day = testDay())
 {
     auto *i = new ItemDoPulso;
     i->id = id;
     i->titulo = QStringLiteral("Sync");
-    i->dia = dia.toString(Qt::ISODate);
-    i->inicio = inicio;
-    i->fim = fim;
+    i->dia = day.toString(Qt::ISODate);
+    i->inicio = start;
+    i->fim = end;
     i->tipo = QStringLiteral("room");
-    i->sala = sala;
+    i->sala = room;
     i->meu = true;
     return ItemPtr(i);
 }
 
-QStringList axisLabels(const QList<OpcaoDoPulso> &opcoes)
+QStringList axisLabels(const QList<OpcaoDoPulso> &options)
 {
     QStringList out;
-    for (const auto &o : opcoes)
+    for (const auto &o : options)
         out << o.rotulo;
     return out;
 }
@@ -265,9 +265,9 @@ private slots:
         QFETCH(QStringList, windows);
         QFETCH(int, start);
         QFETCH(int, cap);
-        SalaDoPulso sala;
-        sala.abertas = pulsoWindows(windows);
-        QCOMPARE(AcoesDoPulso::_tetoDaJanela(sala, start), cap);
+        SalaDoPulso room;
+        room.abertas = pulsoWindows(windows);
+        QCOMPARE(AcoesDoPulso::_tetoDaJanela(room, start), cap);
     }
 
     void durationLabels()
@@ -295,8 +295,8 @@ private slots:
 
     void optionsOfAnOwnBooking_data()
     {
-        QTest::addColumn<QString>("inicio");
-        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("extendDetail");
@@ -311,17 +311,17 @@ private slots:
     }
     void optionsOfAnOwnBooking()
     {
-        QFETCH(QString, inicio);
-        QFETCH(QString, fim);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
         QFETCH(QStringList, windows);
         QFETCH(QStringList, labels);
         QFETCH(QString, extendDetail);
-        SalaDoPulso sala;
-        sala.abertas = pulsoWindows(windows);
-        const ItemPtr item = myRoom("x", inicio, fim.isEmpty() ? std::nullopt : std::optional(fim));
-        const auto opcoes = AcoesDoPulso::itemOptions(*item, sala, as(9, 55));
-        QCOMPARE(axisLabels(opcoes), labels);
-        for (const auto &o : opcoes)
+        SalaDoPulso room;
+        room.abertas = pulsoWindows(windows);
+        const ItemPtr item = myRoom("x", start, end.isEmpty() ? std::nullopt : std::optional(end));
+        const auto options = AcoesDoPulso::itemOptions(*item, room, as(9, 55));
+        QCOMPARE(axisLabels(options), labels);
+        for (const auto &o : options)
             if (o.valor == QStringLiteral("esticar"))
                 QCOMPARE(o.detalhe.value_or(QString()), extendDetail);
     }
@@ -341,11 +341,11 @@ private slots:
         QFETCH(QString, detail);
         L10n::setLanguage(language);
         const auto restore = qScopeGuard([] { L10n::setLanguage(QStringLiteral("en")); });
-        SalaDoPulso sala;
-        sala.abertas = pulsoWindows({"10:00-10:45"});
+        SalaDoPulso room;
+        room.abertas = pulsoWindows({"10:00-10:45"});
         const ItemPtr item = myRoom("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
         QString shown;
-        for (const auto &o : AcoesDoPulso::itemOptions(*item, sala, as(9, 55)))
+        for (const auto &o : AcoesDoPulso::itemOptions(*item, room, as(9, 55)))
             if (o.valor == QStringLiteral("esticar"))
                 shown = o.detalhe.value_or(QString());
         QCOMPARE(shown, detail);
@@ -353,15 +353,15 @@ private slots:
 
     void extensions()
     {
-        SalaDoPulso sala;
+        SalaDoPulso room;
         const ItemPtr item = myRoom("x", QStringLiteral("09:00"), QStringLiteral("10:00"));
-        sala.abertas = pulsoWindows({"10:00-10:45"});
-        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, sala, as(9, 30)), (QList<int>{15, 30}));
-        sala.abertas = pulsoWindows({"10:00-11:30"});
-        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, sala, as(9, 30)), (QList<int>{15, 30, 60}));
+        room.abertas = pulsoWindows({"10:00-10:45"});
+        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, room, as(9, 30)), (QList<int>{15, 30}));
+        room.abertas = pulsoWindows({"10:00-11:30"});
+        QCOMPARE(AcoesDoPulso::extensionMinutes(*item, room, as(9, 30)), (QList<int>{15, 30, 60}));
         // Without its room, or not in progress, nothing.
         QVERIFY(AcoesDoPulso::extensionMinutes(*item, std::nullopt, as(9, 30)).isEmpty());
-        QVERIFY(AcoesDoPulso::extensionMinutes(*item, sala, as(10, 0)).isEmpty());
+        QVERIFY(AcoesDoPulso::extensionMinutes(*item, room, as(10, 0)).isEmpty());
         // A booking from 21:00 cannot end a minute after its start and by 21:00 both.
         const ItemPtr late = myRoom("y", QStringLiteral("21:00"), QStringLiteral("22:00"));
         QCOMPARE(axisLabels(AcoesDoPulso::itemOptions(*late, std::nullopt, as(21, 30))),
@@ -401,12 +401,12 @@ private slots:
     {
         const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = dayRoom(QStringLiteral("THINKING_SPACE"));
-        QVERIFY(sala);
+        const auto room = dayRoom(QStringLiteral("THINKING_SPACE"));
+        QVERIFY(room);
         const ItemPtr item = myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
 
         // I'm here.
-        auto t = pulsoActions().acoesDoItem(item, sala);
+        auto t = pulsoActions().acoesDoItem(item, room);
         SelectionScreen *p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Thinking Space"));
         QCOMPARE(p->findChild<PulsoLabel *>(QStringLiteral("watchPickerContext"))->text(), QStringLiteral("09:00 – 10:00"));
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(haptics->calls.contains(QStringLiteral("mediumImpact")));
 
         // Extend by 30: the end moves, the booking keeps its approval.
-        t = pulsoActions().acoesDoItem(item, sala);
+        t = pulsoActions().acoesDoItem(item, room);
         picker()->pick(QStringLiteral("esticar"));
         p = picker();
         QCOMPARE(labelsOf(p), (QStringList{"+15 min", "+30 min", "+60 min"}));
@@ -430,14 +430,14 @@ private slots:
         QCOMPARE(roomBooking(id)["status"].toString(), QStringLiteral("APPROVED"));
 
         // Free the room at 09:40: it ends now.
-        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:30")), sala);
+        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:30")), room);
         picker()->pick(QStringLiteral("liberar"));
         QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Room freed"));
         QCOMPARE(roomBooking(id)["endTime"].toString(), QStringLiteral("09:40"));
 
         // Cancel, with the reason as the user read it.
-        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("09:40")), sala);
+        t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("09:40")), room);
         picker()->pick(QStringLiteral("cancelar"));
         p = picker();
         QCOMPARE(p->accessibleName(), QStringLiteral("Why?"));
@@ -450,7 +450,7 @@ private slots:
 
         // Leaving a picker sends nothing.
         const int before = int(fx->server().receivedRequests().size());
-        t = pulsoActions().acoesDoItem(item, sala);
+        t = pulsoActions().acoesDoItem(item, room);
         picker()->sair();
         QVERIFY(!finish(std::move(t)));
         QCOMPARE(int(fx->server().receivedRequests().size()), before);
@@ -485,14 +485,14 @@ private slots:
     {
         const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = dayRoom(QStringLiteral("THINKING_SPACE"));
-        auto t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00")), sala);
+        const auto room = dayRoom(QStringLiteral("THINKING_SPACE"));
+        auto t = pulsoActions().acoesDoItem(myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00")), room);
         picker()->pick(QStringLiteral("remarcar"));
-        SelectionScreen *dias = picker();
-        QCOMPARE(dias->findChildren<ChipDoPulso *>().size(), 30);
-        QCOMPARE(labelsOf(dias).mid(0, 2), (QStringList{"Today", "Tomorrow"}));
+        SelectionScreen *days = picker();
+        QCOMPARE(days->findChildren<ChipDoPulso *>().size(), 30);
+        QCOMPARE(labelsOf(days).mid(0, 2), (QStringList{"Today", "Tomorrow"}));
         const QString tomorrow = testDay().addDays(1).toString(Qt::ISODate);
-        dias->pick(tomorrow);
+        days->pick(tomorrow);
         SelectionScreen *startMinutes = picker();
         QCOMPARE(labelsOf(startMinutes).first(), QStringLiteral("08:00"));
         startMinutes->pick(14 * 60);
@@ -558,10 +558,10 @@ private slots:
         const int posts = requestsTo("POST", QStringLiteral("/api/rooms"));
         QVERIFY(!finish(pulsoActions().salaAgora(salas, as(20, 1))));
         QCOMPARE(toasts.takeLast(), QStringLiteral("Closed now"));
-        QList<SalaDoPulso> ocupadas = salas;
-        for (auto &s : ocupadas)
+        QList<SalaDoPulso> busy = salas;
+        for (auto &s : busy)
             s.ocupadas = pulsoWindows({"08:00-21:00"});
-        QVERIFY(!finish(pulsoActions().salaAgora(ocupadas, as(20, 1))));
+        QVERIFY(!finish(pulsoActions().salaAgora(busy, as(20, 1))));
         QCOMPARE(toasts.takeLast(), QStringLiteral("No slot left today"));
         QList<SalaDoPulso> logo = {salas.first()};
         logo.first().ocupadas = pulsoWindows({"20:05-21:00"});
@@ -573,12 +573,12 @@ private slots:
     void bookARoomStepByStep()
     {
         signInAs(QStringLiteral("ueli.user"));
-        const auto sala = dayRoom(QStringLiteral("CONFERENCE_ROOM"));
-        QVERIFY(sala);
-        auto t = pulsoActions().reservar(*sala);
-        SelectionScreen *dias = picker();
-        QCOMPARE(dias->accessibleName(), QStringLiteral("Conference Room"));
-        dias->pick(testDay().toString(Qt::ISODate));
+        const auto room = dayRoom(QStringLiteral("CONFERENCE_ROOM"));
+        QVERIFY(room);
+        auto t = pulsoActions().reservar(*room);
+        SelectionScreen *days = picker();
+        QCOMPARE(days->accessibleName(), QStringLiteral("Conference Room"));
+        days->pick(testDay().toString(Qt::ISODate));
         SelectionScreen *startMinutes = picker();
         // Today: starts from now on, the window's own grid.
         QCOMPARE(labelsOf(startMinutes).first(), QStringLiteral("10:00"));
@@ -662,15 +662,15 @@ private slots:
         QCOMPARE(toasts.takeLast(), QStringLiteral("Nothing to approve"));
 
         // The role: the active one marked; choosing it again sends nothing.
-        const QStringList papeis{"MANAGER", "SUPPORT", "USER"};
-        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        const QStringList roles{"MANAGER", "SUPPORT", "USER"};
+        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), roles);
         p = picker();
         QCOMPARE(labelsOf(p), (QStringList{"Manager", "Support", "User"}));
         QVERIFY(p->findChildren<ChipDoPulso *>().first()->fieldValues().marcado);
         p->pick(QStringLiteral("MANAGER"));
         QVERIFY(!finish(std::move(t)));
         QCOMPARE(requestsTo("POST", QStringLiteral("/api/auth/switch-role")), 0);
-        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), papeis);
+        t = pulsoActions().trocarPapel(QStringLiteral("MANAGER"), roles);
         picker()->pick(QStringLiteral("USER"));
         QVERIFY(finish(std::move(t)));
         QCOMPARE(toasts.takeLast(), QStringLiteral("User"));

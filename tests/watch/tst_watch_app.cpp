@@ -133,9 +133,9 @@ private slots:
         // The stand-in's seed: the conference room and the agile space are taken at 10:10.
         QCOMPARE(app->roomsInUse(), 2);
         QVERIFY(app->unread() >= 1);
-        QCOMPARE(app->resumo()->freeRooms, 2);
+        QCOMPARE(app->summary()->freeRooms, 2);
         QCOMPARE(app->activeRole().value_or(QString()), QStringLiteral("MANAGER"));
-        QCOMPARE(app->papeis(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
+        QCOMPARE(app->roles(), (QStringList{"MANAGER", "SUPPORT", "USER"}));
         QVERIFY(app->isManager());
         QCOMPARE(requestsTo("/api/rooms/availability/" + testNow().date().toString(Qt::ISODate)), 1);
 
@@ -167,8 +167,8 @@ private slots:
         QVERIFY(waitLoads(*app, loads, 5));
         QVERIFY(app->agendaFailed());
         QCOMPARE(app->pulso()->meus.size(), items);
-        QVERIFY(app->avisos().has_value()); // kept, not replaced by the malformed reply
-        QVERIFY(!app->avisos()->isEmpty());
+        QVERIFY(app->alerts().has_value()); // kept, not replaced by the malformed reply
+        QVERIFY(!app->alerts()->isEmpty());
         app->reload();
         QVERIFY(waitLoads(*app, loads, 10));
         QVERIFY(!app->agendaFailed());
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(app->face(0)->findChild<QWidget *>(QStringLiteral("watchEmpty"))->accessibleName(),
                  QStringLiteral("Could not load this section."));
         // The Your day face keeps waiting for a summary that never came.
-        QVERIFY(!app->resumo());
+        QVERIFY(!app->summary());
         QVERIFY(app->face(4)->findChild<QWidget *>(QStringLiteral("watchLoading")));
     }
 
@@ -362,7 +362,7 @@ private slots:
             QTest::mouseMove(target, QPoint(x, 202), 5);
         QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(60, 202), 5);
         QTRY_COMPARE(app->pageIndex(), 1);
-        QTRY_COMPARE(pager->posicao(), 1.0);
+        QTRY_COMPARE(pager->position(), 1.0);
         QVERIFY(haptics->calls.contains(QStringLiteral("selectionClick")));
         QCOMPARE(app->rim()->rim().visibilidade, 0.0);
 
@@ -461,7 +461,7 @@ private slots:
 
     void roomOfAnItem_data()
     {
-        QTest::addColumn<QString>("sala");
+        QTest::addColumn<QString>("roomName");
         QTest::addColumn<bool>("found");
         QTest::newRow("label, lower case") << "agile space" << true;
         QTest::newRow("code is no label") << "AGILE_SPACE" << false;
@@ -469,15 +469,15 @@ private slots:
     }
     void roomOfAnItem()
     {
-        QFETCH(QString, sala);
+        QFETCH(QString, roomName);
         QFETCH(bool, found);
         signInAs(QStringLiteral("ueli.user"));
         auto app = startApp();
         QSignalSpy loads(app.get(), &WatchApp::finishedLoading);
         QVERIFY(waitLoads(*app, loads));
         ItemDoPulso item;
-        if (!sala.isEmpty())
-            item.sala = sala;
+        if (!roomName.isEmpty())
+            item.sala = roomName;
         const auto room = app->roomOf(item);
         QCOMPARE(room.has_value(), found);
         if (room)

@@ -24,15 +24,15 @@ QDateTime at(const char *day, const char *time)
                      QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm")));
 }
 
-ItemPtr item(const QString &dia, const QString &inicio, std::optional<QString> fim = std::nullopt, bool meu = true,
-             const QString &titulo = QStringLiteral("x"))
+ItemPtr item(const QString &day, const QString &start, std::optional<QString> end = std::nullopt, bool mine = true,
+             const QString &title = QStringLiteral("x"))
 {
     ItemDoPulso i;
-    i.dia = dia;
-    i.inicio = inicio;
-    i.fim = fim;
-    i.meu = meu;
-    i.titulo = titulo;
+    i.dia = day;
+    i.inicio = start;
+    i.fim = end;
+    i.meu = mine;
+    i.titulo = title;
     return std::make_shared<const ItemDoPulso>(i);
 }
 
@@ -58,9 +58,9 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("id");    // "<none>" for none
-        QTest::addColumn<QString>("fim");   // "<none>" for none
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("pendente");
+        QTest::addColumn<QString>("end");   // "<none>" for none
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("pending");
         QTest::addColumn<bool>("temAcoes");
 
         QTest::newRow("room booking") << QByteArray(R"({"id":"rb1","title":" Sync ","date":"2030-05-06","start":"09:00","end":"10:00","kind":"room","room":"Agile Space","pending":true})")
@@ -89,14 +89,14 @@ private slots:
         if (!kept)
             return;
         QFETCH(QString, id);
-        QFETCH(QString, fim);
-        QFETCH(QString, tipo);
-        QFETCH(bool, pendente);
+        QFETCH(QString, end);
+        QFETCH(QString, kind);
+        QFETCH(bool, pending);
         QFETCH(bool, temAcoes);
         QCOMPARE(decoded->id.value_or(QStringLiteral("<none>")), id);
-        QCOMPARE(decoded->fim.value_or(QStringLiteral("<none>")), fim);
-        QCOMPARE(decoded->tipo, tipo);
-        QCOMPARE(decoded->pendente, pendente);
+        QCOMPARE(decoded->fim.value_or(QStringLiteral("<none>")), end);
+        QCOMPARE(decoded->tipo, kind);
+        QCOMPARE(decoded->pendente, pending);
         QCOMPARE(decoded->temAcoes(), temAcoes);
     }
 
@@ -199,7 +199,7 @@ private slots:
 
     void roomQueries_data()
     {
-        QTest::addColumn<QString>("agora");
+        QTest::addColumn<QString>("now");
         QTest::addColumn<QString>("ocupadaAte");
         QTest::addColumn<QString>("livreAte");
         QTest::newRow("inside the first") << "09:30" << "10:00" << "14:00";
@@ -210,14 +210,14 @@ private slots:
     }
     void roomQueries()
     {
-        QFETCH(QString, agora);
+        QFETCH(QString, now);
         QFETCH(QString, ocupadaAte);
         QFETCH(QString, livreAte);
         SalaDoPulso s;
         // Reply order is not time order: the free-until rule takes the smallest start.
         s.ocupadas = {{"14:00", "15:00"}, {"09:00", "10:00"}};
-        QCOMPARE(s.ocupadaAte(agora).value_or(QString()), ocupadaAte);
-        QCOMPARE(s.livreAte(agora).value_or(QString()), livreAte);
+        QCOMPARE(s.ocupadaAte(now).value_or(QString()), ocupadaAte);
+        QCOMPARE(s.livreAte(now).value_or(QString()), livreAte);
     }
 
     void minuteRules_data()
@@ -288,9 +288,9 @@ private slots:
 
     void itemTiming_data()
     {
-        QTest::addColumn<QString>("dia");
-        QTest::addColumn<QString>("inicio");
-        QTest::addColumn<QString>("fim"); // "" for none
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end"); // "" for none
         QTest::addColumn<QString>("now");
         QTest::addColumn<int>("minutosAte"); // -9999 for none
         QTest::addColumn<bool>("emCurso");
@@ -305,13 +305,13 @@ private slots:
     }
     void itemTiming()
     {
-        QFETCH(QString, dia);
-        QFETCH(QString, inicio);
-        QFETCH(QString, fim);
+        QFETCH(QString, day);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
         QFETCH(QString, now);
         QFETCH(int, minutosAte);
         QFETCH(bool, emCurso);
-        const ItemPtr i = item(dia, inicio, fim.isEmpty() ? std::nullopt : std::optional<QString>(fim));
+        const ItemPtr i = item(day, start, end.isEmpty() ? std::nullopt : std::optional<QString>(end));
         const QDateTime t = at("2030-05-06", now.toLatin1().constData());
         QCOMPARE(PulsoTime::minutosAte(*i, t).value_or(-9999), minutosAte);
         QCOMPARE(PulsoTime::emCurso(*i, t), emCurso);
@@ -333,8 +333,8 @@ private slots:
 
     void nextItem_data()
     {
-        QTest::addColumn<QList<ItemPtr>>("meus");
-        QTest::addColumn<QList<ItemPtr>>("escritorio");
+        QTest::addColumn<QList<ItemPtr>>("ownItems");
+        QTest::addColumn<QList<ItemPtr>>("office");
         QTest::addColumn<QString>("next"); // "" for none
         QTest::newRow("own yesterday, office today") << QList<ItemPtr>{item("2030-05-05", "10:00", "11:00", true, "own old")}
                                                      << QList<ItemPtr>{item("2030-05-06", "11:00", "12:00", false, "office")}
@@ -352,12 +352,12 @@ private slots:
     }
     void nextItem()
     {
-        QFETCH(QList<ItemPtr>, meus);
-        QFETCH(QList<ItemPtr>, escritorio);
+        QFETCH(QList<ItemPtr>, ownItems);
+        QFETCH(QList<ItemPtr>, office);
         QFETCH(QString, next);
         Pulso p;
-        p.meus = meus;
-        p.escritorio = escritorio;
+        p.meus = ownItems;
+        p.escritorio = office;
         const ItemPtr found = proximoDoPulso(p, at("2030-05-06", "10:00"));
         QCOMPARE(found ? found->titulo : QString(), next);
     }

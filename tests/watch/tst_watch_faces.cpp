@@ -18,20 +18,20 @@ namespace {
 
 const QDateTime kNow(QDate(2030, 5, 6), QTime(10, 0)); // a Monday
 
-ItemPtr item(const QString &titulo, const QString &dia, const QString &inicio, std::optional<QString> fim = {},
-             bool meu = true, const QString &tipo = QStringLiteral("visit"), bool pendente = false,
-             std::optional<QString> id = QStringLiteral("i"), std::optional<QString> sala = std::nullopt)
+ItemPtr item(const QString &title, const QString &day, const QString &start, std::optional<QString> end = {},
+             bool mine = true, const QString &kind = QStringLiteral("visit"), bool pending = false,
+             std::optional<QString> id = QStringLiteral("i"), std::optional<QString> room = std::nullopt)
 {
     ItemDoPulso i;
-    i.titulo = titulo;
-    i.dia = dia;
-    i.inicio = inicio;
-    i.fim = fim;
-    i.meu = meu;
-    i.tipo = tipo;
-    i.pendente = pendente;
+    i.titulo = title;
+    i.dia = day;
+    i.inicio = start;
+    i.fim = end;
+    i.meu = mine;
+    i.tipo = kind;
+    i.pendente = pending;
     i.id = id;
-    i.sala = sala;
+    i.sala = room;
     return std::make_shared<const ItemDoPulso>(i);
 }
 
@@ -99,7 +99,7 @@ private slots:
     void nowFace_data()
     {
         QTest::addColumn<bool>("failed");
-        QTest::addColumn<QList<ItemPtr>>("meus");
+        QTest::addColumn<QList<ItemPtr>>("ownItems");
         QTest::addColumn<int>("inUse");
         QTest::addColumn<QString>("empty");     // icon: text of the empty state, or ""
         QTest::addColumn<QString>("countdown"); // the pill's text, or ""
@@ -125,14 +125,14 @@ private slots:
     void nowFace()
     {
         QFETCH(bool, failed);
-        QFETCH(QList<ItemPtr>, meus);
+        QFETCH(QList<ItemPtr>, ownItems);
         QFETCH(int, inUse);
         QFETCH(QString, empty);
         QFETCH(QString, countdown);
         QFETCH(QString, range);
         QFETCH(bool, dateLine);
         Pulso p;
-        p.meus = meus;
+        p.meus = ownItems;
         std::unique_ptr<QWidget> face(Faces::agora(failed, p, kNow, inUse));
         QCOMPARE(emptyText(face->findChildren<QWidget *>()), empty);
         auto *pill = face->findChild<PilulaDeContagem *>();
@@ -185,8 +185,8 @@ private slots:
 
     void todayFace_data()
     {
-        QTest::addColumn<QList<ItemPtr>>("meus");
-        QTest::addColumn<QList<ItemPtr>>("escritorio");
+        QTest::addColumn<QList<ItemPtr>>("ownItems");
+        QTest::addColumn<QList<ItemPtr>>("office");
         QTest::addColumn<QStringList>("chips");
         QTest::addColumn<QString>("empty");
         QTest::addColumn<bool>("nothingLine");
@@ -208,14 +208,14 @@ private slots:
     }
     void todayFace()
     {
-        QFETCH(QList<ItemPtr>, meus);
-        QFETCH(QList<ItemPtr>, escritorio);
+        QFETCH(QList<ItemPtr>, ownItems);
+        QFETCH(QList<ItemPtr>, office);
         QFETCH(QStringList, chips);
         QFETCH(QString, empty);
         QFETCH(bool, nothingLine);
         Pulso p;
-        p.meus = meus;
-        p.escritorio = escritorio;
+        p.meus = ownItems;
+        p.escritorio = office;
         const QList<QWidget *> parts = Faces::hoje({}, p, kNow);
         QCOMPARE(chipTexts(parts), chips);
         QCOMPARE(emptyText(parts), empty);

@@ -38,10 +38,10 @@ QImage paintRing(const AroDoDia &rim)
 
 // The brightest pixel (by alpha) within 2 px of a ring place at `radiusOffset` from
 // the ring.
-QColor near(const QImage &img, double fracao, double radiusOffset = 0)
+QColor near(const QImage &img, double fraction, double radiusOffset = 0)
 {
     const double r = kSide / 2.0 - 6 + radiusOffset;
-    const double a = AroDoDia::angleOf(fracao) * M_PI / 180.0;
+    const double a = AroDoDia::angleOf(fraction) * M_PI / 180.0;
     const QPoint c(int(std::lround(kSide / 2.0 + r * std::cos(a))), int(std::lround(kSide / 2.0 + r * std::sin(a))));
     QColor best(0, 0, 0, 0);
     for (int dx = -2; dx <= 2; ++dx)
@@ -235,8 +235,8 @@ private slots:
 
     void chipShowsWhatItCarries_data()
     {
-        QTest::addColumn<bool>("marcado");
-        QTest::addColumn<bool>("seta");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("arrow");
         QTest::addColumn<bool>("tappable");
         QTest::newRow("chosen wins over chevron") << true << true << true;
         QTest::newRow("chevron") << false << true << true;
@@ -244,8 +244,8 @@ private slots:
     }
     void chipShowsWhatItCarries()
     {
-        QFETCH(bool, marcado);
-        QFETCH(bool, seta);
+        QFETCH(bool, checked);
+        QFETCH(bool, arrow);
         QFETCH(bool, tappable);
         int taps = 0;
         ChipDoPulso::Fields c;
@@ -253,8 +253,8 @@ private slots:
         c.detalhe = QStringLiteral("11:00");
         c.cor = OrvelaWatch::green();
         c.icone = QStringLiteral("bolt");
-        c.marcado = marcado;
-        c.seta = seta;
+        c.marcado = checked;
+        c.seta = arrow;
         if (tappable)
             c.aoTocar = [&taps] { ++taps; };
         ChipDoPulso chip(c);
@@ -275,7 +275,7 @@ private slots:
         for (int x = chip.width() - 30; x < chip.width() - 8; ++x)
             for (int y = 6; y < chip.height() - 6; ++y)
                 orangeAtEnd = orangeAtEnd || orange(img.pixelColor(x, y));
-        QCOMPARE(orangeAtEnd, marcado);
+        QCOMPARE(orangeAtEnd, checked);
     }
 
     void dustStaysStillAndOffUnderReducedMotion()
@@ -393,7 +393,7 @@ private slots:
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         std::optional<QVariant> got;
-        QList<OpcaoDoPulso> opcoes;
+        QList<OpcaoDoPulso> options;
         OpcaoDoPulso a;
         a.valor = QVariant(QStringLiteral("a"));
         a.rotulo = QStringLiteral("Alpha");
@@ -403,11 +403,11 @@ private slots:
         b.detalhe = QStringLiteral("x");
         b.marcado = true;
         b.seta = true;
-        opcoes << a << b;
+        options << a << b;
         // The closure holds the captures the coroutine reads after it resumes, so it
         // must outlive the task, not end with the statement that starts it.
         auto run = [&]() -> QCoro::Task<void> {
-            got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick"), QStringLiteral("context line"));
+            got = co_await abrirSeletor(&display, options, QStringLiteral("Pick"), QStringLiteral("context line"));
         };
         auto task = run();
         auto *page = display.findChild<SelectionScreen *>();
@@ -448,17 +448,17 @@ private slots:
         display.resize(kSide, kSide);
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
-        QList<OpcaoDoPulso> opcoes;
+        QList<OpcaoDoPulso> options;
         for (int i = 0; i < 12; ++i) {
             OpcaoDoPulso o;
             o.valor = i;
             o.rotulo = QStringLiteral("Option %1").arg(i);
-            opcoes << o;
+            options << o;
         }
         std::optional<QVariant> got;
         // The closure holds the captures the coroutine reads after it resumes, so it
         // must outlive the task, not end with the statement that starts it.
-        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
+        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, options, QStringLiteral("Pick")); };
         auto task = run();
         auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
@@ -541,15 +541,15 @@ private slots:
         display.setAutoFillBackground(true);
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
-        QList<OpcaoDoPulso> opcoes;
+        QList<OpcaoDoPulso> options;
         for (const char *label : {"Alpha", "Beta"}) {
             OpcaoDoPulso o;
             o.valor = QString::fromLatin1(label);
             o.rotulo = QString::fromLatin1(label);
-            opcoes << o;
+            options << o;
         }
         std::optional<QVariant> got;
-        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, opcoes, QStringLiteral("Pick")); };
+        auto run = [&]() -> QCoro::Task<void> { got = co_await abrirSeletor(&display, options, QStringLiteral("Pick")); };
         auto task = run();
         auto *page = display.findChild<SelectionScreen *>();
         QVERIFY(page);
@@ -690,8 +690,8 @@ private slots:
         black.setColor(QPalette::Window, Qt::black);
         host.setPalette(black);
         host.setAutoFillBackground(true);
-        auto *janela = new JanelaDoMostrador(0.2, &host);
-        janela->setGeometry(0, 0, 200, 200);
+        auto *window = new JanelaDoMostrador(0.2, &host);
+        window->setGeometry(0, 0, 200, 200);
         auto *content = new QWidget;
         content->setAttribute(Qt::WA_TranslucentBackground);
         auto *column = new QVBoxLayout(content);
@@ -706,12 +706,12 @@ private slots:
         auto *filler = new QWidget;
         filler->setFixedHeight(600);
         column->addWidget(filler);
-        janela->setWidget(content);
+        window->setWidget(content);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QCOMPARE(host.grab().toImage().pixelColor(100, 2), QColor(Qt::white));
         // Scrolled a little, what passes under the top edge darkens.
-        janela->verticalScrollBar()->setValue(10);
+        window->verticalScrollBar()->setValue(10);
         QVERIFY(host.grab().toImage().pixelColor(100, 2).lightness() < 255);
     }
 

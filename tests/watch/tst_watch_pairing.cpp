@@ -374,14 +374,14 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(QString, text);
-        QCOMPARE(WatchSignInScreen::contagem(seconds), text);
+        QCOMPARE(WatchSignInScreen::count(seconds), text);
     }
 
     void pairsFromCodeToSignedInSession()
     {
         auto screen = startScreen();
-        QTRY_VERIFY(screen->codigo().has_value());
-        const QString code = *screen->codigo();
+        QTRY_VERIFY(screen->code().has_value());
+        const QString code = *screen->code();
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCode"))->text(), code);
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->isVisible());
         QVERIFY(screen->asking());
@@ -413,11 +413,11 @@ private slots:
     void anExpiredCodeOffersANewOne()
     {
         auto screen = startScreen();
-        QTRY_VERIFY(screen->codigo().has_value());
-        const QString first = *screen->codigo();
+        QTRY_VERIFY(screen->code().has_value());
+        const QString first = *screen->code();
         now = now.addSecs(301);
         // The service says "expirado": the code goes, the notice and its button come.
-        QTRY_VERIFY(!screen->codigo().has_value());
+        QTRY_VERIFY(!screen->code().has_value());
         QVERIFY(!screen->asking());
         auto *notice = screen->findChild<QLabel *>(QStringLiteral("watchSignInNotice"));
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("watchSignInButton"));
@@ -428,8 +428,8 @@ private slots:
         QCOMPARE(approve(QStringLiteral("ueli.user"), first).left(3), QStringLiteral("404"));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(screen->codigo().has_value());
-        QVERIFY(*screen->codigo() != first);
+        QTRY_VERIFY(screen->code().has_value());
+        QVERIFY(*screen->code() != first);
         QVERIFY(screen->asking());
     }
 
@@ -441,9 +441,9 @@ private slots:
                                                                                   {"segredo", "s3cr3t-value-000"},
                                                                                   {"validadeMs", 2500}}));
         auto screen = startScreen(300);
-        QTRY_COMPARE(screen->codigo(), std::optional<QString>(QStringLiteral("ABC234")));
+        QTRY_COMPARE(screen->code(), std::optional<QString>(QStringLiteral("ABC234")));
         QCOMPARE(screen->remaining(), 2);
-        QTRY_VERIFY(!screen->codigo().has_value());
+        QTRY_VERIFY(!screen->code().has_value());
         int polls = 0;
         for (const auto &r : fx->server().receivedRequests())
             polls += r.path() == u"/api/watch/pairing" && r.method == "GET";
@@ -456,19 +456,19 @@ private slots:
         fx->server().scriptNextReply("POST", QStringLiteral("/api/watch/pairing"),
                                      standin::HttpResponse::json(500, QJsonObject{{"error", "down"}}));
         auto screen = startScreen();
-        QTRY_VERIFY(screen->erro().has_value());
-        QCOMPARE(*screen->erro(), QStringLiteral("Could not reach the server."));
+        QTRY_VERIFY(screen->error().has_value());
+        QCOMPARE(*screen->error(), QStringLiteral("Could not reach the server."));
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("watchSignInButton"));
         QCOMPARE(button->text(), QStringLiteral("Try again"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(screen->codigo().has_value());
+        QTRY_VERIFY(screen->code().has_value());
 
         // Approved, but the session cannot be read back: the watch says so and offers a
         // new code instead of sitting on a frozen count.
         fx->server().scriptNextReply("GET", QStringLiteral("/api/auth/me"),
                                      standin::HttpResponse::json(503, QJsonObject{{"error", "busy"}}));
-        QCOMPARE(approve(QStringLiteral("ueli.user"), *screen->codigo()), QStringLiteral("200 "));
-        QTRY_VERIFY(screen->erro().has_value());
+        QCOMPARE(approve(QStringLiteral("ueli.user"), *screen->code()), QStringLiteral("200 "));
+        QTRY_VERIFY(screen->error().has_value());
         QVERIFY(!auth->isSignedIn());
         QVERIFY(!screen->entering());
         QVERIFY(!screen->asking());
@@ -476,8 +476,8 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("Try again"));
         QVERIFY(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(screen->codigo().has_value());
-        QVERIFY(!screen->erro().has_value());
+        QTRY_VERIFY(screen->code().has_value());
+        QVERIFY(!screen->error().has_value());
     }
 
     void goingAwayStopsThePoll()
@@ -506,7 +506,7 @@ private slots:
         testsupport::setDarkTheme(dark);
         const auto restore = qScopeGuard([] { testsupport::setDarkTheme(false); });
         auto screen = startScreen(1000);
-        QTRY_VERIFY(screen->codigo().has_value());
+        QTRY_VERIFY(screen->code().has_value());
         const auto strongest = [](QWidget *w, auto score) {
             const QImage img = w->grab().toImage();
             QColor best;
@@ -540,7 +540,7 @@ private slots:
         QFETCH(QString, language);
         L10n::setLanguage(language);
         auto screen = startScreen(1000);
-        QTRY_VERIFY(screen->codigo().has_value());
+        QTRY_VERIFY(screen->code().has_value());
         auto *hint = screen->findChild<QLabel *>(QStringLiteral("watchSignInHint"));
         QCOMPARE(hint->text(), L10n::tr("Open Orvela Scheduler on your phone and enter"));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("watchSignInCountdown"))->text(), QStringLiteral("5:00"));
@@ -550,7 +550,7 @@ private slots:
         if (!dir.isEmpty())
             screen->grab().save(dir + QStringLiteral("/sign-in-code-") + language + QStringLiteral(".png"));
         now = now.addSecs(400);
-        QTRY_VERIFY(!screen->codigo().has_value());
+        QTRY_VERIFY(!screen->code().has_value());
         if (!dir.isEmpty())
             screen->grab().save(dir + QStringLiteral("/sign-in-expired-") + language + QStringLiteral(".png"));
         L10n::setLanguage(QStringLiteral("en"));

@@ -84,22 +84,22 @@ private slots:
     void alertsAreTheCallersOwn()
     {
         standin::StandinService s;
-        const QJsonArray avisos = get(s, "/api/watch/avisos", QStringLiteral("mira.multi"))["avisos"].toArray();
-        QCOMPARE(findId(avisos, QStringLiteral("n-watch-1"))["isRead"].toBool(), false);
-        QCOMPARE(findId(avisos, QStringLiteral("n-watch-2"))["isRead"].toBool(), true);
-        QVERIFY(findId(avisos, QStringLiteral("n-1")).isEmpty()); // ueli's
+        const QJsonArray alerts = get(s, "/api/watch/avisos", QStringLiteral("mira.multi"))["avisos"].toArray();
+        QCOMPARE(findId(alerts, QStringLiteral("n-watch-1"))["isRead"].toBool(), false);
+        QCOMPARE(findId(alerts, QStringLiteral("n-watch-2"))["isRead"].toBool(), true);
+        QVERIFY(findId(alerts, QStringLiteral("n-1")).isEmpty()); // ueli's
     }
 
     void summaryAtAFixedMinute()
     {
         standin::StandinService s;
         s.setClock([] { return QDateTime(VenueClock::today(), QTime(10, 10)); });
-        const QJsonObject resumo = get(s, "/api/watch/resumo", QStringLiteral("ueli.user"));
+        const QJsonObject summary = get(s, "/api/watch/resumo", QStringLiteral("ueli.user"));
         // At 10:10 the conference room and the agile space are taken.
-        QCOMPARE(resumo["livres"].toInt(), 2);
-        QVERIFY(resumo["reunioes"].toInt() >= 5);
+        QCOMPARE(summary["livres"].toInt(), 2);
+        QVERIFY(summary["reunioes"].toInt() >= 5);
         for (const char *key : {"livres", "reunioes", "aguardam", "pessoas"})
-            QVERIFY2(resumo[QLatin1String(key)].isDouble(), key);
+            QVERIFY2(summary[QLatin1String(key)].isDouble(), key);
     }
 
     // The watch's quick actions on a room booking, as the service takes them: its fixed
@@ -161,9 +161,9 @@ private slots:
                                {"endTime", "16:00"}, {"purpose", "Mine"}, {"attendees", 2}},
                               manager);
         QCOMPARE(own.status, 201);
-        const QJsonArray fila = object(call(s, "GET", "/api/watch/fila", {}, manager))["fila"].toArray();
-        QVERIFY(findId(fila, object(own)["id"].toString()).isEmpty());
-        QCOMPARE(object(call(s, "GET", "/api/watch/agenda", {}, manager))["queue"].toInt(), fila.size());
+        const QJsonArray queue = object(call(s, "GET", "/api/watch/fila", {}, manager))["fila"].toArray();
+        QVERIFY(findId(queue, object(own)["id"].toString()).isEmpty());
+        QCOMPARE(object(call(s, "GET", "/api/watch/agenda", {}, manager))["queue"].toInt(), queue.size());
         // Another reviewer sees it.
         QVERIFY(!findId(object(call(s, "GET", "/api/watch/fila", {}, signIn(s, QStringLiteral("ana.admin"))))["fila"].toArray(),
                         object(own)["id"].toString())

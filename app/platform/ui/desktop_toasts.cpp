@@ -19,7 +19,7 @@ public:
         co_return;
     }
 
-    void mostrar(const DesktopToast &toast, std::function<void()> onClick) override
+    void show(const DesktopToast &toast, std::function<void()> onClick) override
     {
         const auto tray = Tray::instance();
         m_onClick = std::move(onClick);
@@ -64,11 +64,11 @@ public:
         throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
     }
 
-    void mostrar(const DesktopToast &toast, std::function<void()> onClick) override
+    void show(const DesktopToast &toast, std::function<void()> onClick) override
     {
         if (!m_active)
             throw std::runtime_error(ORV_TR_NOOP("the desktop notification facility was not initialised"));
-        m_active->mostrar(toast, std::move(onClick));
+        m_active->show(toast, std::move(onClick));
     }
 
 private:

@@ -24,7 +24,7 @@ public:
     virtual QCoro::Task<void> configure(const QString &appName, const QString &shortcutPolicy) = 0;
     // Shows a toast; `onClick` (may be empty) runs when the user clicks it. Throws when the
     // facility refuses.
-    virtual void mostrar(const DesktopToast &toast, std::function<void()> onClick) = 0;
+    virtual void show(const DesktopToast &toast, std::function<void()> onClick) = 0;
 
     // A layer put in place of the one the app hands over at start-up (tests); null
     // when none is set. The notification service falls back on the system layer it was

@@ -61,7 +61,7 @@ QString FreedesktopToasts::bodyFor(const QString &text, bool serviceReadsMarkup)
     return serviceReadsMarkup ? text.toHtmlEscaped() : text;
 }
 
-void FreedesktopToasts::mostrar(const DesktopToast &toast, std::function<void()> onClick)
+void FreedesktopToasts::show(const DesktopToast &toast, std::function<void()> onClick)
 {
     if (!m_bus.isConnected())
         throw std::runtime_error(ORV_TR_NOOP("the desktop has no session bus"));

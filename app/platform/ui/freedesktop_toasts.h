@@ -31,7 +31,7 @@ public:
     QCoro::Task<void> configure(const QString &appName, const QString &shortcutPolicy) override;
     // Sends the notification; a refusal arrives later and is recorded as a failure of
     // the desktop notice, like any other toast failure.
-    void mostrar(const DesktopToast &toast, std::function<void()> onClick) override;
+    void show(const DesktopToast &toast, std::function<void()> onClick) override;
 
     // The body as sent: markup-capable services would render HTML of the scheduling
     // service's text, so it is escaped for them; others show it as it is.

@@ -69,9 +69,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(theme(AreaStyle::escuro(this)).borderColour);
+        p.setBrush(theme(AreaStyle::isDark(this)).borderColour);
         p.drawRoundedRect(rect(), 2.5, 2.5);
-        p.setBrush(Palette::cor(m_complete ? kGreen : kOrange));
+        p.setBrush(Palette::colour(m_complete ? kGreen : kOrange));
         p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_shown, 0.0, 1.0), height()), 2.5, 2.5);
     }
 
@@ -102,10 +102,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        QColor faint = theme(AreaStyle::escuro(this)).texto;
+        QColor faint = theme(AreaStyle::isDark(this)).text;
         faint.setAlphaF(0.12);
         for (int i = 0; i < m_total; ++i) {
-            p.setBrush(i < m_signed ? Palette::cor(kGreen) : faint);
+            p.setBrush(i < m_signed ? Palette::colour(kGreen) : faint);
             p.drawRoundedRect(QRectF(i * 32, 2, 26, 4), 2, 2);
         }
     }
@@ -154,7 +154,7 @@ public:
         m_anim.start();
         setChecked(on);
     }
-    bool marcado() const { return m_on; }
+    bool checked() const { return m_on; }
     void retranslate()
     {
         setAccessibleName(L10n::tr(m_item.label));
@@ -183,14 +183,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Theme t = theme(AreaStyle::escuro(this));
+        const Theme t = theme(AreaStyle::isDark(this));
         const QRectF box(2, 8, 22, 22);
         QColor border = t.muted;
         border.setAlphaF(0.6);
-        const QColor green = Palette::cor(kGreen);
+        const QColor green = Palette::colour(kGreen);
         QColor b = m_t > 0.5 ? green : border;
         p.setPen(QPen(b, 1.5));
-        p.setBrush(Palette::cor(kGreen, 0.15 * m_t));
+        p.setBrush(Palette::colour(kGreen, 0.15 * m_t));
         p.drawRoundedRect(box, 6, 6);
         if (m_t > 0.01) {
             QColor c = green;
@@ -198,7 +198,7 @@ protected:
             Icon::paint(p, box, QStringLiteral("check"), 18, c);
         }
         if (hasFocus()) {
-            p.setPen(QPen(Palette::cor(kGreen, 0.6), 1, Qt::DashLine));
+            p.setPen(QPen(Palette::colour(kGreen, 0.6), 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
@@ -208,7 +208,7 @@ protected:
         df.setPixelSize(12);
         const QRect tr(34, 7, width() - 34 - 8, height() - 7);
         p.setFont(lf);
-        p.setPen(isEnabled() ? t.texto : t.muted);
+        p.setPen(isEnabled() ? t.text : t.muted);
         QRect used;
         p.drawText(tr, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, L10n::tr(m_item.label), &used);
         if (m_item.detail) {
@@ -249,7 +249,7 @@ QLabel *approvalLabel(QWidget *parent, int px, const QColor &colour, bool bold =
 // A room chip between unselected (0) and selected (1): border, tint and weight follow.
 QString chipStyle(double f, const QColor &border, const QColor &text)
 {
-    const QColor green = Palette::cor(kGreen);
+    const QColor green = Palette::colour(kGreen);
     auto mix = [f](const QColor &a, const QColor &b) {
         return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f), float(a.greenF() + (b.greenF() - a.greenF()) * f),
                                 float(a.blueF() + (b.blueF() - a.blueF()) * f),
@@ -281,7 +281,7 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
 {
     setObjectName(QStringLiteral("areaApprovalPanel"));
     setAccessibleName(labelOf(m_session->area()));
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#areaApprovalPanel { background: %1; }").arg(css(t.background)));
     auto *column = new QVBoxLayout(this);
@@ -308,7 +308,7 @@ AreaApprovalPanel::AreaApprovalPanel(std::shared_ptr<AreaApprovalSession> sessio
 
 void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("areaApprovalHeader"));
     auto *row = new QHBoxLayout(header);
@@ -317,12 +317,12 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     auto *tile = new QLabel(header);
     tile->setFixedSize(38, 38);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(Icon::pixmap(QString::fromLatin1(infoOf(m_session->area()).icon), 22, t.texto, devicePixelRatioF()));
+    tile->setPixmap(Icon::pixmap(QString::fromLatin1(infoOf(m_session->area()).icon), 22, t.text, devicePixelRatioF()));
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(t.surface)));
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_areaLabel = approvalLabel(header, 18, t.texto, true, false);
+    m_areaLabel = approvalLabel(header, 18, t.text, true, false);
     m_areaLabel->setObjectName(QStringLiteral("areaApprovalAreaLabel"));
     m_areaLabel->setStyleSheet(m_areaLabel->styleSheet() + QStringLiteral("font-weight: 700;"));
     m_titleLabel = approvalLabel(header, 13, t.muted, false, false);
@@ -339,7 +339,7 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
     auto *pillRow = new QHBoxLayout(m_readyPill);
     pillRow->setContentsMargins(6, 1, 8, 1);
     pillRow->setSpacing(4);
-    pillRow->addWidget(Icon::label(QStringLiteral("check_circle"), 13, Palette::cor(kGreen), m_readyPill));
+    pillRow->addWidget(Icon::label(QStringLiteral("check_circle"), 13, Palette::colour(kGreen), m_readyPill));
     m_readyText = new QLabel(m_readyPill);
     m_readyText->setObjectName(QStringLiteral("areaReadyPillText"));
     m_readyText->setTextFormat(Qt::PlainText);
@@ -367,7 +367,7 @@ void AreaApprovalPanel::buildHeader(QVBoxLayout *column)
 
 void AreaApprovalPanel::rebuildBody()
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     m_itemRows.clear();
     m_inputs.clear();
     m_requiredPills.clear();
@@ -401,7 +401,7 @@ void AreaApprovalPanel::rebuildBody()
         spin->setMinimumHeight(240);
         body->addWidget(spin);
     } else if (m_session->error()) {
-        auto *error = approvalLabel(content, 14, errorColour(AreaStyle::escuro(this)));
+        auto *error = approvalLabel(content, 14, errorColour(AreaStyle::isDark(this)));
         error->setObjectName(QStringLiteral("areaApprovalError"));
         error->setAccessibleName(*m_session->error());
         error->setText(*m_session->error());
@@ -441,14 +441,14 @@ QWidget *AreaApprovalPanel::buildProposal()
 {
     const QJsonObject brief = m_session->brief();
     QStringList chosen;
-    const QJsonObject itens = brief.value(QStringLiteral("itens")).toObject();
-    for (auto it = itens.begin(); it != itens.end(); ++it)
+    const QJsonObject items = brief.value(QStringLiteral("itens")).toObject();
+    for (auto it = items.begin(); it != items.end(); ++it)
         if (*it == QJsonValue(true))
             chosen << it.key();
     const QString note = brief.value(QStringLiteral("notas")).toString().trimmed();
     if (chosen.isEmpty() && note.isEmpty())
         return nullptr;
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaProposalCard"));
     card->setStyleSheet(QStringLiteral("#areaProposalCard { border: 1px solid %1; background: %2; border-radius: 12px; }")
@@ -457,8 +457,8 @@ QWidget *AreaApprovalPanel::buildProposal()
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(Icon::label(QStringLiteral("outgoing_mail"), 18, Palette::cor(kOrange), card));
-    auto *heading = approvalLabel(card, 13, Palette::cor(kOrange), true);
+    head->addWidget(Icon::label(QStringLiteral("outgoing_mail"), 18, Palette::colour(kOrange), card));
+    auto *heading = approvalLabel(card, 13, Palette::colour(kOrange), true);
     heading->setText(L10n::tr(QStringLiteral("What the client partner asked for")));
     head->addWidget(heading, 1);
     col->addLayout(head);
@@ -478,14 +478,14 @@ QWidget *AreaApprovalPanel::buildProposal()
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(8, 4, 8, 4);
         cl->setSpacing(6);
-        cl->addWidget(Icon::label(QString::fromLatin1(s.icon), 16, Palette::cor(kOrange), chip));
-        auto *label = approvalLabel(chip, 12, t.texto);
+        cl->addWidget(Icon::label(QString::fromLatin1(s.icon), 16, Palette::colour(kOrange), chip));
+        auto *label = approvalLabel(chip, 12, t.text);
         label->setText(L10n::tr(QString::fromUtf8(s.label)));
         cl->addWidget(label, 1);
         col->addWidget(chip);
     }
     if (!note.isEmpty()) {
-        auto *n = approvalLabel(card, 13, t.texto);
+        auto *n = approvalLabel(card, 13, t.text);
         n->setObjectName(QStringLiteral("areaProposalNote"));
         n->setText(note);
         n->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -496,7 +496,7 @@ QWidget *AreaApprovalPanel::buildProposal()
 
 void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     QWidget *content = body->parentWidget();
     if (QWidget *proposal = buildProposal()) {
         proposal->setParent(content);
@@ -515,7 +515,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_bar = new AreaProgressBar(content);
     m_bar->setObjectName(QStringLiteral("areaProgressBar"));
     body->addWidget(m_bar);
-    m_confirmed = approvalLabel(content, 12, Palette::cor(kGreen));
+    m_confirmed = approvalLabel(content, 12, Palette::colour(kGreen));
     m_confirmed->setObjectName(QStringLiteral("areaConfirmedBy"));
     body->addWidget(m_confirmed);
 
@@ -526,8 +526,8 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                                 .arg(css(kAmber, 0.45), css(kAmber, 0.10)));
     auto *nl = new QHBoxLayout(m_notice);
     nl->setContentsMargins(12, 8, 8, 8);
-    nl->addWidget(Icon::label(QStringLiteral("history"), 18, Palette::cor(kAmber), m_notice));
-    auto *nt = approvalLabel(m_notice, 12, t.texto);
+    nl->addWidget(Icon::label(QStringLiteral("history"), 18, Palette::colour(kAmber), m_notice));
+    auto *nt = approvalLabel(m_notice, 12, t.text);
     nt->setText(L10n::tr(QStringLiteral("Unsaved changes from your last visit were restored.")));
     nt->setAccessibleName(nt->text());
     nl->addWidget(nt, 1);
@@ -552,7 +552,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
         body->addWidget(title);
         for (const ItemChecklist &item : g.items) {
             auto *row = new ItemRow(item, content);
-            row->setMarked(m_session->checklist().marcado(item.key));
+            row->setMarked(m_session->checklist().checked(item.key));
             const QString key = item.key;
             connect(row, &QAbstractButton::clicked, this, [this, key] { m_session->toggleItem(key); });
             m_itemRows.insert(item.key, row);
@@ -561,7 +561,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
         for (const CampoChecklist &field : g.fields) {
             auto *labelRow = new QHBoxLayout;
             labelRow->setSpacing(8);
-            auto *label = approvalLabel(content, 13, t.texto, true);
+            auto *label = approvalLabel(content, 13, t.text, true);
             label->setText(L10n::tr(field.label));
             labelRow->addWidget(label, field.required ? 0 : 1);
             if (field.required) {
@@ -620,7 +620,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
                     input->setInputMethodHints(Qt::ImhDigitsOnly);
                 }
                 input->setText(m_session->checklist().valor(key));
-                input->setProperty("baseStyle", inputStyle.arg(QStringLiteral("%1"), css(t.texto)));
+                input->setProperty("baseStyle", inputStyle.arg(QStringLiteral("%1"), css(t.text)));
                 connect(input, &QLineEdit::textEdited, this, [this, key](const QString &text) {
                     m_session->setField(key, text);
                 });
@@ -631,11 +631,11 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     }
 
     // The area's share of the budget, and the day agenda that only marketing edits.
-    body->addWidget(new BudgetPanel(m_session->bookingId(), AreaAprovacaoX::codigo(m_session->area()), content));
+    body->addWidget(new BudgetPanel(m_session->bookingId(), AreaAprovacaoX::code(m_session->area()), content));
     body->addWidget(new AgendaBuilder(m_session->bookingId(), m_session->area() == AreaAprovacao::marketing, content));
 
     // Notes.
-    auto *notesTitle = approvalLabel(content, 13, t.texto, true);
+    auto *notesTitle = approvalLabel(content, 13, t.text, true);
     notesTitle->setText(L10n::tr(QStringLiteral("Internal notes")));
     body->addWidget(notesTitle);
     m_notes = new QPlainTextEdit(content);
@@ -645,7 +645,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
     m_notes->setPlainText(m_session->checklist().scores());
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 20);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: transparent; color: %2; }")
-                               .arg(css(t.borderColour), css(t.texto)));
+                               .arg(css(t.borderColour), css(t.text)));
     m_notesCounter = approvalLabel(content, 11, t.muted, false, false);
     m_notesCounter->setAlignment(Qt::AlignRight);
     TextLimit::hold(m_notes, kNotesLimit);   // before the counter, which hears the kept text
@@ -664,7 +664,7 @@ void AreaApprovalPanel::buildLoaded(QVBoxLayout *body)
 
 QWidget *AreaApprovalPanel::buildActions()
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaActions"));
     auto *col = new QVBoxLayout(box);
@@ -677,7 +677,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_teamBars = new AreaTeamBars(box);
     m_teamBars->setObjectName(QStringLiteral("areaTeamBars"));
     col->addWidget(m_teamBars, 0, Qt::AlignHCenter);
-    m_teamText = approvalLabel(box, 13, t.texto);
+    m_teamText = approvalLabel(box, 13, t.text);
     m_teamText->setObjectName(QStringLiteral("areaTeamText"));
     m_teamText->setAlignment(Qt::AlignCenter);
     col->addWidget(m_teamText);
@@ -691,21 +691,21 @@ QWidget *AreaApprovalPanel::buildActions()
     m_missingBox->setStyleSheet(QStringLiteral("#areaMissingBox { background: %1; border-radius: 10px; }").arg(css(kAmber, 0.10)));
     auto *ml = new QHBoxLayout(m_missingBox);
     ml->setContentsMargins(12, 8, 12, 8);
-    ml->addWidget(Icon::label(QStringLiteral("info_outline"), 18, Palette::cor(kAmber), m_missingBox), 0, Qt::AlignTop);
-    m_missing = approvalLabel(m_missingBox, 12, t.texto);
+    ml->addWidget(Icon::label(QStringLiteral("info_outline"), 18, Palette::colour(kAmber), m_missingBox), 0, Qt::AlignTop);
+    m_missing = approvalLabel(m_missingBox, 12, t.text);
     m_missing->setObjectName(QStringLiteral("areaMissingNote"));
     ml->addWidget(m_missing, 1);
     col->addWidget(m_missingBox);
 
     m_withdraw = new QPushButton(box);
     m_withdraw->setObjectName(QStringLiteral("areaWithdraw"));
-    m_withdraw->setIcon(QIcon(Icon::pixmap(QStringLiteral("undo"), 18, t.texto, devicePixelRatioF())));
+    m_withdraw->setIcon(QIcon(Icon::pixmap(QStringLiteral("undo"), 18, t.text, devicePixelRatioF())));
     m_withdraw->setFixedHeight(48);
     m_withdraw->setCursor(Qt::PointingHandCursor);
     m_withdraw->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %2; background: transparent; font-weight: 600; }"
                                              "QPushButton:disabled { color: %3; }")
-                                  .arg(css(t.borderColour), css(t.texto), css(t.muted)));
-    connect(m_withdraw, &QPushButton::clicked, this, [this] { salvar(QStringLiteral("PENDING")); });
+                                  .arg(css(t.borderColour), css(t.text), css(t.muted)));
+    connect(m_withdraw, &QPushButton::clicked, this, [this] { save(QStringLiteral("PENDING")); });
     col->addWidget(m_withdraw);
 
     m_sign = new QPushButton(box);
@@ -716,7 +716,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_sign->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; color: white; background: %1; font-weight: 700; }"
                                          "QPushButton:disabled { background: %2; color: %3; }")
                               .arg(css(kGreen), css(t.borderColour), css(t.muted)));
-    connect(m_sign, &QPushButton::clicked, this, [this] { salvar(QStringLiteral("READY")); });
+    connect(m_sign, &QPushButton::clicked, this, [this] { save(QStringLiteral("READY")); });
     col->addWidget(m_sign);
 
     m_save = new QPushButton(box);
@@ -726,7 +726,7 @@ QWidget *AreaApprovalPanel::buildActions()
     m_save->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; background: transparent; font-weight: 600; }"
                                          "QPushButton:disabled { color: %2; }")
                               .arg(css(kGreen), css(t.muted)));
-    connect(m_save, &QPushButton::clicked, this, [this] { salvar(std::nullopt); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(std::nullopt); });
     col->addWidget(m_save);
     return box;
 }
@@ -738,19 +738,19 @@ void AreaApprovalPanel::refresh()
     const ApprovalChecklist &c = s.checklist();
     if (!m_counter)
         return;
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     const int total = int(c.allKeys().size());
     const int marked = c.markedCount();
     m_counter->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));
     m_counter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;")
-                                 .arg(css(marked == total ? Palette::cor(kGreen) : t.muted)));
+                                 .arg(css(marked == total ? Palette::colour(kGreen) : t.muted)));
     m_bar->setFraction(total ? double(marked) / total : 0.0, marked == total);
     m_confirmed->setVisible(s.statusReady() && s.confirmedBy());
     if (s.confirmedBy())
         m_confirmed->setText(L10n::trArgs(QStringLiteral("Confirmed by %s"), {*s.confirmedBy()}));
     m_notice->setVisible(s.restored());
     for (auto it = m_itemRows.begin(); it != m_itemRows.end(); ++it) {
-        static_cast<ItemRow *>(it.value())->setMarked(c.marcado(it.key()));
+        static_cast<ItemRow *>(it.value())->setMarked(c.checked(it.key()));
         it.value()->setEnabled(!s.saving());
     }
     for (auto it = m_requiredPills.begin(); it != m_requiredPills.end(); ++it)
@@ -770,7 +770,7 @@ void AreaApprovalPanel::refresh()
             chip->setChecked(on);
             chip->setEnabled(!s.saving());
             chip->setIcon(QIcon(Icon::pixmap(on ? QStringLiteral("check_circle") : chip->property("icon").toString(), 16,
-                                             on ? Palette::cor(kGreen) : t.muted, devicePixelRatioF())));
+                                             on ? Palette::colour(kGreen) : t.muted, devicePixelRatioF())));
             // A chip that changes state eases into it over 150 ms; the first drawing
             // and a reduced-motion setting show the state at once.
             const QVariant was = chip->property("shownOn");
@@ -778,7 +778,7 @@ void AreaApprovalPanel::refresh()
             auto *running = chip->findChild<QVariantAnimation *>(QStringLiteral("areaRoomChipChange"));
             if (running)
                 running->stop();
-            const QColor border = t.borderColour, text = t.texto;
+            const QColor border = t.borderColour, text = t.text;
             auto paint = [chip, border, text](double f) {
                 chip->setStyleSheet(chipStyle(f, border, text));
             };
@@ -818,7 +818,7 @@ void AreaApprovalPanel::refresh()
         m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(kOrange)));
     } else if (showTeam) {
         m_teamBars->set(s.total(), signers);
-        m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(t.texto)));
+        m_teamText->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(t.text)));
         const bool allIn = s.statusReady() || s.waiting().isEmpty();
         if (allIn) {
             const int n = (s.statusReady() && !s.waiting().isEmpty()) ? signers : s.total();
@@ -880,13 +880,13 @@ QPushButton *AreaApprovalPanel::roomChip(const QString &field, const QString &ro
     return nullptr;
 }
 
-QCoro::Task<void> AreaApprovalPanel::salvar(std::optional<QString> status)
+QCoro::Task<void> AreaApprovalPanel::save(std::optional<QString> status)
 {
     if (m_session->saving())
         co_return;
     const QPointer<AreaApprovalPanel> self(this);
     const std::shared_ptr<AreaApprovalSession> session = m_session;
-    auto task = session->salvar(status);
+    auto task = session->save(status);
     const bool ok = co_await std::move(task);
     if (!self)
         co_return;

@@ -49,7 +49,7 @@ public:
 
     // Saves with `status` (none: progress only), then tells the user; a sign-off or a
     // withdrawal closes the panel.
-    QCoro::Task<void> salvar(std::optional<QString> status);
+    QCoro::Task<void> save(std::optional<QString> status);
 
     // Tall enough for the whole body, so the dialog grows to its cap before scrolling.
     QSize sizeHint() const override;

@@ -72,7 +72,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     // A click on the page lets F5 reload it; Tab passes the page itself by (its
     // controls hand F5 up to it).
     setFocusPolicy(Qt::ClickFocus);
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -87,7 +87,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
     m_centre->setObjectName(QStringLiteral("areaQueueCentre"));
     auto *cl = new QVBoxLayout(m_centre);
     cl->addStretch(1);
-    m_centreTitle = queueLabel(m_centre, 16, t.texto, true);
+    m_centreTitle = queueLabel(m_centre, 16, t.text, true);
     m_centreTitle->setObjectName(QStringLiteral("areaQueueCentreTitle"));
     m_centreTitle->setAlignment(Qt::AlignCenter);
     m_centreText = queueLabel(m_centre, 13, t.muted);
@@ -123,7 +123,7 @@ AreaQueueScreen::AreaQueueScreen(Config config, QWidget *parent)
 
 void AreaQueueScreen::applyTheme()
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     m_loading->setStyleSheet(labelStyle(14, t.muted));
     m_centreText->setStyleSheet(labelStyle(13, t.muted));
     if (!_carregando)
@@ -212,7 +212,7 @@ void AreaQueueScreen::renderSoon()
 void AreaQueueScreen::render()
 {
     m_renderQueued = false;
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     setAccessibleName(L10n::tr(QStringLiteral("My area")));
     if (_carregando) {
         m_loading->setText(L10n::tr(QStringLiteral("Loading…")));
@@ -223,10 +223,10 @@ void AreaQueueScreen::render()
         if (_erro) {
             m_centreTitle->setText(*_erro);
             m_centreTitle->setStyleSheet(
-                QStringLiteral("font-size: 14px; color: %1;").arg(errorColour(AreaStyle::escuro(this)).name()));
+                QStringLiteral("font-size: 14px; color: %1;").arg(errorColour(AreaStyle::isDark(this)).name()));
             m_centreText->clear();
         } else {
-            m_centreTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(css(t.texto)));
+            m_centreTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(css(t.text)));
             m_centreTitle->setText(L10n::tr(QStringLiteral("You are not assigned to an area yet.")));
             m_centreText->setText(L10n::tr(QStringLiteral("An admin can add you to Tech & Design, Marketing or Business.")));
         }
@@ -252,7 +252,7 @@ void AreaQueueScreen::render()
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = queueLabel(holder, 24, t.texto, true);
+    auto *title = queueLabel(holder, 24, t.text, true);
     title->setObjectName(QStringLiteral("areaQueueTitle"));
     title->setText(L10n::tr(QStringLiteral("My area")));
     auto *subtitle = queueLabel(holder, 13, t.muted);
@@ -293,7 +293,7 @@ void AreaQueueScreen::render()
 
     const QList<QJsonObject> shown = AreaQueue::visibleSet(_bookings, m_filter, visible);
     if (_erro) {
-        auto *error = queueLabel(holder, 14, errorColour(AreaStyle::escuro(this)));
+        auto *error = queueLabel(holder, 14, errorColour(AreaStyle::isDark(this)));
         error->setObjectName(QStringLiteral("areaQueueError"));
         error->setText(*_erro);
         error->setAccessibleName(*_erro);
@@ -304,8 +304,8 @@ void AreaQueueScreen::render()
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(0, 24, 0, 24);
         el->setSpacing(6);
-        el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Palette::cor(kGreen), empty), 0, Qt::AlignHCenter);
-        auto *line = queueLabel(empty, 15, t.texto, true);
+        el->addWidget(Icon::label(QStringLiteral("check_circle"), 40, Palette::colour(kGreen), empty), 0, Qt::AlignHCenter);
+        auto *line = queueLabel(empty, 15, t.text, true);
         line->setObjectName(QStringLiteral("areaQueueEmptyText"));
         line->setAlignment(Qt::AlignCenter);
         line->setText(m_filter == AreaQueue::QueueFilter::waitingMe ? L10n::tr(QStringLiteral("Nothing waiting on you."))
@@ -365,7 +365,7 @@ void AreaQueueScreen::render()
 
 QWidget *AreaQueueScreen::buildCounters()
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("areaQueueCounters"));
     auto *row = new QHBoxLayout(box);
@@ -380,10 +380,10 @@ QWidget *AreaQueueScreen::buildCounters()
         const char *key;
     };
     const Def defs[] = {
-        {ORV_TR_NOOP("Waiting on you"), Palette::cor(kOrange), AreaQueue::QueueFilter::waitingMe, "areaCounterWaiting",
+        {ORV_TR_NOOP("Waiting on you"), Palette::colour(kOrange), AreaQueue::QueueFilter::waitingMe, "areaCounterWaiting",
          "esperandoMim"},
         {ORV_TR_NOOP("You asked, waiting reply"), t.muted, std::nullopt, "areaCounterAsked", "esperandoSolicitante"},
-        {ORV_TR_NOOP("Signed off"), Palette::cor(kGreen), AreaQueue::QueueFilter::signedOff, "areaCounterSigned",
+        {ORV_TR_NOOP("Signed off"), Palette::colour(kGreen), AreaQueue::QueueFilter::signedOff, "areaCounterSigned",
          "assinados"},
     };
     QList<QWidget *> filters;
@@ -455,7 +455,7 @@ QWidget *AreaQueueScreen::buildCounters()
 
 QWidget *AreaQueueScreen::buildTabs()
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("areaQueueTabs"));
     box->setStyleSheet(QStringLiteral("#areaQueueTabs { border: 1px solid %1; border-radius: 12px; }").arg(css(t.borderColour)));
@@ -477,9 +477,9 @@ QWidget *AreaQueueScreen::buildTabs()
         tab->setMinimumHeight(38);
         tab->setAccessibleName(pending > 0 ? QStringLiteral("%1 (%2)").arg(label).arg(pending) : label);
         KeyboardAccess::setChoiceRole(tab, QAccessible::PageTab);
-        const QColor fg = selected ? (AreaStyle::escuro(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.texto;
+        const QColor fg = selected ? (AreaStyle::isDark(this) ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white)) : t.text;
         tab->setStyleSheet(QStringLiteral("QPushButton#%1 { border: none; border-radius: 9px; background: %2; }")
-                               .arg(tab->objectName(), selected ? css(t.texto) : QStringLiteral("transparent")));
+                               .arg(tab->objectName(), selected ? css(t.text) : QStringLiteral("transparent")));
         auto *tl = new QHBoxLayout(tab);
         tl->setContentsMargins(8, 4, 8, 4);
         tl->setSpacing(6);
@@ -517,17 +517,17 @@ QWidget *AreaQueueScreen::buildTabs()
 
 QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringList &visible)
 {
-    const Theme t = theme(AreaStyle::escuro(this));
+    const Theme t = theme(AreaStyle::isDark(this));
     const QString title = AreaQueue::cardTitle(booking);
     const auto day = AreaQueue::bookingDay(booking.value(QStringLiteral("date")).toString());
-    const std::optional<int> dias = day ? std::optional<int>(today().daysTo(*day)) : std::nullopt;
-    const bool soon = dias && AreaQueue::isSoon(*dias);
+    const std::optional<int> days = day ? std::optional<int>(today().daysTo(*day)) : std::nullopt;
+    const bool soon = days && AreaQueue::isSoon(*days);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("areaQueueCard"));
     card->setProperty("title", title);
     card->setProperty("bookingId", booking.value(QStringLiteral("id")).toString());
     // Two bookings of one company are told apart by their day and time.
-    const QString when = AreaQueue::subtitulo(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
+    const QString when = AreaQueue::subtitle(booking).replace(QStringLiteral(" · "), QStringLiteral(", "));
     const QString spoken = when.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, when);
     card->setAccessibleName(spoken);
     card->setStyleSheet(QStringLiteral("#areaQueueCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
@@ -536,14 +536,14 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     col->setContentsMargins(16, 14, 16, 10);
     col->setSpacing(6);
     auto *head = new QHBoxLayout;
-    auto *name = queueLabel(card, 16, t.texto, true);
+    auto *name = queueLabel(card, 16, t.text, true);
     name->setObjectName(QStringLiteral("areaQueueCardTitle"));
     name->setText(title);
     head->addWidget(name, 1);
-    if (dias) {
-        auto *chip = new QLabel(AreaQueue::dayChipText(*dias), card);
+    if (days) {
+        auto *chip = new QLabel(AreaQueue::dayChipText(*days), card);
         chip->setObjectName(QStringLiteral("areaQueueDayChip"));
-        const QColor c = soon ? Palette::cor(kOrange) : t.muted;
+        const QColor c = soon ? Palette::colour(kOrange) : t.muted;
         QColor fill = c;
         fill.setAlphaF(0.12);
         chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700; }")
@@ -553,7 +553,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
     col->addLayout(head);
     auto *sub = queueLabel(card, 12, t.muted);
     sub->setObjectName(QStringLiteral("areaQueueCardSubtitle"));
-    sub->setText(AreaQueue::subtitulo(booking));
+    sub->setText(AreaQueue::subtitle(booking));
     col->addWidget(sub);
     const QString id = booking.value(QStringLiteral("id")).toString();
     for (const QJsonObject &r : AreaQueue::lines(booking, visible)) {
@@ -566,7 +566,7 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         const int marked = markedInRecord(r);
         const int total = itemsTotal(*area);
         auto *row = new QPushButton(card);
-        row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::codigo(*area));
+        row->setObjectName(QStringLiteral("areaQueueRow_") + AreaAprovacaoX::code(*area));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(44);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; background: transparent; text-align: left; }"
@@ -576,14 +576,14 @@ QWidget *AreaQueueScreen::buildCard(const QJsonObject &booking, const QStringLis
         rl->setContentsMargins(2, 6, 2, 6);
         rl->setSpacing(10);
         auto *mark = Icon::label(ready ? QStringLiteral("check_circle") : QString::fromLatin1(infoOf(*area).icon), 20,
-                                 ready ? Palette::cor(kGreen) : t.muted, row);
+                                 ready ? Palette::colour(kGreen) : t.muted, row);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(mark);
-        auto *label = queueLabel(row, 14, t.texto);
+        auto *label = queueLabel(row, 14, t.text);
         label->setWordWrap(false);
         label->setText(labelOf(*area));
         rl->addWidget(label, 1);
-        auto *count = queueLabel(row, 13, marked == total ? Palette::cor(kGreen) : t.muted, true);
+        auto *count = queueLabel(row, 13, marked == total ? Palette::colour(kGreen) : t.muted, true);
         count->setWordWrap(false);
         count->setObjectName(QStringLiteral("areaQueueRowCount"));
         count->setText(QStringLiteral("%1 / %2").arg(marked).arg(total));

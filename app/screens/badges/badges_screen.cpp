@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-using Palette::cor;
+using Palette::colour;
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
         for (int i = 0; i < m_count; ++i)
             total += 6 + 12 * weight(i) + 6;
         qreal x = (width() - total) / 2 + 3;
-        const QColor idle = dark ? cor(0xFFFFFFFF, 0.24) : cor(0xFF000000, 0.26);
+        const QColor idle = dark ? colour(0xFFFFFFFF, 0.24) : colour(0xFF000000, 0.26);
         const QColor current(0xFF10B981);
         for (int i = 0; i < m_count; ++i) {
             const double k = weight(i);
@@ -235,7 +235,7 @@ void BadgesScreen::applyTheme()
     m_back->setIcon(QIcon(Icon::pixmap(QStringLiteral("arrow_back"), 24, QColor(fg), 2.0)));
     m_title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:600;").arg(fg));
     if (m_empty) {
-        m_emptyIcon->setPixmap(Icon::pixmap(QStringLiteral("badge"), 64, dark ? cor(0xFFFFFFFF, 0.2) : cor(0xFF000000, 0.2),
+        m_emptyIcon->setPixmap(Icon::pixmap(QStringLiteral("badge"), 64, dark ? colour(0xFFFFFFFF, 0.2) : colour(0xFF000000, 0.2),
                                             m_empty->devicePixelRatioF()));
         m_emptyTitle->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:600;")
                                         .arg(dark ? "rgba(255,255,255,179)" : "rgba(0,0,0,179)"));

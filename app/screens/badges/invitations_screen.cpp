@@ -39,7 +39,7 @@
 #include <QVBoxLayout>
 
 using namespace InvitationRules;
-using Palette::cor;
+using Palette::colour;
 
 namespace {
 
@@ -347,12 +347,12 @@ QCoro::Task<void> InvitationsScreen::createInvitation(std::optional<QString> ema
     if (failure) {
         // A failure that ended the session shows nothing: the sign-in page says it all.
         if (!sessionEnd(failure))
-            ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding)
+            ToastNotification::show(this, finding ? CreateCheck::message(*finding)
                                                  : mensagemDeErro(failure, ServiceMessage::asItStands),
                                     ToastType::error);
         co_return;
     }
-    ToastNotification::show(this, finding ? CreateCheck::mensagem(*finding) : L10n::tr("Invitation created successfully!"),
+    ToastNotification::show(this, finding ? CreateCheck::message(*finding) : L10n::tr("Invitation created successfully!"),
                             ToastType::success);
     auto reload = loadInvitations();
     co_await std::move(reload);
@@ -404,7 +404,7 @@ QWidget *InvitationsScreen::card(const Invitation &inv, const QDateTime &now)
     const QColor status = QColor::fromRgba(statusColor(inv, now));
     auto *badge = plainInvitationLabel(inv.statusAt(now), QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 10px;"
                                                           "font-size:12px;font-weight:700;")
-                                               .arg(status.name(), cor(status.rgba(), 0.10).name(QColor::HexArgb)),
+                                               .arg(status.name(), colour(status.rgba(), 0.10).name(QColor::HexArgb)),
                         card);
     badge->setObjectName(QStringLiteral("invitationStatus"));
     top->addWidget(badge);

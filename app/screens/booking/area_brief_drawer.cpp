@@ -44,7 +44,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
     column->addWidget(stepNote(L10n::tr("Just flag what you already know. Each team turns this into the detailed plan with you afterwards — you do not need numbers or suppliers here."),
                                this));
     for (const AreaCard &c : areaCards()) {
-        const QString code = AreaAprovacaoX::codigo(c.area);
+        const QString code = AreaAprovacaoX::code(c.area);
         auto *card = new QFrame(this);
         card->setObjectName(QStringLiteral("areaBriefCard_") + code);
         card->setProperty("stepCard", true);
@@ -52,7 +52,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
         cl->setContentsMargins(14, 12, 14, 14);
         cl->setSpacing(10);
         auto *title = new QHBoxLayout;
-        title->addWidget(Icon::label(QString::fromLatin1(c.icon), 18, Palette::cor(Palette::kEmerald), card));
+        title->addWidget(Icon::label(QString::fromLatin1(c.icon), 18, Palette::colour(Palette::kEmerald), card));
         auto *label = stepHeading(L10n::tr(c.label), card);
         title->addWidget(label, 1);
         cl->addLayout(title);
@@ -63,7 +63,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
             const QString key = QString::fromLatin1(s.key);
             auto *chip = new StepChip(L10n::tr(s.label), QString::fromLatin1(s.icon), card);
             chip->setObjectName(QStringLiteral("briefChip_") + key);
-            chip->setMarked(m_state[code].itens.value(key, false));
+            chip->setMarked(m_state[code].items.value(key, false));
             connect(chip, &StepChip::clicked, this, [this, code, key] { toggleKey(code, key); });
             chips->addWidget(chip);
             m_chips[code].insert(key, chip);
@@ -98,7 +98,7 @@ AreaBriefDrawer::AreaBriefDrawer(const QJsonObject &initial, const QString &, bo
 
 void AreaBriefDrawer::toggleKey(const QString &area, const QString &key)
 {
-    bool &tick = m_state[area].itens[key];
+    bool &tick = m_state[area].items[key];
     tick = !tick;
     sync();
     _emitir();
@@ -124,9 +124,9 @@ void AreaBriefDrawer::_preencherRapido()
           QStringLiteral("They want to decide on a pilot this quarter.")}},
     };
     for (auto it = samples.begin(); it != samples.end(); ++it) {
-        m_state[it.key()].itens.clear();
+        m_state[it.key()].items.clear();
         for (const QString &k : it.value().first)
-            m_state[it.key()].itens.insert(k, true);
+            m_state[it.key()].items.insert(k, true);
         m_state[it.key()].scores = it.value().second;
     }
     sync();
@@ -145,7 +145,7 @@ void AreaBriefDrawer::sync()
     m_syncing = true;
     for (auto it = m_chips.begin(); it != m_chips.end(); ++it)
         for (auto c = it.value().begin(); c != it.value().end(); ++c)
-            c.value()->setMarked(m_state[it.key()].itens.value(c.key(), false));
+            c.value()->setMarked(m_state[it.key()].items.value(c.key(), false));
     for (auto it = m_notes.begin(); it != m_notes.end(); ++it)
         if (it.value()->toPlainText() != m_state[it.key()].scores)
             it.value()->setPlainText(m_state[it.key()].scores);

@@ -124,7 +124,7 @@ AttendeesDrawer::AttendeesDrawer(Inputs inputs, QWidget *parent)
     m_add->setObjectName(QStringLiteral("addAttendeeButton"));
     m_add->setAccessibleName(m_add->text());
     m_add->setProperty("stepChip", true);
-    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 18, Palette::cor(Palette::kEmerald), devicePixelRatioF())));
+    m_add->setIcon(QIcon(Icon::pixmap(QStringLiteral("person_add"), 18, Palette::colour(Palette::kEmerald), devicePixelRatioF())));
     connect(m_add, &QPushButton::clicked, this, [this] { _add(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addStretch(1);

@@ -160,7 +160,7 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("baseInfoDrawer"));
-    _escolhePeriodo = StepRules::picksPeriod(m_inputs.tipo, m_inputs.engagementType);
+    _escolhePeriodo = StepRules::picksPeriod(m_inputs.kind, m_inputs.engagementType);
     m_state = initialState(m_inputs.initial, _escolhePeriodo);
 
     auto *body = new StepBody;
@@ -196,7 +196,7 @@ BaseInfoDrawer::BaseInfoDrawer(Inputs inputs, QWidget *parent)
 
 void BaseInfoDrawer::build(QWidget *body)
 {
-    const bool event = m_inputs.tipo == TipoAgendamento::event;
+    const bool event = m_inputs.kind == TipoAgendamento::event;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(16);
@@ -313,17 +313,17 @@ void BaseInfoDrawer::build(QWidget *body)
     EventDatesPicker::Args a;
     a.dias = m_state.dias;
     a.janela = m_state.janela;
-    a.kind = kindOf(m_inputs.tipo);
+    a.kind = kindOf(m_inputs.kind);
     a.engagementType = m_inputs.engagementType;
     a.umDiaSo = _escolhePeriodo;
-    a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
-        m_state.dias = dias;
-        m_state.janela = janela;
+    a.aoMudar = [this](const QList<QDate> &days, const std::optional<JanelaDeHorario> &window) {
+        m_state.dias = days;
+        m_state.janela = window;
     };
     m_picker = new EventDatesPicker(std::move(a), body);
     column->addWidget(m_picker);
 
-    m_brief = new AreaBriefDrawer(m_state.areaBrief, kindOf(m_inputs.tipo), m_inputs.quickFill,
+    m_brief = new AreaBriefDrawer(m_state.areaBrief, kindOf(m_inputs.kind), m_inputs.quickFill,
                                   [this](const QJsonObject &brief) { m_state.areaBrief = brief; }, body);
     column->addWidget(m_brief);
     column->addStretch(1);
@@ -507,7 +507,7 @@ void BaseInfoDrawer::_submitForm()
     } clear{self};
 
     const DataState s = currentState();
-    const QMap<QString, QString> errors = dataErrors(s, m_inputs.tipo);
+    const QMap<QString, QString> errors = dataErrors(s, m_inputs.kind);
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
         it.value()->setError(errors.contains(it.key()) ? L10n::tr(errors.value(it.key())) : QString());
     if (!errors.isEmpty()) {
@@ -519,12 +519,12 @@ void BaseInfoDrawer::_submitForm()
         return;
     }
     if (m_inputs.onSubmit)
-        m_inputs.onSubmit(dataMap(s, m_inputs.tipo, _escolhePeriodo));
+        m_inputs.onSubmit(dataMap(s, m_inputs.kind, _escolhePeriodo));
 }
 
 void BaseInfoDrawer::_fillMockData()
 {
-    const bool event = m_inputs.tipo == TipoAgendamento::event;
+    const bool event = m_inputs.kind == TipoAgendamento::event;
     const Profile &p = profiles()[randomDraw(int(profiles().size()))];
     if (QLineEdit *name = m_edits.value(QStringLiteral("requesterName")); name->text().trimmed().isEmpty())
         name->setText(QString::fromUtf8(p.name));
@@ -542,10 +542,10 @@ void BaseInfoDrawer::_fillMockData()
 
     QJsonObject brief;
     const auto area = [](QStringList keys, const QString &note) {
-        QJsonObject itens;
+        QJsonObject items;
         for (const QString &k : keys)
-            itens.insert(k, true);
-        return QJsonObject{{QStringLiteral("itens"), itens}, {QStringLiteral("notas"), note}};
+            items.insert(k, true);
+        return QJsonObject{{QStringLiteral("itens"), items}, {QStringLiteral("notas"), note}};
     };
     QStringList tech{QStringLiteral("needs_build")};
     if (randomDraw(2))
@@ -565,12 +565,12 @@ void BaseInfoDrawer::_fillMockData()
     EventDatesPicker::Args a;
     a.dias = {day};
     a.janela = defaultWindow(_escolhePeriodo);
-    a.kind = kindOf(m_inputs.tipo);
+    a.kind = kindOf(m_inputs.kind);
     a.engagementType = m_inputs.engagementType;
     a.umDiaSo = _escolhePeriodo;
-    a.aoMudar = [this](const QList<QDate> &dias, const std::optional<JanelaDeHorario> &janela) {
-        m_state.dias = dias;
-        m_state.janela = janela;
+    a.aoMudar = [this](const QList<QDate> &days, const std::optional<JanelaDeHorario> &window) {
+        m_state.dias = days;
+        m_state.janela = window;
     };
     m_state.dias = a.dias;
     m_state.janela = a.janela;

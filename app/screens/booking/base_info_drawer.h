@@ -35,7 +35,7 @@ public:
         int total = 2;
         std::optional<QJsonObject> initial;
         std::optional<QString> engagementType;
-        TipoAgendamento tipo = TipoAgendamento::engagement;
+        TipoAgendamento kind = TipoAgendamento::engagement;
         bool quickFill = false;
         std::function<void(const QJsonObject &)> onSubmit;
         std::function<void()> onBack;

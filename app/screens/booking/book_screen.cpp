@@ -221,7 +221,7 @@ void BookOptionCard::paintEvent(QPaintEvent *)
 
 // ---- page ----------------------------------------------------------------------------
 
-QList<BookOption> BookScreen::opcoes()
+QList<BookOption> BookScreen::choices()
 {
     return {
         {L10n::tr("Engagement"), L10n::tr("Orvela Visit, Innovation Exchange or Hackathon"), L10n::tr("Choose a date"),
@@ -262,7 +262,7 @@ BookScreen::BookScreen(QWidget *parent)
     m_notice->setWordWrap(true);
     const QStringList names = {QStringLiteral("bookCardEngagement"), QStringLiteral("bookCardEvent"),
                                QStringLiteral("bookCardRoom")};
-    const QList<BookOption> options = opcoes();
+    const QList<BookOption> options = choices();
     for (int i = 0; i < options.size(); ++i) {
         auto *card = new BookOptionCard(options[i], false, m_content);
         card->setObjectName(names.value(i));
@@ -290,7 +290,7 @@ void BookScreen::retranslate()
     m_title->setText(L10n::tr("What would you like to book?"));
     m_notice->setText(L10n::trArgs("Pick one to continue. Bookings need at least %s business days of notice.", {kNoticeDays}));
     setAccessibleName(L10n::tr("Book"));
-    const QList<BookOption> options = opcoes();
+    const QList<BookOption> options = choices();
     for (int i = 0; i < m_cards.size() && i < options.size(); ++i) {
         // Updated in place: the card keeps its hover and focus.
         m_cards[i]->setOption(options[i]);
@@ -374,5 +374,5 @@ void BookScreen::relayout()
 void BookScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(0xFA, 0xFA, 0xFA));
+    p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::colour(Palette::kBackground) : QColor(0xFA, 0xFA, 0xFA));
 }

@@ -76,7 +76,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
 
     // The three choices, translated.
-    static QList<BookOption> opcoes();
+    static QList<BookOption> choices();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

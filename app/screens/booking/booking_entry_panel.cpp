@@ -107,7 +107,7 @@ void EntryPanelHeader::showEvent(QShowEvent *event)
 void EntryPanelHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
+    p.setPen(Palette::isDarkTheme(this) ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 
@@ -144,7 +144,7 @@ void EntryPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
-    const QColor bg = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
+    const QColor bg = dark ? Palette::colour(Palette::kBackground) : QColor(Qt::white);
     QPainterPath path;
     const bool mobile = AdaptivePanel::isMobile(window()->width());
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, mobile ? 30 : 0), 20, 20);

@@ -41,7 +41,7 @@ constexpr int kColumn = 760;
 
 QColor formMuted(bool dark)
 {
-    return dark ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
+    return dark ? Palette::colour(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
 }
 
 QString formInputStyle(bool dark)
@@ -113,8 +113,8 @@ protected:
         const bool dark = Palette::isDarkTheme(this);
         p.save();
         p.setOpacity(progress());
-        p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
-        p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+        p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.restore();
     }
@@ -192,8 +192,8 @@ protected:
         const bool dark = Palette::isDarkTheme(this);
         p.save();
         p.setOpacity(progress());
-        p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
-        p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+        p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+        p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.restore();
     }
@@ -393,7 +393,7 @@ QRect BookingFormScreen::cardGeometry(const QSize &area) const
 
 void BookingFormScreen::paintBackdrop(QPainter &p, const QRect &r)
 {
-    p.fillRect(r, Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
+    p.fillRect(r, Palette::isDarkTheme(this) ? Palette::colour(Palette::kBackground) : QColor(Qt::white));
 }
 
 void BookingFormScreen::dismiss()
@@ -424,15 +424,15 @@ QWidget *BookingFormScreen::buildStep3()
         input->setParent(w);
         if (auto *edit = qobject_cast<QLineEdit *>(input); edit && !icon.isEmpty())
             KeyboardAccess::addFieldIcon(edit, QIcon(Icon::pixmap(icon, 18, formMuted(dark), devicePixelRatioF())));
-        c.erro = new QLabel(w);
-        c.erro->setObjectName(name + QStringLiteral("Error"));
-        c.erro->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
-        c.erro->setWordWrap(true);
-        c.erro->hide();
+        c.error = new QLabel(w);
+        c.error->setObjectName(name + QStringLiteral("Error"));
+        c.error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+        c.error->setWordWrap(true);
+        c.error->hide();
         col->addSpacing(10);
         col->addWidget(c.label);
         col->addWidget(input);
-        col->addWidget(c.erro);
+        col->addWidget(c.error);
     };
     auto line = [&](const QString &text) {
         auto *e = new QLineEdit;
@@ -465,8 +465,8 @@ QWidget *BookingFormScreen::buildStep3()
     add(m_otherType, line(m_initial.organizationTypeOther), QStringLiteral("formOrganizationTypeOther"), QStringLiteral("edit"));
     add(m_description, area(m_initial.organizationDescription), QStringLiteral("formOrganizationDescription"), {});
     add(m_goal, area(m_initial.objectiveInterest), QStringLiteral("formObjectiveInterest"), {});
-    auto *tipo = static_cast<QComboBox *>(m_type.input);
-    connect(tipo, &QComboBox::currentIndexChanged, this, [this] { refreshNow(); });
+    auto *kind = static_cast<QComboBox *>(m_type.input);
+    connect(kind, &QComboBox::currentIndexChanged, this, [this] { refreshNow(); });
 
     // Target audience.
     m_audienceLabel = new QLabel(w);
@@ -554,7 +554,7 @@ QWidget *BookingFormScreen::buildStep4()
     info->setStyleSheet(QStringLiteral("#formQuestionnaireInfo { background: %1; border-radius: 10px; }").arg(dark ? "rgba(59,130,246,0.14)" : "#EFF6FF"));
     auto *il = new QHBoxLayout(info);
     il->setContentsMargins(14, 12, 14, 12);
-    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::cor(Palette::kBlue), info), 0, Qt::AlignTop);
+    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::colour(Palette::kBlue), info), 0, Qt::AlignTop);
     m_infoQuestionnaire = new QLabel(info);
     m_infoQuestionnaire->setWordWrap(true);
     m_infoQuestionnaire->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark ? "#BFDBFE" : "#1E3A8A"));
@@ -588,7 +588,7 @@ void BookingFormScreen::retranslate()
             e->setPlaceholderText(hint);
         else if (auto *p = qobject_cast<QPlainTextEdit *>(c.input))
             p->setPlaceholderText(hint);
-        c.erro->setText(L10n::tr(c.mensagem));
+        c.error->setText(L10n::tr(c.message));
     };
     set(m_name, L10n::tr("Your Name"), L10n::tr("Enter your full name"));
     set(m_employee, L10n::tr("Employee ID"), L10n::tr("Enter your employee ID"));
@@ -659,7 +659,7 @@ void BookingFormScreen::refreshNow()
     const bool isOther = static_cast<QComboBox *>(m_type.input)->currentData().toString() == u"OTHER";
     m_otherType.label->setVisible(isOther);
     m_otherType.input->setVisible(isOther);
-    m_otherType.erro->setVisible(isOther && !m_otherType.mensagem.isEmpty());
+    m_otherType.error->setVisible(isOther && !m_otherType.message.isEmpty());
 }
 
 void BookingFormScreen::updateAudience()
@@ -788,19 +788,19 @@ ReservationForm::Situation BookingFormScreen::currentState() const
 bool BookingFormScreen::validateForm()
 {
     const Situation e = currentState();
-    m_name.mensagem = nameError(e.requesterName);
-    m_employee.mensagem = employeeNumberError(e.employeeId);
-    m_vertical.mensagem = e.vertical ? QString() : QStringLiteral(ORV_TR_NOOP("Please select a vertical"));
-    m_organization.mensagem = organizationError(e.organizationName);
-    m_type.mensagem = e.organizationType ? QString() : QStringLiteral(ORV_TR_NOOP("Please select organization type"));
-    m_otherType.mensagem = e.organizationType == QStringLiteral("OTHER") && e.organizationTypeOther.trimmed().isEmpty()
+    m_name.message = nameError(e.requesterName);
+    m_employee.message = employeeNumberError(e.employeeId);
+    m_vertical.message = e.vertical ? QString() : QStringLiteral(ORV_TR_NOOP("Please select a vertical"));
+    m_organization.message = organizationError(e.organizationName);
+    m_type.message = e.organizationType ? QString() : QStringLiteral(ORV_TR_NOOP("Please select organization type"));
+    m_otherType.message = e.organizationType == QStringLiteral("OTHER") && e.organizationTypeOther.trimmed().isEmpty()
                                ? QStringLiteral(ORV_TR_NOOP("Please specify organization type"))
                                : QString();
     bool ok = true;
     for (FormField *c : {&m_name, &m_employee, &m_vertical, &m_organization, &m_type, &m_otherType}) {
-        c->erro->setText(L10n::tr(c->mensagem));
-        c->erro->setVisible(!c->mensagem.isEmpty());
-        ok = ok && c->mensagem.isEmpty();
+        c->error->setText(L10n::tr(c->message));
+        c->error->setVisible(!c->message.isEmpty());
+        ok = ok && c->message.isEmpty();
     }
     // Folded cards are checked too: what they hold is sent either way.
     for (AttendeeCard *card : m_cards) {

@@ -100,8 +100,8 @@ private:
     {
         QLabel *label = nullptr;
         QWidget *input = nullptr;
-        QLabel *erro = nullptr;
-        QString mensagem;
+        QLabel *error = nullptr;
+        QString message;
     };
     FormField m_name, m_employee, m_vertical, m_organization, m_type, m_otherType, m_description, m_goal;
     QLabel *m_audienceLabel = nullptr;

@@ -150,7 +150,7 @@ void FormatCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
     const bool n = narrow();
-    const QColor green = Palette::cor(kTypeGreen);
+    const QColor green = Palette::colour(kTypeGreen);
     const QColor grey = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
     // The card itself, inside the margin the focus ring uses.
     p.translate(kHalo, kHalo);
@@ -158,16 +158,16 @@ void FormatCard::paintEvent(QPaintEvent *)
     const int ch = height() - 2 * kHalo;
     const QRectF r = QRectF(0, 0, cw, ch).adjusted(1, 1, -1, -1);
     QColor surface = m_selected ? SelectionStyle::selectedSurface(dark)
-                                : (dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
+                                : (dark ? Palette::colour(Palette::kBackground) : QColor(Qt::white));
     if (!m_selected && underMouse())
-        surface = dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB);
-    p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
+        surface = dark ? Palette::colour(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB);
+    p.setPen(m_selected ? QPen(green, 2) : QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
     p.setBrush(surface);
     p.drawRoundedRect(r, kTypeRadius, kTypeRadius);
     // A click's focus keeps the card's own dashed mark; the keyboard's focus shows the
     // shared ring round the card instead, one mark at a time.
     if (hasFocus() && !KeyboardAccess::focusRingShown(this)) {
-        p.setPen(QPen(Palette::cor(kTypeGreen, 0.6), 1, Qt::DashLine));
+        p.setPen(QPen(Palette::colour(kTypeGreen, 0.6), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kTypeRadius - 3, kTypeRadius - 3);
     }
@@ -179,7 +179,7 @@ void FormatCard::paintEvent(QPaintEvent *)
     } else {
         const QRectF tile(18, (ch - 44) / 2.0, 44, 44);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_selected ? green : (dark ? Palette::cor(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5)));
+        p.setBrush(m_selected ? green : (dark ? Palette::colour(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5)));
         p.drawRoundedRect(tile, 12, 12);
         Icon::paint(p, tile, m_icon, 24, m_selected ? QColor(Qt::white) : grey);
     }
@@ -204,8 +204,8 @@ void FormatCard::paintEvent(QPaintEvent *)
             br = QRectF(area.left(), y + tm.height() + 4, bw, 20);
             titleHeight += 24;
         }
-        p.setPen(QPen(Palette::cor(kTypeGreen, 0.45), 1));
-        p.setBrush(Palette::cor(kTypeGreen, 0.12));
+        p.setPen(QPen(Palette::colour(kTypeGreen, 0.45), 1));
+        p.setBrush(Palette::colour(kTypeGreen, 0.12));
         p.drawRoundedRect(br, 10, 10);
         p.setFont(badgeFont());
         p.setPen(green);

@@ -235,17 +235,17 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_mark = new ValueTransition(this, EventDatesPicker::kMarkMs, Motion::easeOutCubic(), [this](double) { update(); });
     }
-    void setTexts(const QString &icone, const QString &rotulo, const QString &detalhe)
+    void setTexts(const QString &icon, const QString &label, const QString &detail)
     {
-        m_icon = icone;
-        m_label = rotulo;
-        m_detail = detalhe;
-        setAccessibleName(rotulo + QStringLiteral(", ") + detalhe);
+        m_icon = icon;
+        m_label = label;
+        m_detail = detail;
+        setAccessibleName(label + QStringLiteral(", ") + detail);
         updateGeometry();
         update();
     }
-    QString rotulo() const { return m_label; }
-    QString detalhe() const { return m_detail; }
+    QString label() const { return m_label; }
+    QString detail() const { return m_detail; }
     void setMarked(bool on, bool animate)
     {
         const QSignalBlocker block(this);
@@ -273,15 +273,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Palette::isDarkTheme(this);
         const double t = std::clamp(m_mark->valor(), 0.0, 1.0);
-        const QColor green = Palette::cor(Palette::kEmerald);
+        const QColor green = Palette::colour(Palette::kEmerald);
         const QColor resting = underMouse() && isEnabled() ? green : (dark ? QColor(0x52, 0x52, 0x5B) : QColor(0xD1, 0xD5, 0xDB));
         const double bw = 1 + 0.5 * t;
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
         p.setPen(QPen(mix(resting, green, t), bw));
-        p.setBrush(Palette::cor(Palette::kEmerald, 0.12 * t));
+        p.setBrush(Palette::colour(Palette::kEmerald, 0.12 * t));
         p.drawRoundedRect(r, 10, 10);
 
-        const QColor texto = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
+        const QColor text = dark ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
         const QRectF iconRect(12, (height() - 22) / 2.0, 22, 22);
         Icon::paint(p, iconRect, m_icon, 20, mix(datesMuted(dark), green, t));
         const double x = iconRect.right() + 10;
@@ -293,7 +293,7 @@ protected:
         const QFontMetrics dm(detail);
         const double top = (height() - lm.height() - dm.height() - 2) / 2.0;
         p.setFont(label);
-        p.setPen(texto);
+        p.setPen(text);
         p.drawText(QRectF(x, top, w, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    lm.elidedText(m_label, Qt::ElideRight, int(w)));
         p.setFont(detail);
@@ -470,7 +470,7 @@ int EventDatesPicker::markedCard() const
     if (!isReady)
         return -1;
     for (int i = 0; i < readySlots().size(); ++i)
-        if (readySlots()[i].janela == isReady->janela)
+        if (readySlots()[i].window == isReady->window)
             return i;
     return -1;
 }
@@ -539,7 +539,7 @@ void EventDatesPicker::_escolherPronto(int index)
 {
     if (index < 0 || index >= readySlots().size())
         return;
-    _janela = readySlots()[index].janela;
+    _janela = readySlots()[index].window;
     _horarioLivre = false;
     _avisar();
 }
@@ -552,12 +552,12 @@ void EventDatesPicker::_abrirHorarioLivre()
     _avisar();
 }
 
-QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
+QCoro::Task<void> EventDatesPicker::_editarHora(bool start)
 {
     QPointer<EventDatesPicker> self(this);
     const JanelaDeHorario oldWindow = _janela.value_or(defaults());
-    const QTime initial = inicio ? oldWindow.inicio() : oldWindow.fim();
-    const QString help = inicio ? L10n::tr("Start time") : L10n::tr("End time");
+    const QTime initial = start ? oldWindow.inicio() : oldWindow.fim();
+    const QString help = start ? L10n::tr("Start time") : L10n::tr("End time");
     std::optional<QTime> picked;
     if (datesTimeAsker())
         picked = co_await datesTimeAsker()(this, initial, help);
@@ -565,7 +565,7 @@ QCoro::Task<void> EventDatesPicker::_editarHora(bool inicio)
         picked = co_await askTime(this, initial, help);
     if (!self || !picked)
         co_return;
-    self->_janela = editTime(oldWindow, inicio, *picked);
+    self->_janela = editTime(oldWindow, start, *picked);
     self->_horarioLivre = true;
     self->_avisar();
 }
@@ -634,7 +634,7 @@ void EventDatesPicker::rebuild()
         add->setObjectName(QStringLiteral("addDayButton"));
         add->setAccessibleName(add->text());
         add->setProperty("stepChip", true);
-        add->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, Palette::cor(Palette::kEmerald),
+        add->setIcon(QIcon(Icon::pixmap(QStringLiteral("calendar_today"), 16, Palette::colour(Palette::kEmerald),
                                         devicePixelRatioF())));
         add->setCursor(Qt::PointingHandCursor);
         connect(add, &QPushButton::clicked, this, [this] { AppStart::runDetached(_adicionar()); });
@@ -651,10 +651,10 @@ void EventDatesPicker::rebuild()
         QString detail;
         if (i < 3) {
             label = L10n::tr(readySlots()[i].label);
-            detail = readySlots()[i].janela.texto();
+            detail = readySlots()[i].window.text();
         } else {
             label = L10n::tr("Other hours");
-            detail = _horarioLivre && _janela ? _janela->texto() : L10n::tr("Set start and end");
+            detail = _horarioLivre && _janela ? _janela->text() : L10n::tr("Set start and end");
         }
         const QString icon = i < 3 ? QString::fromLatin1(readySlots()[i].icon) : QStringLiteral("schedule");
         auto *card = static_cast<HourCard *>(m_cards[i]);
@@ -701,7 +701,7 @@ void EventDatesPicker::rebuild()
         auto *tl = new QHBoxLayout(top);
         tl->setContentsMargins(0, 0, 0, 0);
         tl->setSpacing(8);
-        tl->addWidget(Icon::label(QStringLiteral("event_busy"), 18, Palette::cor(Palette::kEmerald), top));
+        tl->addWidget(Icon::label(QStringLiteral("event_busy"), 18, Palette::colour(Palette::kEmerald), top));
         auto *header = new QLabel(L10n::trArgs("This will block %s day(s)", {int(busy.size())}), top);
         header->setObjectName(QStringLiteral("blockingPreviewHeader"));
         header->setProperty("stepHeading", true);
@@ -712,24 +712,24 @@ void EventDatesPicker::rebuild()
         top->show();
         QList<QLabel *> dates;
         for (const DiaOcupado &o : std::as_const(busy)) {
-            QStringList papeis;
+            QStringList rolesText;
             for (PapelDoDia p : {PapelDoDia::montagem, PapelDoDia::evento, PapelDoDia::desmontagem})
                 if (o.papeis.contains(p))
-                    papeis << QString::fromLatin1(rotuloDoPapel(p));
-            const bool evento = o.papeis.contains(PapelDoDia::evento);
-            const QString roles = L10n::tr(papeis.join(QStringLiteral(" + ")));
+                    rolesText << QString::fromLatin1(rotuloDoPapel(p));
+            const bool event = o.papeis.contains(PapelDoDia::evento);
+            const QString roles = L10n::tr(rolesText.join(QStringLiteral(" + ")));
             auto *row = new QWidget(m_preview);
             row->setObjectName(QStringLiteral("blockingPreviewRow"));
-            row->setAccessibleName(shortDay(o.dia) + QStringLiteral(": ") + roles);
+            row->setAccessibleName(shortDay(o.day) + QStringLiteral(": ") + roles);
             auto *rl = new QHBoxLayout(row);
             rl->setContentsMargins(0, 0, 0, 0);
             rl->setSpacing(10);
             auto *dot = new QLabel(row);
             dot->setFixedSize(7, 7);
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                                   .arg(evento ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
+                                   .arg(event ? QStringLiteral("#10B981") : QStringLiteral("#F05E1B")));
             rl->addWidget(dot);
-            auto *date = new QLabel(shortDay(o.dia), row);
+            auto *date = new QLabel(shortDay(o.day), row);
             date->setObjectName(QStringLiteral("blockingPreviewDate"));
             rl->addWidget(date);
             dates << date;

@@ -75,7 +75,7 @@ public:
     void _remover(const QDate &day);
     void _escolherPronto(int index);
     void _abrirHorarioLivre();
-    QCoro::Task<void> _editarHora(bool inicio);
+    QCoro::Task<void> _editarHora(bool start);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -48,7 +48,7 @@
 
 namespace {
 
-const QColor kFitGreen = Palette::cor(Palette::kEmerald);
+const QColor kFitGreen = Palette::colour(Palette::kEmerald);
 
 // The step's inset inside its scroll area: even on a wide window; on a narrow window's
 // sheet less at the top, where the drag handle already stands above it.
@@ -72,7 +72,7 @@ void setTextColour(QLabel *l, const QColor &colour)
                          .arg(colour.alpha()));
 }
 
-QLabel *texto(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
+QLabel *textLabel(const QString &s, double px, int weight, const QColor &colour, QWidget *parent, bool wrap = true)
 {
     auto *l = new QLabel(parent);
     // Organisation names and verdicts come from the service: never markup.
@@ -94,13 +94,13 @@ QColor primary(const QWidget *w)
 
 QColor secondary(const QWidget *w)
 {
-    return Palette::isDarkTheme(w) ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
+    return Palette::isDarkTheme(w) ? Palette::colour(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
 }
 
 // A caption: upper case, small, bold, spaced.
-QLabel *legenda(const QString &s, QWidget *parent)
+QLabel *captionLabel(const QString &s, QWidget *parent)
 {
-    QLabel *l = texto(s.toUpper(), 11, QFont::Bold, secondary(parent), parent);
+    QLabel *l = textLabel(s.toUpper(), 11, QFont::Bold, secondary(parent), parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(l->text(), 1.2));
     l->setFont(f);
@@ -145,8 +145,8 @@ public:
         }
         update();
     }
-    double cor(int i) const { return m_colours[i]; }
-    QString contagem() const { return L10n::trArgs("%s / %s", {m_current, FitRules::kQuestions}); }
+    double colour(int i) const { return m_colours[i]; }
+    QString countText() const { return L10n::trArgs("%s / %s", {m_current, FitRules::kQuestions}); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -157,7 +157,7 @@ protected:
         f.setPointSizeF(12 * 0.75);
         f.setBold(true);
         p.setFont(f);
-        const QString count = contagem();
+        const QString count = countText();
         const int tw = QFontMetrics(f).horizontalAdvance(count) + 12;
         const double w = (width() - tw - 4 * 6) / 5.0;
         const QColor faint = Palette::isDarkTheme(this) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
@@ -207,10 +207,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
-        m_badge = texto(QString::number(score), 13, QFont::Bold, secondary(parent), this, false);
+        m_badge = textLabel(QString::number(score), 13, QFont::Bold, secondary(parent), this, false);
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setFixedSize(26, 26);
-        m_label = texto(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primary(parent), this);
+        m_label = textLabel(text, 13.5, selected ? QFont::DemiBold : QFont::Normal, primary(parent), this);
         for (QWidget *w : {static_cast<QWidget *>(m_badge), static_cast<QWidget *>(m_label)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_badge, 0, Qt::AlignTop);
@@ -248,18 +248,18 @@ protected:
         const bool dark = Palette::isDarkTheme(this);
         const double t = std::clamp(m_mark->valor(), 0.0, 1.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor resting = underMouse() ? Palette::cor(Palette::kEmerald, 0.5) : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
+        const QColor resting = underMouse() ? Palette::colour(Palette::kEmerald, 0.5) : (dark ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB));
         p.setPen(QPen(mixColours(resting, kFitGreen, t), 1 + 0.5 * t));
-        p.setBrush(Palette::cor(Palette::kEmerald, 0.10 * t));
+        p.setBrush(Palette::colour(Palette::kEmerald, 0.10 * t));
         p.drawRoundedRect(r, 10, 10);
         const QRectF b = QRectF(m_badge->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor line = dark ? Palette::cor(Palette::kBorder) : QColor(0xD1, 0xD5, 0xDB);
+        QColor line = dark ? Palette::colour(Palette::kBorder) : QColor(0xD1, 0xD5, 0xDB);
         line.setAlphaF(line.alphaF() * (1 - t));
         p.setPen(t < 1 ? QPen(line, 1) : QPen(Qt::NoPen));
-        p.setBrush(Palette::cor(Palette::kEmerald, t));
+        p.setBrush(Palette::colour(Palette::kEmerald, t));
         p.drawRoundedRect(b, 6, 6);
         if (hasFocus()) {
-            p.setPen(QPen(Palette::cor(Palette::kEmerald, 0.8), 1, Qt::DotLine));
+            p.setPen(QPen(Palette::colour(Palette::kEmerald, 0.8), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 8, 8);
         }
@@ -307,9 +307,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Palette::isDarkTheme(this);
         const QRectF r = QRectF(rect()).adjusted(m_width / 2, m_width / 2, -m_width / 2, -m_width / 2);
-        p.setBrush(m_tint > 0 ? Palette::cor(m_accent, dark ? m_tint : m_tint * 0.7)
-                              : (dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white)));
-        p.setPen(QPen(m_alpha > 0 ? Palette::cor(m_accent, m_alpha) : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB)), m_width));
+        p.setBrush(m_tint > 0 ? Palette::colour(m_accent, dark ? m_tint : m_tint * 0.7)
+                              : (dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white)));
+        p.setPen(QPen(m_alpha > 0 ? Palette::colour(m_accent, m_alpha) : (dark ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB)), m_width));
         p.drawRoundedRect(r, 16, 16);
     }
 
@@ -339,10 +339,10 @@ public:
         m_top->setSpacing(12);
         auto *words = new QVBoxLayout;
         words->setSpacing(4);
-        QLabel *question = texto(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primary(parent), this);
+        QLabel *question = textLabel(L10n::tr(QString::fromUtf8(q.question)), 15.5, QFont::Bold, primary(parent), this);
         question->setObjectName(QStringLiteral("fitQuestionText"));
         words->addWidget(question);
-        words->addWidget(texto(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secondary(parent), this));
+        words->addWidget(textLabel(L10n::tr(QString::fromUtf8(q.explanation)), 12.5, QFont::Normal, secondary(parent), this));
         m_top->addLayout(words, 1);
         col->addLayout(m_top);
         for (const FitOption &opt : q.options) {
@@ -391,7 +391,7 @@ public:
             m_badge->deleteLater();
         }
         m_badge = answered ? Icon::label(QStringLiteral("check"), 16, Qt::white, this)
-                           : texto(QString::number(m_index + 1), 13, QFont::Bold, kFitGreen, this, false);
+                           : textLabel(QString::number(m_index + 1), 13, QFont::Bold, kFitGreen, this, false);
         m_badge->setObjectName(QStringLiteral("fitQuestionBadge"));
         m_badge->setFixedSize(28, 28);
         m_badge->setAlignment(Qt::AlignCenter);
@@ -419,7 +419,7 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
 {
     setObjectName(QStringLiteral("fitResultPanel"));
     const FitRules::FitPanel &d = m_sceneData;
-    const QColor cor = Palette::cor(d.cor);
+    const QColor colour = Palette::colour(d.colour);
     const bool dark = Palette::isDarkTheme(parent);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -432,33 +432,33 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
     auto *hrow = new QHBoxLayout(header);
     hrow->setContentsMargins(18, 16, 18, 16);
     hrow->setSpacing(12);
-    QLabel *icon = Icon::label(d.icone, 28, cor, header);
+    QLabel *icon = Icon::label(d.icon, 28, colour, header);
     icon->setObjectName(QStringLiteral("fitResultIcon"));
     icon->setAccessibleName(d.callSign.isEmpty() ? L10n::tr("Fit assessment result") : d.callSign);
     hrow->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel *call = texto(d.callSign, 18, QFont::Black, cor, header);
+    QLabel *call = textLabel(d.callSign, 18, QFont::Black, colour, header);
     call->setObjectName(QStringLiteral("fitResultCallSign"));
     QFont cf = call->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(call->text(), 1.0));
     call->setFont(cf);
-    QLabel *headline = texto(L10n::tr(d.headline), 13.5, QFont::DemiBold, primary(parent), header);
+    QLabel *headline = textLabel(L10n::tr(d.headline), 13.5, QFont::DemiBold, primary(parent), header);
     headline->setObjectName(QStringLiteral("fitResultHeadline"));
     names->addWidget(call);
     names->addWidget(headline);
     hrow->addLayout(names, 1);
     auto *score = new QVBoxLayout;
     score->setSpacing(0);
-    QLabel *total = texto(QString::number(d.total), 30, QFont::Black, cor, header, false);
+    QLabel *total = textLabel(QString::number(d.total), 30, QFont::Black, colour, header, false);
     total->setObjectName(QStringLiteral("fitResultTotal"));
     total->setAlignment(Qt::AlignRight);
-    QLabel *of = texto(L10n::tr("of 25"), 11.5, QFont::DemiBold, secondary(parent), header, false);
+    QLabel *of = textLabel(L10n::tr("of 25"), 11.5, QFont::DemiBold, secondary(parent), header, false);
     of->setAlignment(Qt::AlignRight);
     score->addWidget(total);
     score->addWidget(of);
     hrow->addLayout(score);
-    auto *band = new FitCardFrame(d.cor, 0, dark ? 0.14 : 0.14, 0, this);
+    auto *band = new FitCardFrame(d.colour, 0, dark ? 0.14 : 0.14, 0, this);
     auto *bandLayout = new QVBoxLayout(band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(header);
@@ -468,11 +468,11 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
     auto *b = new QVBoxLayout(body);
     b->setContentsMargins(18, 16, 18, 18);
     b->setSpacing(10);
-    b->addWidget(legenda(L10n::tr("Recommended Orvela path"), body));
-    QLabel *path = texto(L10n::tr(d.path), 15, QFont::Bold, primary(parent), body);
+    b->addWidget(captionLabel(L10n::tr("Recommended Orvela path"), body));
+    QLabel *path = textLabel(L10n::tr(d.path), 15, QFont::Bold, primary(parent), body);
     path->setObjectName(QStringLiteral("fitResultPath"));
     b->addWidget(path);
-    QLabel *bodyText = texto(L10n::tr(d.body), 13, QFont::Normal, secondary(parent), body);
+    QLabel *bodyText = textLabel(L10n::tr(d.body), 13, QFont::Normal, secondary(parent), body);
     bodyText->setObjectName(QStringLiteral("fitResultBody"));
     b->addWidget(bodyText);
 
@@ -483,44 +483,44 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
         nr->setContentsMargins(12, 10, 12, 10);
         nr->setSpacing(10);
         nr->addWidget(Icon::label(QStringLiteral("lock_open"), 18, kFitGreen, note), 0, Qt::AlignTop);
-        nr->addWidget(texto(L10n::tr("Cleared to book. Orvela Visit, Innovation Exchange and Hackathon are all open — the path above is a recommendation, not a limit."),
+        nr->addWidget(textLabel(L10n::tr("Cleared to book. Orvela Visit, Innovation Exchange and Hackathon are all open — the path above is a recommendation, not a limit."),
                             12.5, QFont::Normal, primary(parent), note), 1);
         b->addSpacing(4);
         b->addWidget(note);
     }
 
     b->addSpacing(6);
-    b->addWidget(legenda(L10n::tr("Scores by dimension"), body));
+    b->addWidget(captionLabel(L10n::tr("Scores by dimension"), body));
     auto *chips = new QWidget(body);
     auto *wrap = new WrapLayout(chips, 8, 8);
     for (int i = 0; i < FitRules::kQuestions; ++i) {
         const FitQuestion &q = FitRules::questionList()[i];
-        const int nota = d.scores[i];
-        const QRgb c = FitRules::noteColour(nota);
+        const int dimensionScore = d.scores[i];
+        const QRgb c = FitRules::noteColour(dimensionScore);
         auto *chip = new FitCardFrame(c, 0.45, 0.08, 1, chips);
         chip->setObjectName(QStringLiteral("fitDimension_") + q.keyText());
-        chip->setAccessibleName(QStringLiteral("%1: %2").arg(L10n::tr(QString::fromLatin1(q.label))).arg(nota));
-        chip->setProperty("nota", nota);
+        chip->setAccessibleName(QStringLiteral("%1: %2").arg(L10n::tr(QString::fromLatin1(q.label))).arg(dimensionScore));
+        chip->setProperty("nota", dimensionScore);
         chip->setProperty("cor", QVariant::fromValue(quint32(c)));
         auto *cr = new QHBoxLayout(chip);
         cr->setContentsMargins(10, 6, 12, 6);
         cr->setSpacing(6);
-        cr->addWidget(Icon::label(QString::fromLatin1(q.icon), 15, Palette::cor(c), chip));
-        cr->addWidget(texto(L10n::tr(QString::fromLatin1(q.label)), 12.5, QFont::Medium, primary(parent), chip, false));
-        cr->addWidget(texto(QString::number(nota), 13, QFont::Bold, Palette::cor(c), chip, false));
+        cr->addWidget(Icon::label(QString::fromLatin1(q.icon), 15, Palette::colour(c), chip));
+        cr->addWidget(textLabel(L10n::tr(QString::fromLatin1(q.label)), 12.5, QFont::Medium, primary(parent), chip, false));
+        cr->addWidget(textLabel(QString::number(dimensionScore), 13, QFont::Bold, Palette::colour(c), chip, false));
         wrap->addWidget(chip);
     }
     b->addWidget(chips);
 
     if (!d.nextMoves.isEmpty()) {
         b->addSpacing(6);
-        b->addWidget(legenda(L10n::tr("Next moves"), body));
+        b->addWidget(captionLabel(L10n::tr("Next moves"), body));
         for (int i = 0; i < d.nextMoves.size(); ++i) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
-            QLabel *n = texto(QStringLiteral("%1.").arg(i + 1), 13, QFont::Bold, cor, body, false);
+            QLabel *n = textLabel(QStringLiteral("%1.").arg(i + 1), 13, QFont::Bold, colour, body, false);
             row->addWidget(n, 0, Qt::AlignTop);
-            QLabel *move = texto(L10n::tr(d.nextMoves[i]), 13, QFont::Normal, primary(parent), body);
+            QLabel *move = textLabel(L10n::tr(d.nextMoves[i]), 13, QFont::Normal, primary(parent), body);
             move->setObjectName(QStringLiteral("fitNextMove"));
             row->addWidget(move, 1);
             b->addLayout(row);
@@ -529,17 +529,17 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
 
     if (!d.coaching.isEmpty()) {
         b->addSpacing(6);
-        b->addWidget(legenda(L10n::tr("Coaching for the next conversation"), body));
+        b->addWidget(captionLabel(L10n::tr("Coaching for the next conversation"), body));
         for (const FitRules::CoachingLine &c : d.coaching) {
-            QLabel *line = texto({}, 13, QFont::Normal, primary(parent), body);
+            QLabel *line = textLabel({}, 13, QFont::Normal, primary(parent), body);
             line->setObjectName(QStringLiteral("fitCoachingLine"));
             PlainText::allowMarkup(line, QStringLiteral("<b>%1 %2/5</b> — %3")
-                                             .arg(L10n::tr(c.dimensionLabel).toHtmlEscaped(), c.nota.toHtmlEscaped(),
+                                             .arg(L10n::tr(c.dimensionLabel).toHtmlEscaped(), c.score.toHtmlEscaped(),
                                                   L10n::tr(c.tip).toHtmlEscaped()));
-            line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensionLabel), c.nota, L10n::tr(c.tip)));
+            line->setAccessibleName(QStringLiteral("%1 %2/5 — %3").arg(L10n::tr(c.dimensionLabel), c.score, L10n::tr(c.tip)));
             b->addWidget(line);
         }
-        QLabel *closing = texto(L10n::tr("Do not force a higher score in the next meeting. Use the gaps as prompts."), 12.5,
+        QLabel *closing = textLabel(L10n::tr("Do not force a higher score in the next meeting. Use the gaps as prompts."), 12.5,
                                 QFont::Normal, secondary(parent), body);
         closing->setObjectName(QStringLiteral("fitCoachingClosing"));
         QFont f = closing->font();
@@ -563,13 +563,13 @@ FitResultPanel::FitResultPanel(const QJsonObject &reply, std::function<void()> o
         m_continue = go;
         b->addWidget(go);
     } else {
-        auto *blocked = new FitCardFrame(d.cor, 0.35, 0.10, 1, body);
+        auto *blocked = new FitCardFrame(d.colour, 0.35, 0.10, 1, body);
         blocked->setObjectName(QStringLiteral("fitBlockedNote"));
         auto *br = new QHBoxLayout(blocked);
         br->setContentsMargins(12, 12, 12, 12);
         br->setSpacing(10);
-        br->addWidget(Icon::label(QStringLiteral("block"), 18, cor, blocked), 0, Qt::AlignTop);
-        QLabel *msg = texto(L10n::tr("This Client cannot be scheduled yet. Work the gaps above first."), 13, QFont::Medium,
+        br->addWidget(Icon::label(QStringLiteral("block"), 18, colour, blocked), 0, Qt::AlignTop);
+        QLabel *msg = textLabel(L10n::tr("This Client cannot be scheduled yet. Work the gaps above first."), 13, QFont::Medium,
                             primary(parent), blocked);
         msg->setAccessibleName(msg->text());
         br->addWidget(msg, 1);
@@ -620,8 +620,8 @@ void FitResultPanel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    p.setPen(QPen(Palette::cor(m_sceneData.cor, 0.55), 1.5));
-    p.setBrush(Palette::cor(m_sceneData.cor, dark ? 0.07 : 0.05));
+    p.setPen(QPen(Palette::colour(m_sceneData.colour, 0.55), 1.5));
+    p.setBrush(Palette::colour(m_sceneData.colour, dark ? 0.07 : 0.05));
     p.drawRoundedRect(r, 16, 16);
 }
 
@@ -648,7 +648,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     auto *cl = new QVBoxLayout(client);
     cl->setContentsMargins(16, 14, 16, 16);
     cl->setSpacing(10);
-    m_clientLabel = texto({}, 13, QFont::DemiBold, secondary(this), client);
+    m_clientLabel = textLabel({}, 13, QFont::DemiBold, secondary(this), client);
     cl->addWidget(m_clientLabel);
     m_company = new QLineEdit(client);
     m_company->setObjectName(QStringLiteral("fitCompanyField"));
@@ -711,7 +711,7 @@ FitAssessmentDrawer::FitAssessmentDrawer(Inputs inputs, QWidget *parent)
     m_spinner = new Spinner(kFitGreen, m_footer, 16);
     m_spinner->setObjectName(QStringLiteral("fitScoringSpinner"));
     fr->addWidget(m_spinner);
-    m_hint = texto({}, 12.5, QFont::Medium, secondary(this), m_footer, false);
+    m_hint = textLabel({}, 12.5, QFont::Medium, secondary(this), m_footer, false);
     m_hint->setObjectName(QStringLiteral("fitFooterHint"));
     fr->addWidget(m_hint);
     col->addWidget(m_footer);
@@ -943,7 +943,7 @@ void FitAssessmentDrawer::refreshNow(bool redoQuestion)
         // one's to the new one's, so what is under the area glides instead of jumping.
         CrossFade::EntryItem e;
         e.lateral = 0.05;
-        e.altura = true;
+        e.height = true;
         CrossFade::play(area, portrait, newOne, e, kSwapMs);
     }
     // The result takes the keyboard now, not on the next turn: the reveal opens over the
@@ -1107,10 +1107,10 @@ void FitAssessmentDrawer::_continuar()
     m_saving = true;
     if (m_panel)
         m_panel->setSaving(true);
-    AppStart::runDetached(salvar());
+    AppStart::runDetached(save());
 }
 
-QCoro::Task<void> FitAssessmentDrawer::salvar()
+QCoro::Task<void> FitAssessmentDrawer::save()
 {
     QPointer<FitAssessmentDrawer> self(this);
     const QString nameText = m_company->text().trimmed();

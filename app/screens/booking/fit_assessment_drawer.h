@@ -115,7 +115,7 @@ private:
     QWidget *buildBlock();
     void _submeter();
     QCoro::Task<void> scoreAnswers();
-    QCoro::Task<void> salvar();
+    QCoro::Task<void> save();
     void _rolarAteOResultado();
     // Hands what the user has answered so far to the flow, which keeps it in the draft.
     void deliverPartial();

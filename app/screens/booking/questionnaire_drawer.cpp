@@ -75,7 +75,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
     auto *el = new QVBoxLayout(err);
     el->setSpacing(8);
     el->addStretch(1);
-    el->addWidget(Icon::label(QStringLiteral("error_outline"), 48, Palette::cor(Palette::kRed), err), 0, Qt::AlignCenter);
+    el->addWidget(Icon::label(QStringLiteral("error_outline"), 48, Palette::colour(Palette::kRed), err), 0, Qt::AlignCenter);
     auto *failed = stepHeading(L10n::tr("Failed to load questionnaire"), err);
     failed->setAlignment(Qt::AlignCenter);
     el->addWidget(failed);
@@ -87,7 +87,7 @@ QuestionnaireDrawer::QuestionnaireDrawer(Inputs inputs, QWidget *parent)
     retryButton->setObjectName(QStringLiteral("questionnaireRetry"));
     retryButton->setAccessibleName(retryButton->text());
     retryButton->setFlat(true);
-    retryButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, Palette::cor(Palette::kEmerald), devicePixelRatioF())));
+    retryButton->setIcon(QIcon(Icon::pixmap(QStringLiteral("refresh"), 18, Palette::colour(Palette::kEmerald), devicePixelRatioF())));
     retryButton->setStyleSheet(QStringLiteral("color: #10B981; font-weight: 600;"));
     connect(retryButton, &QPushButton::clicked, this, [this] { retry(); });
     el->addWidget(retryButton, 0, Qt::AlignCenter);
@@ -249,7 +249,7 @@ void QuestionnaireDrawer::buildQuestions()
                              : QStringLiteral("QFrame#questionnaireInfo { background: #EFF6FF; border-radius: 10px; }"));
     auto *il = new QHBoxLayout(info);
     il->setContentsMargins(12, 10, 12, 10);
-    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::cor(Palette::kBlue), info), 0, Qt::AlignTop);
+    il->addWidget(Icon::label(QStringLiteral("info_outline"), 20, Palette::colour(Palette::kBlue), info), 0, Qt::AlignTop);
     auto *infoText = stepNote(L10n::tr("Please answer these questions to help us prepare a tailored experience for you."), info);
     il->addWidget(infoText, 1);
     m_formLayout->addWidget(info);
@@ -420,7 +420,7 @@ void QuestionnaireDrawer::_submit()
             f->setError(p.required && r.stepTexts.value(p.id).trimmed().isEmpty() ? L10n::tr("This question is required")
                                                                                  : QString());
     if (const auto missing = firstMissing(m_questions, r)) {
-        const QString text = missing->messageArgument ? L10n::trArgs(missing->mensagem, {*missing->messageArgument}) : L10n::tr(missing->mensagem);
+        const QString text = missing->messageArgument ? L10n::trArgs(missing->message, {*missing->messageArgument}) : L10n::tr(missing->message);
         ToastNotification::show(this, text, ToastType::error);
         return;
     }

@@ -37,8 +37,8 @@ namespace {
 class TabButton : public QAbstractButton
 {
 public:
-    TabButton(bool escuro, const QString &icone, bool selectedKey, QWidget *parent)
-        : QAbstractButton(parent), m_dark(escuro), m_icon(icone), m_sel(selectedKey)
+    TabButton(bool dark, const QString &icon, bool selectedKey, QWidget *parent)
+        : QAbstractButton(parent), m_dark(dark), m_icon(icon), m_sel(selectedKey)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -49,9 +49,9 @@ public:
         KeyboardAccess::setChoiceState(this, selectedKey);
     }
     QSize sizeHint() const override { return {160, 48}; }
-    void setDark(bool escuro)
+    void setDark(bool dark)
     {
-        m_dark = escuro;
+        m_dark = dark;
         update();
     }
 
@@ -60,19 +60,19 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor texto = m_dark ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor textColour = m_dark ? QColor(Qt::white) : QColor(Qt::black);
         const QColor grey(0x9C, 0xA3, 0xAF);
-        QColor fill, borderColour, rotulo;
+        QColor fill, borderColour, label;
         double bw;
         if (m_sel) {
-            fill = texto;
-            borderColour = texto;
-            rotulo = m_dark ? QColor(Qt::black) : QColor(Qt::white);
+            fill = textColour;
+            borderColour = textColour;
+            label = m_dark ? QColor(Qt::black) : QColor(Qt::white);
             bw = 2;
         } else {
             fill = m_dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white);
             borderColour = m_dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD1, 0xD5, 0xDB);
-            rotulo = grey;
+            label = grey;
             bw = 1;
         }
         p.setPen(QPen(borderColour, bw));
@@ -85,8 +85,8 @@ protected:
         const int tw = QFontMetrics(f).horizontalAdvance(text());
         const int total = 18 + 8 + tw;
         const int x = (width() - total) / 2;
-        Icon::paint(p, QRectF(x, 0, 18, height()), m_icon, 18, rotulo);
-        p.setPen(rotulo);
+        Icon::paint(p, QRectF(x, 0, 18, height()), m_icon, 18, label);
+        p.setPen(label);
         p.drawText(QRect(x + 26, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
@@ -116,7 +116,7 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent)
     AppStart::runDetached(_loadData());
 }
 
-bool DashboardScreen::escuro() const
+bool DashboardScreen::isDark() const
 {
     return ThemeProvider::instance().isDark();
 }
@@ -230,7 +230,7 @@ void DashboardScreen::render()
         auto *pc = new QVBoxLayout(m_page);
         pc->setContentsMargins(20, 20, 20, 20);
         pc->setSpacing(0);
-        m_pullIndicator = new Spinner(escuro() ? QColor(Qt::white) : QColor(Qt::black), m_page, 20);
+        m_pullIndicator = new Spinner(isDark() ? QColor(Qt::white) : QColor(Qt::black), m_page, 20);
         m_pullIndicator->setObjectName(QStringLiteral("dashboardPullSpinner"));
         m_pullIndicator->setVisible(m_pulling > 0);
         pc->addWidget(m_pullIndicator, 0, Qt::AlignHCenter);
@@ -261,7 +261,7 @@ void DashboardScreen::render()
         hc->addWidget(_buildDashboardTabs());
         col->addWidget(head);
         col->addSpacing(12);
-        m_advanced = new DashboardAdvanced(escuro(), m_tab);
+        m_advanced = new DashboardAdvanced(isDark(), m_tab);
         col->addWidget(m_advanced, 1);
         renderBanner();
     }
@@ -320,10 +320,10 @@ void DashboardScreen::renderPrincipal()
         m_principal = nullptr;
     }
     m_simple = nullptr;
-    const bool dark = escuro();
+    const bool dark = isDark();
     if (m_stats) {
         m_simple = new PainelSimples(*m_stats, dark);
-        if (previousPanel && previousPanel->escuro() == dark)
+        if (previousPanel && previousPanel->isDark() == dark)
             ChartKit::keepCharts(previousPanel, m_simple);
         connect(m_simple, &PainelSimples::minHeightChanged, this, &DashboardScreen::adjustHeight,
                 Qt::QueuedConnection);
@@ -371,7 +371,7 @@ QWidget *DashboardScreen::_buildErrorBanner()
     msg->setAccessibleDescription(QStringLiteral("alert"));
     Dashboards::textColour(msg, red);
     row->addWidget(msg, 1);
-    auto *retry = new DashboardTextButton(escuro(), {}, box, red, true);
+    auto *retry = new DashboardTextButton(isDark(), {}, box, red, true);
     retry->setObjectName(QStringLiteral("dashboardBannerRetry"));
     retry->setButtonText(L10n::tr(QStringLiteral("Retry")));
     connect(retry, &QAbstractButton::clicked, this, [this] { AppStart::runDetached(_loadData()); });
@@ -412,12 +412,12 @@ QWidget *DashboardScreen::_buildDashboardTabs()
 
 QWidget *DashboardScreen::_buildTabButton(int tab)
 {
-    auto *b = new TabButton(escuro(), tab == 0 ? QStringLiteral("dashboard") : QStringLiteral("analytics"), tab == m_tabIndex,
+    auto *b = new TabButton(isDark(), tab == 0 ? QStringLiteral("dashboard") : QStringLiteral("analytics"), tab == m_tabIndex,
                              nullptr);
     b->setObjectName(tab == 0 ? QStringLiteral("dashboardTabSimple") : QStringLiteral("dashboardTabAdvanced"));
-    const QString texto = L10n::tr(tab == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
-    b->setText(texto);
-    b->setAccessibleName(texto);
+    const QString text = L10n::tr(tab == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
+    b->setText(text);
+    b->setAccessibleName(text);
     connect(b, &QAbstractButton::clicked, this, [this, tab] {
         // Deferred: the button belongs to the tab that the switch deletes.
         QMetaObject::invokeMethod(this, [this, tab] { selectTab(tab); }, Qt::QueuedConnection);
@@ -427,7 +427,7 @@ QWidget *DashboardScreen::_buildTabButton(int tab)
 
 QWidget *DashboardScreen::_buildFullErrorState()
 {
-    const bool dark = escuro();
+    const bool dark = isDark();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("dashboardFullError"));
     auto *col = new QVBoxLayout(w);
@@ -464,7 +464,7 @@ QWidget *DashboardScreen::_buildFullErrorState()
 void DashboardScreen::paintBackground()
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, escuro() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
+    pal.setColor(QPalette::Window, isDark() ? QColor(Qt::black) : QColor(0xF9, 0xFA, 0xFB));
     setPalette(pal);
 }
 
@@ -483,7 +483,7 @@ void DashboardScreen::redoTabs()
         const QString label = L10n::tr(tab == 0 ? QStringLiteral("Simple") : QStringLiteral("Advanced"));
         button->setText(label);
         button->setAccessibleName(label);
-        button->setDark(escuro());
+        button->setDark(isDark());
     }
 }
 
@@ -499,7 +499,7 @@ void DashboardScreen::changeTheme()
     paintBackground();
     renderBanner();
     redoTabs();
-    m_advanced->setTheme(escuro());
+    m_advanced->setTheme(isDark());
 }
 
 void DashboardScreen::retranslate()

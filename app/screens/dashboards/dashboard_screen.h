@@ -63,7 +63,7 @@ private:
     QWidget *_buildTabButton(int tab);
     QWidget *_buildFullErrorState();
     QCoro::Task<void> pull();
-    bool escuro() const;
+    bool isDark() const;
 
     std::optional<DashboardStats> m_stats;
     std::optional<QString> m_error;

@@ -276,7 +276,7 @@ void KioskScreen::build()
     m_book->setObjectName(QStringLiteral("kioskBookButton"));
     m_book->setCursor(Qt::PointingHandCursor);
     m_book->setFixedHeight(64);
-    connect(m_book, &QPushButton::clicked, this, [this] { AppStart::runDetached(reservar()); });
+    connect(m_book, &QPushButton::clicked, this, [this] { AppStart::runDetached(book()); });
     connect(m_name, &QLineEdit::returnPressed, m_book, &QPushButton::click);
     connect(m_purpose, &QLineEdit::returnPressed, m_book, &QPushButton::click);
     m_bookSpinner = new Spinner(Qt::white, m_book, 24);
@@ -379,7 +379,7 @@ QCoro::Task<void> KioskScreen::loadAll()
     Q_EMIT loadFinished();
 }
 
-QCoro::Task<void> KioskScreen::reservar()
+QCoro::Task<void> KioskScreen::book()
 {
     if (!m_open || !m_start || m_name->text().trimmed().isEmpty() || m_sending)
         co_return;

@@ -62,7 +62,7 @@ public:
     ModalOverlay *openLayer() const { return m_layer; }
 
     QCoro::Task<void> loadAll();
-    QCoro::Task<void> reservar();
+    QCoro::Task<void> book();
     void backToStart();
     void markActivity();
     void openRoomScreen(RoomType room);

@@ -564,9 +564,9 @@ QCoro::Task<bool> RoomsScreen::submitBooking(QJsonObject booking, QString reques
         const bool saved = found.finding == CreateCheck::CheckFinding::wasCreated;
         if (self) {
             if (saved)
-                SnackBar::show(self, CreateCheck::mensagem(found.finding));
+                SnackBar::show(self, CreateCheck::message(found.finding));
             else
-                SnackBar::failure(self, CreateCheck::mensagem(found.finding));
+                SnackBar::failure(self, CreateCheck::message(found.finding));
         }
         if (!saved)
             co_return false;

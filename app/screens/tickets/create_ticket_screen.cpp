@@ -625,7 +625,7 @@ QCoro::Task<void> CreateTicketScreen::_submitTicket()
                 if (found.finding != CreateCheck::CheckFinding::wasCreated) {
                     if (shown()) {
                         m_uploading = false;
-                        SnackBar::failure(messageContext(), CreateCheck::mensagem(found.finding));
+                        SnackBar::failure(messageContext(), CreateCheck::message(found.finding));
                         m_submitting = false;
                         renderSubmit();
                         Q_EMIT submitFinished(false);

@@ -79,7 +79,7 @@ const char *const kTitles[WatchApp::kFaces] = {nullptr, ORV_TR_NOOP("Today"), OR
 
 // What a face's content shows, as one text: every widget's kind, name, spoken name and
 // text, depth first. Two builds with the same text look and act alike.
-void assinar(const QWidget *w, QString &out)
+void fingerprint(const QWidget *w, QString &out)
 {
     out += QLatin1String(w->metaObject()->className()) + u'|' + w->objectName() + u'|' + w->accessibleName() + u'|'
         + w->accessibleDescription() + u'|' + (w->isEnabled() ? u'e' : u'd');
@@ -95,7 +95,7 @@ void assinar(const QWidget *w, QString &out)
     out += u'{';
     for (const QObject *o : w->children())
         if (auto *child = qobject_cast<const QWidget *>(o))
-            assinar(child, out);
+            fingerprint(child, out);
     out += u'}';
 }
 
@@ -105,7 +105,7 @@ QString WatchApp::signOffOf(const QList<QWidget *> &children)
 {
     QString out;
     for (const QWidget *w : children)
-        assinar(w, out);
+        fingerprint(w, out);
     return out;
 }
 
@@ -338,7 +338,7 @@ void WatchApp::retranslate()
 
 // ---------------------------------------------------------------- state
 
-QStringList WatchApp::papeis() const
+QStringList WatchApp::roles() const
 {
     return m_profile ? m_profile->roles : QStringList();
 }
@@ -441,7 +441,7 @@ QCoro::Task<void> WatchApp::loadAgenda()
         // The last good digest stays on every face.
         m_agendaFailed = true;
         if (!m_pulso)
-            m_pulso = Pulso::vazio();
+            m_pulso = Pulso::empty();
     }
     applied(QStringLiteral("agenda"));
 }
@@ -449,10 +449,10 @@ QCoro::Task<void> WatchApp::loadAgenda()
 QCoro::Task<void> WatchApp::loadRooms()
 {
     QPointer<WatchApp> self(this);
-    const QString dia = diaISO(m_ambient.agora());
+    const QString day = diaISO(m_ambient.agora());
     std::optional<QList<SalaDoPulso>> newOne;
     try {
-        const QJsonObject reply = co_await ApiService::instance().getWatchRooms(dia);
+        const QJsonObject reply = co_await ApiService::instance().getWatchRooms(day);
         newOne = SalaDoPulso::doPayload(reply);
     } catch (...) {
         newOne.reset();
@@ -539,9 +539,9 @@ void WatchApp::rebuild()
         const ItemPtr current = self->currentItem(item);
         AppStart::runDetached(self->actAndReload(self->pulsoActions().acoesDoItem(current, self->roomOf(*current))));
     };
-    const std::function<void(const SalaDoPulso &)> onPlayRoom = [self = QPointer<WatchApp>(this)](const SalaDoPulso &sala) {
+    const std::function<void(const SalaDoPulso &)> onPlayRoom = [self = QPointer<WatchApp>(this)](const SalaDoPulso &room) {
         if (self)
-            AppStart::runDetached(self->actAndReload(self->pulsoActions().reservar(self->currentRoom(sala))));
+            AppStart::runDetached(self->actAndReload(self->pulsoActions().reservar(self->currentRoom(room))));
     };
     QList<QList<QWidget *>> faces;
     faces << QList<QWidget *>{Faces::agora(m_agendaFailed, m_pulso, m_watch, roomsInUse())};
@@ -606,7 +606,7 @@ void WatchApp::updateRim()
             rim.itens << RimMark{std::clamp((minutosDe(i->inicio) - 420) / 840.0, 0.0, 1.0), i->inicio < agora};
     rim.agora = fracaoDoDia(agora);
     rim.abertura = abertura();
-    rim.visibilidade = std::clamp(1.0 - m_pages->posicao(), 0.0, 1.0);
+    rim.visibilidade = std::clamp(1.0 - m_pages->position(), 0.0, 1.0);
     rim.energia = activeEnergy() ? m_energy->currentValue().toDouble() : 0.0;
     m_rim->setRim(rim);
 }
@@ -676,12 +676,12 @@ QList<ItemPtr> withActions(const Pulso &pulso)
 
 QList<OpcaoDoPulso> WatchApp::menuOptions() const
 {
-    const Pulso &pulso = m_pulso ? *m_pulso : Pulso::vazio();
-    const QList<ItemPtr> assinar = signOffable(pulso);
+    const Pulso &pulso = m_pulso ? *m_pulso : Pulso::empty();
+    const QList<ItemPtr> toSign = signOffable(pulso);
     const QList<ItemPtr> reservations = withActions(pulso);
     QList<OpcaoDoPulso> out;
-    if (!assinar.isEmpty())
-        out << OpcaoDoPulso{QStringLiteral("assinar"), L10n::tr("Sign"), assinar.first()->titulo, QStringLiteral("draw"),
+    if (!toSign.isEmpty())
+        out << OpcaoDoPulso{QStringLiteral("assinar"), L10n::tr("Sign"), toSign.first()->titulo, QStringLiteral("draw"),
                             false, true};
     if (isManager())
         out << OpcaoDoPulso{QStringLiteral("aprovar"), L10n::tr("Approve"),
@@ -693,7 +693,7 @@ QList<OpcaoDoPulso> WatchApp::menuOptions() const
                         reservations.isEmpty() ? std::nullopt : std::optional(QString::number(reservations.size())),
                         QStringLiteral("event_available"), false, true};
     out << OpcaoDoPulso{QStringLiteral("atualizar"), L10n::tr("Update now"), std::nullopt, QStringLiteral("refresh")};
-    if (papeis().size() >= 2)
+    if (roles().size() >= 2)
         out << OpcaoDoPulso{QStringLiteral("papel"), L10n::tr("Role"),
                             AcoesDoPulso::_rotuloDePapel(activeRole().value_or(QString())), QStringLiteral("badge"),
                             false, true};
@@ -712,7 +712,7 @@ QCoro::Task<void> WatchApp::openMenu()
     const QVariant choice = co_await abrirSeletor(this, menuOptions(), L10n::tr("Menu"));
     if (!self || !choice.isValid())
         co_return;
-    const Pulso pulso = m_pulso ? *m_pulso : Pulso::vazio();
+    const Pulso pulso = m_pulso ? *m_pulso : Pulso::empty();
     const QString v = choice.toString();
     if (v == u"assinar") {
         co_await actAndReload(pulsoActions().assinar(signOffable(pulso)));
@@ -729,7 +729,7 @@ QCoro::Task<void> WatchApp::openMenu()
             h->selectionClick();
         reload();
     } else if (v == u"papel") {
-        co_await actAndReload(pulsoActions().trocarPapel(activeRole(), papeis()));
+        co_await actAndReload(pulsoActions().trocarPapel(activeRole(), roles()));
     } else if (v == u"idioma") {
         co_await pickLanguage();
     } else if (v == u"hora") {
@@ -737,22 +737,22 @@ QCoro::Task<void> WatchApp::openMenu()
     }
 }
 
-QCoro::Task<void> WatchApp::openMyReservations(QList<ItemPtr> itens)
+QCoro::Task<void> WatchApp::openMyReservations(QList<ItemPtr> items)
 {
     QPointer<WatchApp> self(this);
-    QList<OpcaoDoPulso> opcoes;
-    for (int i = 0; i < itens.size(); ++i) {
-        const ItemDoPulso &item = *itens[i];
-        QString detalhe = Hora::mostrar(item.inicio);
+    QList<OpcaoDoPulso> options;
+    for (int i = 0; i < items.size(); ++i) {
+        const ItemDoPulso &item = *items[i];
+        QString detail = Hora::mostrar(item.inicio);
         if (item.pendente)
-            detalhe += QStringLiteral(" · ") + L10n::tr("awaiting");
-        opcoes << OpcaoDoPulso{i, item.sala.value_or(item.titulo), detalhe, std::nullopt, false, true};
+            detail += QStringLiteral(" · ") + L10n::tr("awaiting");
+        options << OpcaoDoPulso{i, item.sala.value_or(item.titulo), detail, std::nullopt, false, true};
     }
-    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("My bookings"), std::nullopt,
+    const QVariant choice = co_await abrirSeletor(this, options, L10n::tr("My bookings"), std::nullopt,
                                                    L10n::tr("No bookings"));
     if (!self || !choice.isValid())
         co_return;
-    const ItemPtr item = itens.value(choice.toInt());
+    const ItemPtr item = items.value(choice.toInt());
     if (!item)
         co_return;
     co_await actAndReload(pulsoActions().acoesDoItem(item, roomOf(*item)));
@@ -761,11 +761,11 @@ QCoro::Task<void> WatchApp::openMyReservations(QList<ItemPtr> itens)
 QCoro::Task<void> WatchApp::pickLanguage()
 {
     QPointer<WatchApp> self(this);
-    QList<OpcaoDoPulso> opcoes;
+    QList<OpcaoDoPulso> options;
     for (const L10n::Language &language : L10n::supportedLanguages())
-        opcoes << OpcaoDoPulso{language.code, language.name, std::nullopt, std::nullopt,
+        options << OpcaoDoPulso{language.code, language.name, std::nullopt, std::nullopt,
                                L10n::language() == language.code};
-    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("Language"));
+    const QVariant choice = co_await abrirSeletor(this, options, L10n::tr("Language"));
     if (!self || !choice.isValid())
         co_return;
     // The whole app follows the watch's choice.
@@ -778,12 +778,12 @@ QCoro::Task<void> WatchApp::pickTimeFormat()
 {
     QPointer<WatchApp> self(this);
     const auto currentArea = Hora::formato24h();
-    const QList<OpcaoDoPulso> opcoes = {
+    const QList<OpcaoDoPulso> options = {
         {QStringLiteral("auto"), L10n::tr("Automatic (watch)"), std::nullopt, std::nullopt, !currentArea},
         {QStringLiteral("24"), QStringLiteral("24 h"), std::nullopt, std::nullopt, currentArea && *currentArea},
         {QStringLiteral("12"), QStringLiteral("AM–PM"), std::nullopt, std::nullopt, currentArea && !*currentArea},
     };
-    const QVariant choice = co_await abrirSeletor(this, opcoes, L10n::tr("Hour format"));
+    const QVariant choice = co_await abrirSeletor(this, options, L10n::tr("Hour format"));
     if (!self || !choice.isValid())
         co_return;
     const QString v = choice.toString();

@@ -61,8 +61,8 @@ public:
     QDateTime watch() const { return m_watch; }
     const std::optional<Pulso> &pulso() const { return m_pulso; }
     const std::optional<QList<SalaDoPulso>> &salas() const { return m_rooms; }
-    const std::optional<QList<WatchNotice>> &avisos() const { return m_notices; }
-    const std::optional<WatchSummary> &resumo() const { return m_summary; }
+    const std::optional<QList<WatchNotice>> &alerts() const { return m_notices; }
+    const std::optional<WatchSummary> &summary() const { return m_summary; }
     const std::optional<WatchProfile> &profile() const { return m_profile; }
     bool agendaFailed() const { return m_agendaFailed; }
     bool naIntro() const { return m_naIntro; }
@@ -70,7 +70,7 @@ public:
     double abertura() const;
     bool activeEnergy() const;
 
-    QStringList papeis() const;
+    QStringList roles() const;
     std::optional<QString> activeRole() const;
     bool isManager() const;
     int unread() const;
@@ -95,7 +95,7 @@ public:
     void goToRooms();
     void goToPage(int page, bool animate = true);
     QCoro::Task<void> openMenu();
-    QCoro::Task<void> openMyReservations(QList<ItemPtr> itens);
+    QCoro::Task<void> openMyReservations(QList<ItemPtr> items);
     // A fresh set of quick actions on the watch display, on the app's clock.
     AcoesDoPulso pulsoActions();
     QCoro::Task<void> pickLanguage();

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-QLabel *rotulo(QWidget *parent, const QString &name, int px, QFont::Weight weight, const QColor &color)
+QLabel *textLabel(QWidget *parent, const QString &name, int px, QFont::Weight weight, const QColor &color)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(name);
@@ -102,19 +102,19 @@ WatchSignInScreen::WatchSignInScreen(AuthProvider *auth, QWidget *parent, int po
     m_mark = new WhiteMark(m_column);
     col->addWidget(m_mark);
     col->addSpacing(12);
-    m_instruction = rotulo(m_column, QStringLiteral("watchSignInHint"), 12, QFont::Normal, QColor(255, 255, 255, 178));
+    m_instruction = textLabel(m_column, QStringLiteral("watchSignInHint"), 12, QFont::Normal, QColor(255, 255, 255, 178));
     col->addWidget(m_instruction);
     col->addSpacing(10);
-    m_codeLabel = rotulo(m_column, QStringLiteral("watchSignInCode"), 30, QFont::Bold, Qt::white);
+    m_codeLabel = textLabel(m_column, QStringLiteral("watchSignInCode"), 30, QFont::Bold, Qt::white);
     QFont cf = m_codeLabel->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     m_codeLabel->setFont(cf);
     col->addWidget(m_codeLabel);
     col->addSpacing(8);
-    m_count = rotulo(m_column, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kSignInOrange);
+    m_count = textLabel(m_column, QStringLiteral("watchSignInCountdown"), 13, QFont::DemiBold, kSignInOrange);
     col->addWidget(m_count);
 
-    m_notice = rotulo(m_column, QStringLiteral("watchSignInNotice"), 13, QFont::Normal, Qt::white);
+    m_notice = textLabel(m_column, QStringLiteral("watchSignInNotice"), 13, QFont::Normal, Qt::white);
     col->addWidget(m_notice);
     col->addSpacing(14);
     m_button = new QPushButton(m_column);
@@ -150,7 +150,7 @@ bool WatchSignInScreen::asking() const
     return m_timer->isActive();
 }
 
-QString WatchSignInScreen::contagem(int seconds)
+QString WatchSignInScreen::count(int seconds)
 {
     seconds = std::max(0, seconds);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -163,7 +163,7 @@ QCoro::Task<void> WatchSignInScreen::_pedirCodigo()
     m_code.reset();
     m_entering = false;
     _conteudo();
-    std::optional<QString> codigo;
+    std::optional<QString> code;
     std::optional<QString> secret;
     int remaining = 0;
     bool failed = false;
@@ -177,7 +177,7 @@ QCoro::Task<void> WatchSignInScreen::_pedirCodigo()
             || (!v.isUndefined() && !v.isDouble()))
             failed = true;
         if (c.isString())
-            codigo = c.toString();
+            code = c.toString();
         if (s.isString())
             secret = s.toString();
         const double ms = v.isDouble() ? v.toDouble() : double(kDefaultValidityMs);
@@ -192,7 +192,7 @@ QCoro::Task<void> WatchSignInScreen::_pedirCodigo()
         _conteudo();
         co_return;
     }
-    m_code = codigo;
+    m_code = code;
     m_secret = secret;
     m_remaining = remaining;
     m_timer->start();
@@ -216,18 +216,18 @@ void WatchSignInScreen::_perguntar()
     _conteudo();
 }
 
-QCoro::Task<void> WatchSignInScreen::ask(QString codigo, QString secret)
+QCoro::Task<void> WatchSignInScreen::ask(QString code, QString secret)
 {
     QPointer<WatchSignInScreen> self(this);
     QJsonObject reply;
     try {
-        reply = co_await ApiService::instance().askPairing(codigo, secret);
+        reply = co_await ApiService::instance().askPairing(code, secret);
     } catch (...) {
         // A failed poll is retried by the next tick.
         co_return;
     }
     // The screen may have gone, or moved on to another code, while this one was asked.
-    if (!self || self->m_code != codigo || self->m_entering)
+    if (!self || self->m_code != code || self->m_entering)
         co_return;
     const QString currentState = reply.value(QStringLiteral("estado")).toString();
     const QJsonValue cookie = reply.value(QStringLiteral("cookie"));
@@ -282,7 +282,7 @@ void WatchSignInScreen::_conteudo()
     if (withCode) {
         m_codeLabel->setText(*m_code);
         m_codeLabel->setAccessibleName(m_instruction->text() + u' ' + QStringList(m_code->split(QString(), Qt::SkipEmptyParts)).join(u' '));
-        m_count->setText(contagem(m_remaining));
+        m_count->setText(count(m_remaining));
         m_count->setAccessibleName(m_count->text());
     } else {
         m_notice->setText(withError ? *m_error : L10n::tr("The code expired."));

@@ -30,13 +30,13 @@ public:
     static constexpr int kPollMs = 2000;
     static constexpr int kDefaultValidityMs = 300000;
 
-    std::optional<QString> codigo() const { return m_code; }
+    std::optional<QString> code() const { return m_code; }
     int remaining() const { return m_remaining; }
-    std::optional<QString> erro() const { return m_error; }
+    std::optional<QString> error() const { return m_error; }
     bool asking() const;
     bool entering() const { return m_entering; }
     // "4:58": whole minutes, a colon, seconds in two digits.
-    static QString contagem(int seconds);
+    static QString count(int seconds);
 
     // Asks for a new code (start-up, "New code", "Try again").
     QCoro::Task<void> _pedirCodigo();
@@ -53,7 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    QCoro::Task<void> ask(QString codigo, QString secret);
+    QCoro::Task<void> ask(QString code, QString secret);
     QCoro::Task<void> enter(QString cookie);
     void stopAsking();
     void _conteudo();

@@ -8,10 +8,10 @@
 
 namespace AgendaRules {
 
-QString durationText(int minutos)
+QString durationText(int minutes)
 {
-    const int hours = minutos / 60;
-    const int rest = minutos % 60;
+    const int hours = minutes / 60;
+    const int rest = minutes % 60;
     if (hours == 0)
         return L10n::trArgs(QStringLiteral("%s min"), {rest});
     if (rest == 0)
@@ -36,16 +36,16 @@ QString textOf(const QJsonValue &v)
 
 QList<AgendaDay> groupByDay(const QJsonArray &blocks)
 {
-    QList<AgendaDay> dias;
+    QList<AgendaDay> days;
     for (const QJsonValue &v : blocks) {
         const QString data = textOf(v.toObject().value(QStringLiteral("date")));
-        auto it = std::find_if(dias.begin(), dias.end(), [&](const AgendaDay &d) { return d.data == data; });
-        if (it == dias.end())
-            dias.append({data, QJsonArray{v}});
+        auto it = std::find_if(days.begin(), days.end(), [&](const AgendaDay &d) { return d.data == data; });
+        if (it == days.end())
+            days.append({data, QJsonArray{v}});
         else
             it->agendaBlocks.append(v);
     }
-    return dias;
+    return days;
 }
 
 QString dayLabel(const QString &data)
@@ -56,7 +56,7 @@ QString dayLabel(const QString &data)
     return DateFormat::format(d, QStringLiteral("EEEE, MMM d"));
 }
 
-QString problemText(const QString &codigo)
+QString problemText(const QString &code)
 {
     static const QList<QPair<QString, QString>> kTexts = {
         {QStringLiteral("HORA_INVALIDA"), QStringLiteral("Invalid time.")},
@@ -66,21 +66,21 @@ QString problemText(const QString &codigo)
         {QStringLiteral("MUITO_CURTO"), QStringLiteral("A block needs at least 15 minutes.")},
     };
     for (const auto &[code, text] : kTexts)
-        if (code == codigo)
+        if (code == code)
             return L10n::tr(text);
-    return codigo;
+    return code;
 }
 
-QTime timeOf(const QString &texto)
+QTime timeOf(const QString &text)
 {
-    const int colon = texto.indexOf(u':');
+    const int colon = text.indexOf(u':');
     bool ok = false;
-    int h = (colon < 0 ? texto : texto.left(colon)).toInt(&ok);
+    int h = (colon < 0 ? text : text.left(colon)).toInt(&ok);
     if (!ok)
         h = 9;
     int m = 0;
     if (colon >= 0) {
-        m = texto.mid(colon + 1).toInt(&ok);
+        m = text.mid(colon + 1).toInt(&ok);
         if (!ok)
             m = 0;
     }
@@ -105,14 +105,14 @@ QString toIso(const QDate &data)
         .arg(data.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString defaultDay(const QJsonArray &blocks, const QDate &hoje)
+QString defaultDay(const QJsonArray &blocks, const QDate &today)
 {
     if (!blocks.isEmpty()) {
         const QJsonValue d = blocks.first().toObject().value(QStringLiteral("date"));
         if (d.isString())
             return d.toString();
     }
-    return toIso(hoje);
+    return toIso(today);
 }
 
 const QStringList &salas()

@@ -14,7 +14,7 @@
 namespace AgendaRules {
 
 // "%s min", "%sh" or "%sh %s", translated.
-QString durationText(int minutos);
+QString durationText(int minutes);
 
 // Blocks grouped by their "date" text: groups in the order of each date's first
 // block, blocks in list order. The client never sorts.
@@ -29,17 +29,17 @@ QList<AgendaDay> groupByDay(const QJsonArray &blocks);
 QString dayLabel(const QString &data);
 
 // The text under a block for one problem code; unknown codes as they come.
-QString problemText(const QString &codigo);
+QString problemText(const QString &code);
 
 // The time a picker starts at for a time text: hour before the first ":" (9 when it
 // is no number), minute after it (0 when missing or no number).
-QTime timeOf(const QString &texto);
+QTime timeOf(const QString &text);
 // "HH:mm" of a picked time, "yyyy-MM-dd" of a picked date.
 QString timeText(const QTime &timeOfDay);
 QString toIso(const QDate &data);
 
-// The day a new block proposes: the first block's date, else `hoje`.
-QString defaultDay(const QJsonArray &blocks, const QDate &hoje);
+// The day a new block proposes: the first block's date, else `today`.
+QString defaultDay(const QJsonArray &blocks, const QDate &today);
 
 // A room name the dialog offers, or nothing for none and unknown names.
 std::optional<QString> roomOf(const QJsonValue &room);

@@ -30,14 +30,14 @@ QCoro::Task<QJsonArray> ApiService::getAreaApprovals(const QString &bookingId)
 QCoro::Task<QJsonObject> ApiService::updateAreaApproval(const QString &bookingId,
                                                         const QString &area,
                                                         std::optional<QString> status,
-                                                        const QJsonObject &itens,
+                                                        const QJsonObject &items,
                                                         const QJsonObject &fieldValues,
                                                         const QString &scores)
 {
     QJsonObject body;
     if (status)
         body.insert(QStringLiteral("status"), *status);
-    body.insert(QStringLiteral("checklist"), QJsonObject{{QStringLiteral("itens"), itens},
+    body.insert(QStringLiteral("checklist"), QJsonObject{{QStringLiteral("itens"), items},
                                                          {QStringLiteral("campos"), fieldValues},
                                                          {QStringLiteral("notas"), scores}});
     return put(QStringLiteral("/api/areas/%1/%2").arg(seg(bookingId), seg(area)), body);

@@ -57,7 +57,7 @@ void AreaApprovalSession::closeSession()
 QString AreaApprovalSession::draftIdFor(const QString &userId, const QString &bookingId, AreaAprovacao area)
 {
     return QStringLiteral("area:") + (userId.isEmpty() ? QStringLiteral("anon") : userId) + u':' + bookingId + u':'
-         + AreaAprovacaoX::codigo(area);
+         + AreaAprovacaoX::code(area);
 }
 
 void AreaApprovalSession::toggleItem(const QString &key)
@@ -85,12 +85,12 @@ void AreaApprovalSession::apply(const QJsonObject &record)
     m_brief = record.value(QStringLiteral("brief")).toObject();
     m_checklist.applyRecord(record.value(QStringLiteral("checklist")).toObject());
     m_statusReady = record.value(QStringLiteral("status")).toString() == u"READY";
-    const QJsonObject progresso = record.value(QStringLiteral("progresso")).toObject();
-    m_signers = progresso.value(QStringLiteral("assinaram")).toArray();
-    m_waiting = progresso.value(QStringLiteral("faltam")).toArray();
-    const QJsonValue total = progresso.value(QStringLiteral("total"));
+    const QJsonObject progress = record.value(QStringLiteral("progresso")).toObject();
+    m_signers = progress.value(QStringLiteral("assinaram")).toArray();
+    m_waiting = progress.value(QStringLiteral("faltam")).toArray();
+    const QJsonValue total = progress.value(QStringLiteral("total"));
     m_total = total.isDouble() ? int(std::trunc(total.toDouble())) : 0;
-    m_noHolder = progresso.value(QStringLiteral("semResponsavel")) == QJsonValue(true);
+    m_noHolder = progress.value(QStringLiteral("semResponsavel")) == QJsonValue(true);
     m_signedByMe = false;
     if (!m_userId.isEmpty())
         for (const QJsonValue &s : std::as_const(m_signers))
@@ -110,7 +110,7 @@ QCoro::Task<void> AreaApprovalSession::loadAll()
         if (!self || m_closed)
             co_return;
         QJsonObject record;
-        const QString code = AreaAprovacaoX::codigo(area());
+        const QString code = AreaAprovacaoX::code(area());
         for (const QJsonValue &v : records) {
             if (v.toObject().value(QStringLiteral("area")).toString() == code) {
                 record = v.toObject();
@@ -148,7 +148,7 @@ QCoro::Task<void> AreaApprovalSession::discard()
     co_await std::move(load);
 }
 
-QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
+QCoro::Task<bool> AreaApprovalSession::save(std::optional<QString> status)
 {
     if (m_saving || m_closed)
         co_return false;
@@ -157,7 +157,7 @@ QCoro::Task<bool> AreaApprovalSession::salvar(std::optional<QString> status)
     m_saveError.clear();
     Q_EMIT changed();
     try {
-        auto task = ApiService::instance().updateAreaApproval(m_bookingId, AreaAprovacaoX::codigo(area()), status,
+        auto task = ApiService::instance().updateAreaApproval(m_bookingId, AreaAprovacaoX::code(area()), status,
                                                               m_checklist.itemsForSending(),
                                                               m_checklist.fieldsForSending(),
                                                               m_checklist.scores().trimmed());

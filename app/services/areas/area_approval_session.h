@@ -66,7 +66,7 @@ public:
     // succeeded; on failure `lastSaveError` holds the user's message, none when the
     // failure ended the user's sign-in. A session that ended meanwhile returns false
     // and changes nothing.
-    QCoro::Task<bool> salvar(std::optional<QString> status);
+    QCoro::Task<bool> save(std::optional<QString> status);
     QString lastSaveError() const { return m_saveError; }
 
 Q_SIGNALS:

@@ -48,7 +48,7 @@ int ApprovalChecklist::markedCount() const
 {
     int n = 0;
     for (const QString &k : allKeys())
-        n += marcado(k) ? 1 : 0;
+        n += checked(k) ? 1 : 0;
     return n;
 }
 
@@ -57,7 +57,7 @@ QList<ItemChecklist> ApprovalChecklist::openItems() const
     QList<ItemChecklist> out;
     for (const GrupoChecklist &g : groups())
         for (const ItemChecklist &i : g.items)
-            if (!experienceKeys().contains(i.key) && !marcado(i.key))
+            if (!experienceKeys().contains(i.key) && !checked(i.key))
                 out << i;
     return out;
 }
@@ -108,8 +108,8 @@ QString ApprovalChecklist::whatIsMissingToSignOff() const
 void ApprovalChecklist::applyRecord(const QJsonObject &checklist)
 {
     m_items.clear();
-    const QJsonObject itens = checklist.value(QStringLiteral("itens")).toObject();
-    for (auto it = itens.begin(); it != itens.end(); ++it)
+    const QJsonObject items = checklist.value(QStringLiteral("itens")).toObject();
+    for (auto it = items.begin(); it != items.end(); ++it)
         m_items.insert(it.key(), it->isBool() && it->toBool());
     m_fields.clear();
     const QJsonObject fieldValues = checklist.value(QStringLiteral("campos")).toObject();
@@ -120,21 +120,21 @@ void ApprovalChecklist::applyRecord(const QJsonObject &checklist)
 
 QJsonObject ApprovalChecklist::snapshot() const
 {
-    QJsonObject itens;
+    QJsonObject items;
     for (auto it = m_items.begin(); it != m_items.end(); ++it)
         if (it.value())
-            itens.insert(it.key(), true);
-    return {{QStringLiteral("itens"), itens},
+            items.insert(it.key(), true);
+    return {{QStringLiteral("itens"), items},
             {QStringLiteral("campos"), fieldsForSending()},
             {QStringLiteral("notas"), m_notes.trimmed()}};
 }
 
 void ApprovalChecklist::applyDraft(const QJsonObject &draft)
 {
-    const QJsonObject itens = draft.value(QStringLiteral("itens")).toObject();
+    const QJsonObject items = draft.value(QStringLiteral("itens")).toObject();
     for (auto it = m_items.begin(); it != m_items.end(); ++it)
         it.value() = false;
-    for (auto it = itens.begin(); it != itens.end(); ++it)
+    for (auto it = items.begin(); it != items.end(); ++it)
         m_items.insert(it.key(), it->isBool() && it->toBool());
     m_fields.clear();
     const QJsonObject fieldValues = draft.value(QStringLiteral("campos")).toObject();
@@ -162,10 +162,10 @@ QJsonObject ApprovalChecklist::fieldsForSending() const
 
 int markedInRecord(const QJsonObject &record)
 {
-    const QJsonObject itens =
+    const QJsonObject items =
         record.value(QStringLiteral("checklist")).toObject().value(QStringLiteral("itens")).toObject();
     int n = 0;
-    for (auto it = itens.begin(); it != itens.end(); ++it)
+    for (auto it = items.begin(); it != items.end(); ++it)
         n += (it->isBool() && it->toBool()) ? 1 : 0;
     return n;
 }

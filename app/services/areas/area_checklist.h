@@ -31,8 +31,8 @@ public:
     // nothing does.
     QString whatIsMissingToSignOff() const;
 
-    bool marcado(const QString &key) const { return m_items.value(key, false); }
-    void toggleKey(const QString &key) { m_items.insert(key, !marcado(key)); }
+    bool checked(const QString &key) const { return m_items.value(key, false); }
+    void toggleKey(const QString &key) { m_items.insert(key, !checked(key)); }
     void markRole(const QString &key, bool on) { m_items.insert(key, on); }
     QString valor(const QString &key) const { return m_fields.value(key); }
     // Stored trimmed.

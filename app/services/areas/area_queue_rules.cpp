@@ -129,20 +129,20 @@ std::optional<QDate> bookingDay(const QString &date)
     return dt.date();
 }
 
-QString dayChipText(int dias)
+QString dayChipText(int days)
 {
-    if (dias == 0)
+    if (days == 0)
         return L10n::tr(QStringLiteral("Today"));
-    if (dias == 1)
+    if (days == 1)
         return L10n::tr(QStringLiteral("in 1 day"));
-    if (dias > 1)
-        return L10n::trArgs(QStringLiteral("in %s days"), {dias});
-    if (dias == -1)
+    if (days > 1)
+        return L10n::trArgs(QStringLiteral("in %s days"), {days});
+    if (days == -1)
         return L10n::tr(QStringLiteral("1 day ago"));
-    return L10n::trArgs(QStringLiteral("%s days ago"), {-dias});
+    return L10n::trArgs(QStringLiteral("%s days ago"), {-days});
 }
 
-QString subtitulo(const QJsonObject &booking)
+QString subtitle(const QJsonObject &booking)
 {
     const QString start = booking.value(QStringLiteral("startTime")).toString();
     const auto day = bookingDay(booking.value(QStringLiteral("date")).toString());
@@ -174,9 +174,9 @@ int waitingRequester(const QJsonArray &bookings, const QStringList &visibleAreas
     return n;
 }
 
-int summaryCount(const QJsonObject &resumo, const QString &key)
+int summaryCount(const QJsonObject &summary, const QString &key)
 {
-    const QJsonValue v = resumo.value(key);
+    const QJsonValue v = summary.value(key);
     if (!v.isDouble())
         return 0;
     const double n = v.toDouble();

@@ -46,18 +46,18 @@ QString cardTitle(const QJsonObject &booking);
 // The calendar day of a "date" that holds a date or a date-time, as written.
 std::optional<QDate> bookingDay(const QString &date);
 
-// The chip of a booking `dias` calendar days away (negative: past), translated.
-QString dayChipText(int dias);
+// The chip of a booking `days` calendar days away (negative: past), translated.
+QString dayChipText(int days);
 // Seven days or fewer away, the past included.
-inline bool isSoon(int dias) { return dias <= 7; }
+inline bool isSoon(int days) { return days <= 7; }
 
 // "EEE, MMM d · HH:mm", or the start time alone when the date does not parse.
-QString subtitulo(const QJsonObject &booking);
+QString subtitle(const QJsonObject &booking);
 
 // A counter of the reply's "resumo" ("esperandoMim", "esperandoSolicitante",
 // "assinados"): the service's own number, even where it disagrees with the list; a
 // missing or unreadable one counts 0.
-int summaryCount(const QJsonObject &resumo, const QString &key);
+int summaryCount(const QJsonObject &summary, const QString &key);
 
 // What a filter counter shows: the cards its filter draws for the visible areas, so the
 // number over "Signed off" is the number of cards listed under it, tab by tab.

@@ -95,7 +95,7 @@ std::optional<qint64> inCents(const QString &text)
     return readValue(text).cents;
 }
 
-std::optional<int> quantidade(const QString &text)
+std::optional<int> quantity(const QString &text)
 {
     QString digits;
     if (!wholeApp(text.trimmed(), &digits) || digits.size() > 9)

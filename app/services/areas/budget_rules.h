@@ -24,11 +24,11 @@ inline constexpr int kMaxAmount = 100'000;
 // English way: "," between thousands, "." before at most two decimals ("1,234.56",
 // "12.5"); with an optional currency code or "R$" in front. "1.234" is a thousand and
 // more, as the app writes it. `cents` is empty when the text is no such
-// amount, and `erro` then says why in the user's language (empty for a blank text).
+// amount, and `error` then says why in the user's language (empty for a blank text).
 struct ValueReading
 {
     std::optional<qint64> cents;
-    QString erro;
+    QString error;
 };
 ValueReading readValue(const QString &text);
 // The cents of `readValue`, or nothing.
@@ -36,7 +36,7 @@ std::optional<qint64> inCents(const QString &text);
 
 // A whole number from 1 to kMaxAmount, thousands grouped with "." or not; nothing
 // for anything else ("2 units", "2,5", "0").
-std::optional<int> quantidade(const QString &text);
+std::optional<int> quantity(const QString &text);
 // Why a quantity was refused, translated.
 QString amountError();
 

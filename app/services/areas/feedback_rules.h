@@ -41,7 +41,7 @@ std::optional<QString> averageText(const QJsonObject &entry);
 struct OtherComment
 {
     QString author;
-    int nota = 0; // clamped to 0..5
+    int rating = 0; // clamped to 0..5
     QString commentText;
 };
 // Others' comments on one area: in reply order, the user's own feedback (same "id")

@@ -11,7 +11,7 @@ namespace Journey {
 
 namespace {
 
-QString texto(const QJsonObject &map, const QString &key)
+QString textAt(const QJsonObject &map, const QString &key)
 {
     return map.value(key).toString();
 }
@@ -20,11 +20,11 @@ QStringList names(const QJsonArray &people)
 {
     QStringList out;
     for (const QJsonValue &p : people)
-        out << texto(p.toObject(), QStringLiteral("name"));
+        out << textAt(p.toObject(), QStringLiteral("name"));
     return out;
 }
 
-QJsonObject progresso(const QJsonObject &entry)
+QJsonObject progressOf(const QJsonObject &entry)
 {
     return entry.value(QStringLiteral("progresso")).toObject();
 }
@@ -72,7 +72,7 @@ QString counterText(int readyCount, int total)
     return QString::number(readyCount) + QStringLiteral(" / ") + QString::number(total);
 }
 
-double fracao(int readyCount, int total)
+double fractionOf(int readyCount, int total)
 {
     if (total <= 0)
         return 0.0;
@@ -81,14 +81,14 @@ double fracao(int readyCount, int total)
 
 std::optional<AreaAprovacao> areaOf(const QJsonObject &entry)
 {
-    return AreaAprovacaoX::doApi(texto(entry, QStringLiteral("area")));
+    return AreaAprovacaoX::doApi(textAt(entry, QStringLiteral("area")));
 }
 
 QString titleOf(const QJsonObject &entry)
 {
-    const QJsonValue rotulo = entry.value(QStringLiteral("rotulo"));
-    if (rotulo.isString())
-        return rotulo.toString();
+    const QJsonValue label = entry.value(QStringLiteral("rotulo"));
+    if (label.isString())
+        return label.toString();
     const auto area = areaOf(entry);
     return area ? QString::fromUtf8(infoOf(*area).label) : QString();
 }
@@ -100,7 +100,7 @@ Situation stateOf(const QJsonObject &entry)
         return Situation::ready;
     if (status == u"CHANGES_REQUESTED")
         return Situation::requestedChanges;
-    return Situation::pendente;
+    return Situation::pending;
 }
 
 EntryTone toneOf(Situation currentState)
@@ -110,7 +110,7 @@ EntryTone toneOf(Situation currentState)
         return EntryTone::green;
     case Situation::requestedChanges:
         return EntryTone::orange;
-    case Situation::pendente:
+    case Situation::pending:
         break;
     }
     return EntryTone::muted;
@@ -123,7 +123,7 @@ QString sealOf(Situation currentState)
         return QString::fromUtf8(ORV_TR_NOOP("Signed off"));
     case Situation::requestedChanges:
         return QString::fromUtf8(ORV_TR_NOOP("Waiting for you"));
-    case Situation::pendente:
+    case Situation::pending:
         break;
     }
     return QString::fromUtf8(ORV_TR_NOOP("Pending"));
@@ -136,7 +136,7 @@ QString iconOf(const QJsonObject &entry)
         return QStringLiteral("check");
     case Situation::requestedChanges:
         return QStringLiteral("priority_high");
-    case Situation::pendente:
+    case Situation::pending:
         break;
     }
     const auto area = areaOf(entry);
@@ -152,13 +152,13 @@ QString entryScope(const QJsonObject &entry)
 PeopleLine peopleLineOf(const QJsonObject &entry)
 {
     // A blank signer's name would read "Confirmed by" and nothing; the count says more.
-    const QString confirmedBy = texto(entry, QStringLiteral("confirmadoPor"));
+    const QString confirmedBy = textAt(entry, QStringLiteral("confirmadoPor"));
     if (stateOf(entry) == Situation::ready && !confirmedBy.trimmed().isEmpty())
         return {L10n::trArgs(QStringLiteral("Confirmed by %s"), {confirmedBy})};
     const QJsonArray people = peopleOf(entry);
     if (people.isEmpty())
         return {L10n::tr(QStringLiteral("Nobody holds this area yet — ask an admin to assign it.")), true};
-    const QJsonObject p = progresso(entry);
+    const QJsonObject p = progressOf(entry);
     const int total = intOf(p.value(QStringLiteral("total")), int(people.size()));
     if (total >= 1) {
         const int signedOffUsers = int(p.value(QStringLiteral("assinaram")).toArray().size());
@@ -173,7 +173,7 @@ QStringList emailsForCall(const QJsonObject &entry)
 {
     QStringList out;
     for (const QJsonValue &p : peopleOf(entry)) {
-        const QString email = texto(p.toObject(), QStringLiteral("email"));
+        const QString email = textAt(p.toObject(), QStringLiteral("email"));
         if (!email.isEmpty())
             out << email;
     }

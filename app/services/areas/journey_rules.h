@@ -24,14 +24,14 @@ bool everythingReady(const QJsonObject &reply);
 // "prontas / total".
 QString counterText(int readyCount, int total);
 // The filled share of the bar, 0 to 1; 0 when there is nothing to count.
-double fracao(int readyCount, int total);
+double fractionOf(int readyCount, int total);
 
 // A number of the reply as a whole number (the fraction cut off), or `fallback` when the
 // value is not a number.
 int intOf(const QJsonValue &value, int fallback);
 
 // One entry of "porArea".
-enum class Situation { ready, requestedChanges, pendente };
+enum class Situation { ready, requestedChanges, pending };
 // Which of the shared state colours an entry is drawn in; `muted` is the theme's muted
 // text colour.
 enum class EntryTone { green, orange, muted };
@@ -52,7 +52,7 @@ QString entryScope(const QJsonObject &entry);
 // The line under the title, translated, and whether it is drawn as a warning.
 struct PeopleLine
 {
-    QString texto;
+    QString text;
     bool needsAlert = false;
 };
 PeopleLine peopleLineOf(const QJsonObject &entry);

@@ -22,7 +22,7 @@ QString trimmed(const std::optional<QString> &text)
 
 std::optional<QJsonObject> _daArea(const QJsonArray &records, AreaAprovacao area)
 {
-    const QString code = AreaAprovacaoX::codigo(area);
+    const QString code = AreaAprovacaoX::code(area);
     for (const QJsonValue &v : records) {
         const QJsonObject r = v.toObject();
         if (r.value(QStringLiteral("area")).toString() == code)
@@ -66,7 +66,7 @@ Situation stateOf(const std::optional<QJsonObject> &record)
         return Situation::isReady;
     if (status == u"CHANGES_REQUESTED")
         return Situation::awaitingRequester;
-    return Situation::pendente;
+    return Situation::pending;
 }
 
 int markedCount(const std::optional<QJsonObject> &record)
@@ -81,7 +81,7 @@ QString confirmedBy(const std::optional<QJsonObject> &record)
     return record->value(QStringLiteral("confirmedBy")).toObject().value(QStringLiteral("name")).toString().trimmed();
 }
 
-QString subtitulo(AreaAprovacao area, const std::optional<QJsonObject> &record)
+QString subtitle(AreaAprovacao area, const std::optional<QJsonObject> &record)
 {
     switch (stateOf(record)) {
     case Situation::isReady: {
@@ -91,7 +91,7 @@ QString subtitulo(AreaAprovacao area, const std::optional<QJsonObject> &record)
     }
     case Situation::awaitingRequester:
         return L10n::tr(QStringLiteral("Waiting for requester"));
-    case Situation::pendente:
+    case Situation::pending:
         break;
     }
     return L10n::trArgs(QStringLiteral("%s of %s items"),
@@ -107,14 +107,14 @@ bool showsBlock(const std::optional<User> &maybeUser)
 
 bool canOpen(const std::optional<User> &maybeUser, AreaAprovacao area)
 {
-    return maybeUser && maybeUser->podeAceitar(AreaAprovacaoX::codigo(area));
+    return maybeUser && maybeUser->podeAceitar(AreaAprovacaoX::code(area));
 }
 
 Final finalOf(const std::optional<User> &maybeUser, AreaAprovacao area, Situation currentState)
 {
     if (canOpen(maybeUser, area))
         return Final::chevron;
-    return currentState == Situation::isReady ? Final::nothing : Final::pendente;
+    return currentState == Situation::isReady ? Final::nothing : Final::pending;
 }
 
 QString displayName(const std::optional<QString> &eventName, const std::optional<QString> &organizationName,

@@ -15,10 +15,10 @@
 // defaults), and what a given user may do with each area's card.
 namespace Readiness {
 
-enum class Situation { isReady, awaitingRequester, pendente };
+enum class Situation { isReady, awaitingRequester, pending };
 // What closes a card's row: a chevron for an area the user may open, a "Pending" pill
 // for one he may not and that is still open, nothing otherwise.
-enum class Final { chevron, pendente, nothing };
+enum class Final { chevron, pending, nothing };
 
 // The first record whose "area" is the area's wire code.
 std::optional<QJsonObject> _daArea(const QJsonArray &records, AreaAprovacao area);
@@ -36,7 +36,7 @@ int markedCount(const std::optional<QJsonObject> &record);
 // The confirmer's name of a ready record; empty when it has none.
 QString confirmedBy(const std::optional<QJsonObject> &record);
 // The card's translated second line.
-QString subtitulo(AreaAprovacao area, const std::optional<QJsonObject> &record);
+QString subtitle(AreaAprovacao area, const std::optional<QJsonObject> &record);
 
 // The block shows at all: someone is signed in and is an administrator, a manager or
 // holds an approval area.

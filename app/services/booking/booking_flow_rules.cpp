@@ -70,37 +70,37 @@ constexpr std::array kSuggestions = {Suggestion{"QUALIFYING", formats::kVisit},
 
 namespace FlowRules {
 
-int totalDePassos(TipoAgendamento tipo, const std::optional<QString> &formatoEscolhido)
+int totalDePassos(TipoAgendamento kind, const std::optional<QString> &formatoEscolhido)
 {
-    if (tipo == TipoAgendamento::event)
+    if (kind == TipoAgendamento::event)
         return 2;
     return isVisit(formatoEscolhido) ? 4 : 5;
 }
 
-bool requiresQuestionnaire(TipoAgendamento tipo, const std::optional<QString> &engagementType)
+bool requiresQuestionnaire(TipoAgendamento kind, const std::optional<QString> &engagementType)
 {
-    if (tipo == TipoAgendamento::event || !engagementType)
+    if (kind == TipoAgendamento::event || !engagementType)
         return false;
     return *engagementType == QLatin1String(formats::kExchange)
         || *engagementType == QLatin1String(formats::kHackathon);
 }
 
-int flowTotal(TipoAgendamento tipo, const FlowData &flowData,
+int flowTotal(TipoAgendamento kind, const FlowData &flowData,
                  const std::optional<QString> &formatoEscolhido)
 {
     if (flowData.editingId())
-        return requiresQuestionnaire(tipo, flowData.engagementType) ? 3 : 2;
-    return totalDePassos(tipo, formatoEscolhido);
+        return requiresQuestionnaire(kind, flowData.engagementType) ? 3 : 2;
+    return totalDePassos(kind, formatoEscolhido);
 }
 
-int dataNumber(TipoAgendamento tipo, bool editingId)
+int dataNumber(TipoAgendamento kind, bool editingId)
 {
-    return editingId || tipo == TipoAgendamento::event ? 1 : 3;
+    return editingId || kind == TipoAgendamento::event ? 1 : 3;
 }
 
-int whoComesNumber(TipoAgendamento tipo, bool editingId)
+int whoComesNumber(TipoAgendamento kind, bool editingId)
 {
-    return editingId || tipo == TipoAgendamento::event ? 2 : 4;
+    return editingId || kind == TipoAgendamento::event ? 2 : 4;
 }
 
 int questionnaireNumber(bool editingId)
@@ -126,14 +126,14 @@ std::optional<QString> formatoSugeridoPara(const std::optional<QJsonObject> &fit
     return verdictSuggestedFormat(verdict.toString());
 }
 
-QJsonObject buildBookingData(TipoAgendamento tipo, const FlowData &d)
+QJsonObject buildBookingData(TipoAgendamento kind, const FlowData &d)
 {
-    const bool event = tipo == TipoAgendamento::event;
+    const bool event = kind == TipoAgendamento::event;
     QJsonObject map;
     map.insert(QStringLiteral("duration"), !event && isVisit(d.engagementType) ? QStringLiteral("TWO_HOURS")
                                                                                : QStringLiteral("EIGHT_HOURS"));
     map.insert(QStringLiteral("engagementType"), d.engagementType.value_or(QLatin1String(formats::kVisit)));
-    map.insert(QStringLiteral("kind"), kindOf(tipo));
+    map.insert(QStringLiteral("kind"), kindOf(kind));
     if (d.baseInfo)
         for (auto it = d.baseInfo->begin(); it != d.baseInfo->end(); ++it)
             map.insert(it.key(), it.value());
@@ -141,7 +141,7 @@ QJsonObject buildBookingData(TipoAgendamento tipo, const FlowData &d)
         map.insert(QStringLiteral("fitAssessmentId"), d.fit->value(kId));
     if (d.answers)
         map.insert(QStringLiteral("questionnaireAnswers"), toObject(*d.answers));
-    map.insert(QStringLiteral("requiresAlignmentCall"), requiresQuestionnaire(tipo, d.engagementType));
+    map.insert(QStringLiteral("requiresAlignmentCall"), requiresQuestionnaire(kind, d.engagementType));
     map.insert(QStringLiteral("expectedAttendees"), expectedParticipants(d.attendees));
     if (d.attendees && !d.attendees->isEmpty())
         map.insert(QStringLiteral("attendees"), toArray(*d.attendees));
@@ -162,10 +162,10 @@ QJsonObject buildEditData(const FlowData &d)
     return map;
 }
 
-QJsonObject draftOf(TipoAgendamento tipo, const FlowData &d,
+QJsonObject draftOf(TipoAgendamento kind, const FlowData &d,
                        const std::optional<QString> &formatoEscolhido)
 {
-    QJsonObject map{{QStringLiteral("tipo"), nameOf(tipo)}};
+    QJsonObject map{{QStringLiteral("tipo"), nameOf(kind)}};
     if (d.lastStep)
         map.insert(QStringLiteral("passo"), *d.lastStep);
     if (formatoEscolhido)
@@ -217,9 +217,9 @@ Resumed resumeFrom(const QJsonObject &r)
     return out;
 }
 
-QString stepOnResume(TipoAgendamento tipo, const FlowData &d)
+QString stepOnResume(TipoAgendamento kind, const FlowData &d)
 {
-    if (tipo == TipoAgendamento::event)
+    if (kind == TipoAgendamento::event)
         return QLatin1String(stepKeys::kData);
     const QString last = d.lastStep.value_or(QString());
     if (last == QLatin1String(stepKeys::kFit))
@@ -229,7 +229,7 @@ QString stepOnResume(TipoAgendamento tipo, const FlowData &d)
     if (last == QLatin1String(stepKeys::kData))
         return QLatin1String(stepKeys::kParticipants);
     if (last == QLatin1String(stepKeys::kParticipants))
-        return requiresQuestionnaire(tipo, d.engagementType) ? QLatin1String(stepKeys::kQuestionnaire)
+        return requiresQuestionnaire(kind, d.engagementType) ? QLatin1String(stepKeys::kQuestionnaire)
                                                           : QLatin1String(stepKeys::kParticipants);
     return QLatin1String(stepKeys::kFit);
 }

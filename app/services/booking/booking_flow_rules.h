@@ -53,16 +53,16 @@ inline constexpr int kMaxParticipants = 50;
 
 // The total of the fit and format steps: 2 for an event, else 4 once "ORVELA_VISIT" is
 // the chosen format and 5 otherwise (also before a format is chosen).
-int totalDePassos(TipoAgendamento tipo, const std::optional<QString> &formatoEscolhido);
+int totalDePassos(TipoAgendamento kind, const std::optional<QString> &formatoEscolhido);
 
 // False for an event; for an engagement, true for an Innovation Exchange or a Hackathon.
-bool requiresQuestionnaire(TipoAgendamento tipo, const std::optional<QString> &engagementType);
+bool requiresQuestionnaire(TipoAgendamento kind, const std::optional<QString> &engagementType);
 
 // The run's total, edit-aware: an edit has 3 steps with a questionnaire and 2 without.
-int flowTotal(TipoAgendamento tipo, const FlowData &flowData,
+int flowTotal(TipoAgendamento kind, const FlowData &flowData,
                  const std::optional<QString> &formatoEscolhido);
-int dataNumber(TipoAgendamento tipo, bool editingId);
-int whoComesNumber(TipoAgendamento tipo, bool editingId);
+int dataNumber(TipoAgendamento kind, bool editingId);
+int whoComesNumber(TipoAgendamento kind, bool editingId);
 int questionnaireNumber(bool editingId);
 
 // The engagement format a fit verdict suggests ("QUALIFYING" a visit, "RACE" and
@@ -71,12 +71,12 @@ std::optional<QString> verdictSuggestedFormat(const QString &verdict);
 std::optional<QString> formatoSugeridoPara(const std::optional<QJsonObject> &fit);
 
 // The request that creates the booking.
-QJsonObject buildBookingData(TipoAgendamento tipo, const FlowData &flowData);
+QJsonObject buildBookingData(TipoAgendamento kind, const FlowData &flowData);
 // The request that saves an edit: the base information and attendees, back to review.
 QJsonObject buildEditData(const FlowData &flowData);
 
 // The draft of a new run: "tipo" and whatever the run holds.
-QJsonObject draftOf(TipoAgendamento tipo, const FlowData &flowData,
+QJsonObject draftOf(TipoAgendamento kind, const FlowData &flowData,
                        const std::optional<QString> &formatoEscolhido);
 
 struct Resumed
@@ -87,7 +87,7 @@ struct Resumed
 // The run a draft describes; entries of the wrong type are left empty.
 Resumed resumeFrom(const QJsonObject &draft);
 // The step a resumed run opens.
-QString stepOnResume(TipoAgendamento tipo, const FlowData &flowData);
+QString stepOnResume(TipoAgendamento kind, const FlowData &flowData);
 
 // The base information the step starts with when nothing was typed yet: the user's
 // name and the organisation and vertical of the fit; none when all are empty.

@@ -35,14 +35,14 @@ void DraftStore::setClock(std::function<QDateTime()> clock)
     clockSlot() = std::move(clock);
 }
 
-QDateTime DraftStore::agora()
+QDateTime DraftStore::currentTime()
 {
     return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
 }
 
 void DraftStore::salvar(const QString &id, const QJsonObject &flowData)
 {
-    const QDateTime now = agora().toLocalTime();
+    const QDateTime now = currentTime().toLocalTime();
     const QJsonObject record{{QStringLiteral("salvoEm"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
                              {QStringLiteral("dados"), flowData}};
     KeyValueStore::instance()->setString(keyName(id),
@@ -55,7 +55,7 @@ std::optional<QJsonObject> DraftStore::ler(const QString &id)
     const auto stored = store->getString(keyName(id));
     if (!stored)
         return std::nullopt;
-    auto flowData = dadosValidos(*stored, agora());
+    auto flowData = dadosValidos(*stored, currentTime());
     if (!flowData)
         store->remove(keyName(id));
     return flowData;

@@ -32,5 +32,5 @@ public:
 
     // The local clock; tests set another one. An empty function restores the real one.
     static void setClock(std::function<QDateTime()> clock);
-    static QDateTime agora();
+    static QDateTime currentTime();
 };

@@ -96,9 +96,9 @@ QList<AreaChecklist> buildChecklists()
 
 } // namespace
 
-QString nameOf(TipoAgendamento tipo)
+QString nameOf(TipoAgendamento kind)
 {
-    return tipo == TipoAgendamento::event ? QStringLiteral("event") : QStringLiteral("engagement");
+    return kind == TipoAgendamento::event ? QStringLiteral("event") : QStringLiteral("engagement");
 }
 
 std::optional<TipoAgendamento> nameTipoAgendamento(const QString &name)
@@ -110,9 +110,9 @@ std::optional<TipoAgendamento> nameTipoAgendamento(const QString &name)
     return std::nullopt;
 }
 
-QString kindOf(TipoAgendamento tipo)
+QString kindOf(TipoAgendamento kind)
 {
-    return tipo == TipoAgendamento::event ? QStringLiteral("EVENT") : QStringLiteral("ENGAGEMENT");
+    return kind == TipoAgendamento::event ? QStringLiteral("EVENT") : QStringLiteral("ENGAGEMENT");
 }
 
 std::optional<AreaAprovacao> AreaAprovacaoX::doApi(const QString &code)
@@ -123,7 +123,7 @@ std::optional<AreaAprovacao> AreaAprovacaoX::doApi(const QString &code)
     return std::nullopt;
 }
 
-QString AreaAprovacaoX::codigo(AreaAprovacao area)
+QString AreaAprovacaoX::code(AreaAprovacao area)
 {
     for (const AreaCode &a : kAreaCodes)
         if (a.area == area)

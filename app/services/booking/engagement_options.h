@@ -13,17 +13,17 @@
 enum class TipoAgendamento { engagement, event };
 
 // "engagement" / "event": the name a draft stores.
-QString nameOf(TipoAgendamento tipo);
+QString nameOf(TipoAgendamento kind);
 std::optional<TipoAgendamento> nameTipoAgendamento(const QString &name);
 // "ENGAGEMENT" / "EVENT": the booking's kind on the wire.
-QString kindOf(TipoAgendamento tipo);
+QString kindOf(TipoAgendamento kind);
 
 enum class AreaAprovacao { business, marketing, techDesign };
 
 namespace AreaAprovacaoX {
 // Only the exact upper-case codes are recognised.
 std::optional<AreaAprovacao> doApi(const QString &code);
-QString codigo(AreaAprovacao area);
+QString code(AreaAprovacao area);
 } // namespace AreaAprovacaoX
 
 enum class TipoCampo { texto, numero, salas };

@@ -83,8 +83,8 @@ constexpr std::array<VeredictoFit, 4> kVerdicts = {{
 struct Appearance
 {
     const char *key;
-    quint32 cor;
-    const char *icone;
+    quint32 colour;
+    const char *icon;
 };
 constexpr std::array<Appearance, 4> kAppearances = {{
     {"NOT_READY", 0xFFEF4444, "back_hand"},
@@ -133,7 +133,7 @@ const std::array<FitQuestion, kQuestions> &questionList()
     return kFitQuestions;
 }
 
-const VeredictoFit *veredicto(const QString &key)
+const VeredictoFit *verdictOf(const QString &key)
 {
     for (const VeredictoFit &v : kVerdicts)
         if (key == QLatin1String(v.key))
@@ -145,7 +145,7 @@ quint32 verdictColour(const QString &key)
 {
     for (const Appearance &a : kAppearances)
         if (key == QLatin1String(a.key))
-            return a.cor;
+            return a.colour;
     return kGrey;
 }
 
@@ -153,7 +153,7 @@ QString verdictIcon(const QString &key)
 {
     for (const Appearance &a : kAppearances)
         if (key == QLatin1String(a.key))
-            return QString::fromLatin1(a.icone);
+            return QString::fromLatin1(a.icon);
     return QStringLiteral("help_outline");
 }
 
@@ -251,9 +251,9 @@ FitPanel fitPanel(const QJsonObject &reply)
     const QJsonValue verdict = reply.value(QStringLiteral("verdict"));
     if (verdict.isString())
         p.verdict = verdict.toString();
-    p.cor = verdictColour(p.verdict);
-    p.icone = verdictIcon(p.verdict);
-    if (const VeredictoFit *v = veredicto(p.verdict)) {
+    p.colour = verdictColour(p.verdict);
+    p.icon = verdictIcon(p.verdict);
+    if (const VeredictoFit *v = verdictOf(p.verdict)) {
         p.callSign = QString::fromUtf8(v->callSign);
         p.headline = QString::fromUtf8(v->headline);
         p.path = QString::fromUtf8(v->path);

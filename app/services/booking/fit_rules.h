@@ -51,7 +51,7 @@ inline constexpr int kMaxTotal = 25;
 
 const std::array<FitQuestion, kQuestions> &questionList();
 // The record of a verdict key; none for a key outside the table.
-const VeredictoFit *veredicto(const QString &key);
+const VeredictoFit *verdictOf(const QString &key);
 
 // Colour and icon of a verdict; grey and a question mark for any other key or none.
 quint32 verdictColour(const QString &key);
@@ -95,15 +95,15 @@ QJsonObject savedResult(const QJsonObject &reply, const QString &organization,
 struct CoachingLine
 {
     QString dimensionLabel;   // label source text (translated when shown)
-    QString nota;       // the score as the service wrote it
+    QString score;       // the score as the service wrote it
     QString tip;       // tip source text (translated when shown)
 };
 
 struct FitPanel
 {
     QString verdict;   // empty when the reply had none
-    quint32 cor = 0;
-    QString icone;
+    quint32 colour = 0;
+    QString icon;
     QString callSign;
     QString headline;
     QString path;

@@ -134,19 +134,19 @@ RegraDeOcupacao RegraDeOcupacao::forType(const QString &engagementType, const QS
 QList<DiaOcupado> diasOcupados(const QList<QDateTime> &dates, const QString &engagementType,
                                const QString &kind)
 {
-    QList<QDate> dias;
-    dias.reserve(dates.size());
+    QList<QDate> days;
+    days.reserve(dates.size());
     for (const QDateTime &d : dates)
-        dias << soData(d);
-    return diasOcupados(dias, engagementType, kind);
+        days << soData(d);
+    return diasOcupados(days, engagementType, kind);
 }
 
-QList<DiaOcupado> diasOcupados(const QList<QDate> &dias, const QString &engagementType,
+QList<DiaOcupado> diasOcupados(const QList<QDate> &days, const QString &engagementType,
                                const QString &kind)
 {
     const RegraDeOcupacao rule = RegraDeOcupacao::forType(engagementType, kind);
     QList<QDate> events;
-    for (const QDate &d : dias)
+    for (const QDate &d : days)
         if (d.isValid() && !events.contains(d))
             events << d;
     std::sort(events.begin(), events.end());
@@ -155,10 +155,10 @@ QList<DiaOcupado> diasOcupados(const QList<QDate> &dias, const QString &engageme
 
     // QDate orders like the ISO text of the day, so the map keeps the days in key order.
     QMap<QDate, QList<PapelDoDia>> papeis;
-    auto markRole = [&](const QDate &dia, PapelDoDia roleKey) {
-        if (roleKey != PapelDoDia::evento && events.contains(dia))
+    auto markRole = [&](const QDate &day, PapelDoDia roleKey) {
+        if (roleKey != PapelDoDia::evento && events.contains(day))
             return;
-        QList<PapelDoDia> &itemList = papeis[dia];
+        QList<PapelDoDia> &itemList = papeis[day];
         if (!itemList.contains(roleKey))
             itemList << roleKey;
     };

@@ -65,11 +65,11 @@ struct RegraDeOcupacao
 
 struct DiaOcupado
 {
-    QDate dia;
+    QDate day;
     QList<PapelDoDia> papeis; // in the order they were added
 
     // The day at UTC midnight.
-    QDateTime data() const { return QDateTime(dia, QTime(0, 0), Qt::UTC); }
+    QDateTime data() const { return QDateTime(day, QTime(0, 0), Qt::UTC); }
     bool operator==(const DiaOcupado &other) const = default;
 };
 
@@ -80,5 +80,5 @@ QDate soData(const QDateTime &date);
 // day, tear-down), ordered by day. Repeated days count once.
 QList<DiaOcupado> diasOcupados(const QList<QDateTime> &dates, const QString &engagementType,
                                const QString &kind);
-QList<DiaOcupado> diasOcupados(const QList<QDate> &dias, const QString &engagementType,
+QList<DiaOcupado> diasOcupados(const QList<QDate> &days, const QString &engagementType,
                                const QString &kind);

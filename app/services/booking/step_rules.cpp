@@ -171,21 +171,21 @@ QStringList audienceInWire(const QStringList &labels)
     return out;
 }
 
-bool picksPeriod(TipoAgendamento tipo, const std::optional<QString> &engagementType)
+bool picksPeriod(TipoAgendamento kind, const std::optional<QString> &engagementType)
 {
-    if (tipo == TipoAgendamento::event)
+    if (kind == TipoAgendamento::event)
         return false;
     return !(engagementType
              && (*engagementType == QLatin1String(formats::kExchange)
                  || *engagementType == QLatin1String(formats::kHackathon)));
 }
 
-JanelaDeHorario defaultWindow(bool periodo)
+JanelaDeHorario defaultWindow(bool period)
 {
-    return periodo ? JanelaDeHorario(QTime(9, 0), QTime(13, 0)) : JanelaDeHorario(QTime(8, 0), QTime(19, 0));
+    return period ? JanelaDeHorario(QTime(9, 0), QTime(13, 0)) : JanelaDeHorario(QTime(8, 0), QTime(19, 0));
 }
 
-DataState initialState(const std::optional<QJsonObject> &initial, bool periodo)
+DataState initialState(const std::optional<QJsonObject> &initial, bool period)
 {
     DataState s;
     if (!initial)
@@ -221,7 +221,7 @@ DataState initialState(const std::optional<QJsonObject> &initial, bool periodo)
 
     if (const auto start = timeOf(m.value(QStringLiteral("startTime")))) {
         const auto end = timeOf(m.value(QStringLiteral("endTime")));
-        s.janela = JanelaDeHorario(*start, end.value_or(defaultWindow(periodo).fim()));
+        s.janela = JanelaDeHorario(*start, end.value_or(defaultWindow(period).fim()));
     }
     if (m.value(QStringLiteral("techDomains")).isArray())
         for (const QJsonValue &v : m.value(QStringLiteral("techDomains")).toArray())
@@ -249,10 +249,10 @@ std::optional<QString> missingWhen(const QList<QDate> &dias, const std::optional
     return std::nullopt;
 }
 
-QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento tipo)
+QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento kind)
 {
     QMap<QString, QString> e;
-    const bool event = tipo == TipoAgendamento::event;
+    const bool event = kind == TipoAgendamento::event;
     if (event && s.eventName.trimmed().isEmpty())
         e.insert(QStringLiteral("eventName"), QStringLiteral(ORV_TR_NOOP("Event name is required")));
     if (s.requesterName.trimmed().isEmpty())
@@ -274,9 +274,9 @@ QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento tipo)
     return e;
 }
 
-QJsonObject dataMap(const DataState &s, TipoAgendamento tipo, bool periodo)
+QJsonObject dataMap(const DataState &s, TipoAgendamento kind, bool period)
 {
-    const bool event = tipo == TipoAgendamento::event;
+    const bool event = kind == TipoAgendamento::event;
     QJsonObject map;
     map.insert(QStringLiteral("requesterName"), s.requesterName.trimmed());
     map.insert(QStringLiteral("employeeId"), s.employeeId.trimmed());
@@ -309,7 +309,7 @@ QJsonObject dataMap(const DataState &s, TipoAgendamento tipo, bool periodo)
         map.insert(QStringLiteral("date"), days.first());
         map.insert(QStringLiteral("eventDates"), days);
     }
-    const JanelaDeHorario janela = s.janela.value_or(defaultWindow(periodo));
+    const JanelaDeHorario janela = s.janela.value_or(defaultWindow(period));
     map.insert(QStringLiteral("startTime"), janela.inicioTexto());
     map.insert(QStringLiteral("endTime"), janela.fimTexto());
     return map;
@@ -436,13 +436,13 @@ QMap<QString, AreaState> initialBrief(const QJsonObject &initial)
 {
     QMap<QString, AreaState> out;
     for (const AreaCard &c : areaCards()) {
-        const QString code = AreaAprovacaoX::codigo(c.area);
+        const QString code = AreaAprovacaoX::code(c.area);
         AreaState e;
         const QJsonValue entry = initial.value(code);
         if (entry.isObject()) {
-            const QJsonObject itens = entry.toObject().value(QStringLiteral("itens")).toObject();
-            for (auto it = itens.begin(); it != itens.end(); ++it)
-                e.itens.insert(it.key(), it.value().isBool() && it.value().toBool());
+            const QJsonObject items = entry.toObject().value(QStringLiteral("itens")).toObject();
+            for (auto it = items.begin(); it != items.end(); ++it)
+                e.items.insert(it.key(), it.value().isBool() && it.value().toBool());
             e.scores = entry.toObject().value(QStringLiteral("notas")).toString();
         }
         out.insert(code, e);
@@ -454,18 +454,18 @@ QJsonObject briefMap(const QMap<QString, AreaState> &currentState)
 {
     QJsonObject out;
     for (const AreaCard &c : areaCards()) {
-        const QString code = AreaAprovacaoX::codigo(c.area);
+        const QString code = AreaAprovacaoX::code(c.area);
         const AreaState e = currentState.value(code);
-        QJsonObject itens;
-        for (auto it = e.itens.begin(); it != e.itens.end(); ++it)
+        QJsonObject items;
+        for (auto it = e.items.begin(); it != e.items.end(); ++it)
             if (it.value())
-                itens.insert(it.key(), true);
+                items.insert(it.key(), true);
         const QString scores = e.scores.trimmed();
-        if (itens.isEmpty() && scores.isEmpty())
+        if (items.isEmpty() && scores.isEmpty())
             continue;
         QJsonObject entry;
-        if (!itens.isEmpty())
-            entry.insert(QStringLiteral("itens"), itens);
+        if (!items.isEmpty())
+            entry.insert(QStringLiteral("itens"), items);
         if (!scores.isEmpty())
             entry.insert(QStringLiteral("notas"), scores);
         out.insert(code, entry);
@@ -698,29 +698,29 @@ void applySample(StepAnswers &r, const QList<Question> &questionList, const QJso
 
 // ---- dates picker
 
-QTime addUp(QTime t, int minutos)
+QTime addUp(QTime t, int minutes)
 {
-    int m = (t.hour() * 60 + t.minute() + minutos) % 1440;
+    int m = (t.hour() * 60 + t.minute() + minutes) % 1440;
     if (m < 0)
         m += 1440;
     return QTime(m / 60, m % 60);
 }
 
-JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool inicio, QTime chosen)
+JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool start, QTime chosen)
 {
-    const JanelaDeHorario newWindow = inicio ? oldWindow.comInicio(chosen) : oldWindow.comFim(chosen);
+    const JanelaDeHorario newWindow = start ? oldWindow.comInicio(chosen) : oldWindow.comFim(chosen);
     if (newWindow.minutos() >= 1)
         return newWindow;
     const int l = oldWindow.minutos();
-    return inicio ? JanelaDeHorario(chosen, addUp(chosen, l)) : JanelaDeHorario(addUp(chosen, -l), chosen);
+    return start ? JanelaDeHorario(chosen, addUp(chosen, l)) : JanelaDeHorario(addUp(chosen, -l), chosen);
 }
 
-std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &dia)
+std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &day)
 {
-    if (dias.contains(dia))
+    if (dias.contains(day))
         return std::nullopt;
     QList<QDate> out = dias;
-    out << dia;
+    out << day;
     std::sort(out.begin(), out.end());
     return out;
 }

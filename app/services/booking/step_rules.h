@@ -56,8 +56,8 @@ QStringList audienceInWire(const QStringList &labels);
 
 // Half a day for a visit (or no type yet); whole days for events and the longer
 // engagements.
-bool picksPeriod(TipoAgendamento tipo, const std::optional<QString> &engagementType);
-JanelaDeHorario defaultWindow(bool periodo);
+bool picksPeriod(TipoAgendamento kind, const std::optional<QString> &engagementType);
+JanelaDeHorario defaultWindow(bool period);
 
 // Everything the base-information step holds.
 struct DataState
@@ -80,7 +80,7 @@ struct DataState
 
 // The state a step starts with from its initial map (a draft, a booking under edit or
 // a seed). Values of the wrong type or outside their tables are dropped.
-DataState initialState(const std::optional<QJsonObject> &initial, bool periodo);
+DataState initialState(const std::optional<QJsonObject> &initial, bool period);
 
 // "yyyy-MM-dd".
 QString dayInText(const QDate &day);
@@ -92,10 +92,10 @@ std::optional<QString> missingWhen(const QList<QDate> &dias, const std::optional
 // The field errors of the form, keyed by field name ("eventName", "requesterName",
 // "employeeId", "vertical", "organizationName", "organizationType",
 // "organizationTypeOther", "targetAudience"); English source messages.
-QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento tipo);
+QMap<QString, QString> dataErrors(const DataState &s, TipoAgendamento kind);
 
 // The base information map a submit hands on. An event stands in for an organisation.
-QJsonObject dataMap(const DataState &s, TipoAgendamento tipo, bool periodo);
+QJsonObject dataMap(const DataState &s, TipoAgendamento kind, bool period);
 
 // What a closed step hands on: only what is filled in, with no adjustment by kind.
 QJsonObject partialSnapshot(const DataState &s);
@@ -149,7 +149,7 @@ const QList<AreaCard> &areaCards();
 
 struct AreaState
 {
-    QMap<QString, bool> itens;
+    QMap<QString, bool> items;
     QString scores;
 };
 // Keyed by area code; every area of the cards has an entry.
@@ -202,7 +202,7 @@ std::optional<QString> encode(const Question &p, const StepAnswers &r);
 // the question's text as its argument.
 struct MissingAnswer
 {
-    QString mensagem;   // English source text, with %s when `messageArgument` is set
+    QString message;   // English source text, with %s when `messageArgument` is set
     std::optional<QString> messageArgument;
 };
 std::optional<MissingAnswer> firstMissing(const QList<Question> &questionList, const StepAnswers &r);
@@ -221,13 +221,13 @@ void applySample(StepAnswers &r, const QList<Question> &questionList, const QJso
 
 // ---- dates picker
 
-// `t` moved by `minutos`, wrapping around midnight.
-QTime addUp(QTime t, int minutos);
+// `t` moved by `minutes`, wrapping around midnight.
+QTime addUp(QTime t, int minutes);
 // The window after picking a new start (or end): when it would end before it starts,
 // it keeps the old length from the picked time.
-JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool inicio, QTime chosen);
-// The days after adding `dia`, sorted; none when it is already there.
-std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &dia);
+JanelaDeHorario editTime(const JanelaDeHorario &oldWindow, bool start, QTime chosen);
+// The days after adding `day`, sorted; none when it is already there.
+std::optional<QList<QDate>> addDay(const QList<QDate> &dias, const QDate &day);
 // Whether the blocking preview shows: more occupied days than picked, or two or more
 // picked days.
 bool showsPreview(int chosenItems, int busy);

@@ -7,7 +7,7 @@ int JanelaDeHorario::minutos() const
     return (m_end.hour() * 60 + m_end.minute()) - (m_start.hour() * 60 + m_start.minute());
 }
 
-QString JanelaDeHorario::texto(QTime t)
+QString JanelaDeHorario::text(QTime t)
 {
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
@@ -24,7 +24,7 @@ bool JanelaDeHorario::foraDoExpediente() const
     return dayMinutes(m_start) < 8 * 60 || dayMinutes(m_end) > 19 * 60;
 }
 
-QString JanelaDeHorario::texto() const
+QString JanelaDeHorario::text() const
 {
     return inicioTexto() + QString::fromUtf8(" \u2013 ") + fimTexto();
 }
@@ -34,9 +34,9 @@ bool JanelaDeHorario::operator==(const JanelaDeHorario &other) const
     return dayMinutes(m_start) == dayMinutes(other.m_start) && dayMinutes(m_end) == dayMinutes(other.m_end);
 }
 
-size_t qHash(const JanelaDeHorario &janela, size_t seed)
+size_t qHash(const JanelaDeHorario &window, size_t seed)
 {
-    return qHashMulti(seed, dayMinutes(janela.inicio()), dayMinutes(janela.fim()));
+    return qHashMulti(seed, dayMinutes(window.inicio()), dayMinutes(window.fim()));
 }
 
 const QList<HorarioPronto> &readySlots()
@@ -49,10 +49,10 @@ const QList<HorarioPronto> &readySlots()
     return list;
 }
 
-std::optional<HorarioPronto> prontoEquivalente(const JanelaDeHorario &janela)
+std::optional<HorarioPronto> prontoEquivalente(const JanelaDeHorario &window)
 {
     for (const HorarioPronto &p : readySlots())
-        if (p.janela == janela)
+        if (p.window == window)
             return p;
     return std::nullopt;
 }

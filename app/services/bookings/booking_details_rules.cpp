@@ -137,7 +137,7 @@ QString formatEnum(const QString &name)
     return pieces.join(u' ');
 }
 
-QString iniciais(const QString &name)
+QString initialsOf(const QString &name)
 {
     static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n]+"));
     const QStringList pieces = name.trimmed().split(blanks, Qt::SkipEmptyParts);

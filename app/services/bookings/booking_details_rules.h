@@ -68,7 +68,7 @@ bool requesterCancellation(const Viewer &viewer, bool creator);
 // "INNOVATION_EXCHANGE" -> "Innovation Exchange".
 QString formatEnum(const QString &name);
 // "?" for a blank name; first letters of the first and last word otherwise.
-QString iniciais(const QString &name);
+QString initialsOf(const QString &name);
 // Hours of a VisitDuration name; 2 for anything else.
 int getDurationFromEnum(const QString &name);
 // "HH:mm" of a start plus whole hours, wrapping at midnight.

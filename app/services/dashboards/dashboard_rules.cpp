@@ -25,7 +25,7 @@ struct PeriodInfo
     PeriodoPainel valor;
     const char *chip;
     const char *wire;
-    int dias;
+    int days;
 };
 
 constexpr PeriodInfo kPeriods[] = {
@@ -41,7 +41,7 @@ struct TypeInfo
 {
     TipoPainel valor;
     const char *rotulo;
-    const char *icone;
+    const char *icon;
     const char *wire;
 };
 
@@ -91,7 +91,7 @@ QString periodWire(PeriodoPainel p)
 
 int periodDays(PeriodoPainel p)
 {
-    return info(p).dias;
+    return info(p).days;
 }
 
 QString rotulo(TipoPainel t)
@@ -106,7 +106,7 @@ QString typeWire(TipoPainel t)
 
 QString typeIcon(TipoPainel t)
 {
-    return QString::fromLatin1(info(t).icone);
+    return QString::fromLatin1(info(t).icon);
 }
 
 int activeCount(PeriodoPainel p, TipoPainel t)
@@ -122,9 +122,9 @@ int perLine(double widthPx, double larguraMinima, int maxPorLinha)
     return std::clamp(p, 1, std::max(1, maxPorLinha));
 }
 
-bool inBand(bool rolarQuandoEstreito, int p, int cartoes)
+bool inBand(bool rolarQuandoEstreito, int p, int cards)
 {
-    return rolarQuandoEstreito && p < 3 && cartoes > 2;
+    return rolarQuandoEstreito && p < 3 && cards > 2;
 }
 
 double widthInBand(double widthPx)
@@ -132,25 +132,25 @@ double widthInBand(double widthPx)
     return std::clamp(0.46 * widthPx, 130.0, 220.0);
 }
 
-Lines lines(int n, int p, const QList<int> &colunas)
+Lines lines(int n, int p, const QList<int> &columns)
 {
     Lines out;
     if (n <= 0)
         return out;
     p = std::max(1, p);
-    const bool spans = std::any_of(colunas.begin(), colunas.end(), [](int c) { return c > 1; });
+    const bool spans = std::any_of(columns.begin(), columns.end(), [](int c) { return c > 1; });
     if (spans) {
         QList<DashboardCell> row;
-        int soma = 0;
+        int sum = 0;
         for (int i = 0; i < n; ++i) {
-            const int span = std::clamp(i < colunas.size() ? colunas[i] : 1, 1, p);
-            if (!row.isEmpty() && soma + span > p) {
+            const int span = std::clamp(i < columns.size() ? columns[i] : 1, 1, p);
+            if (!row.isEmpty() && sum + span > p) {
                 out.append(row);
                 row.clear();
-                soma = 0;
+                sum = 0;
             }
             row.append({i, span});
-            soma += span;
+            sum += span;
         }
         if (!row.isEmpty())
             out.append(row);
@@ -259,7 +259,7 @@ QString usageLine(const QString &month, qint64 engagements, qint64 events, qint6
          Plural::tr(roomBookings, ORV_TR_NOOP("%s room booking"), ORV_TR_NOOP("%s room bookings"))});
 }
 
-QString mes(const QString &texto)
+QString mes(const QString &text)
 {
     // Charts ask for the same dozen months at every build and every paint of their axis:
     // each name is read and formatted once per language.
@@ -270,18 +270,18 @@ QString mes(const QString &texto)
         names.clear();
         namesLocal = local;
     }
-    if (const auto it = names.constFind(texto); it != names.cend())
+    if (const auto it = names.constFind(text); it != names.cend())
         return *it;
-    const QDate d = QDate::fromString(texto + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    const QString nameText = d.isValid() ? DateFormat::format(d, QStringLiteral("MMM")) : texto;
+    const QDate d = QDate::fromString(text + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    const QString nameText = d.isValid() ? DateFormat::format(d, QStringLiteral("MMM")) : text;
     if (names.size() < 512)
-        names.insert(texto, nameText);
+        names.insert(text, nameText);
     return nameText;
 }
 
-QString monthShortLabel(const QString &texto)
+QString monthShortLabel(const QString &text)
 {
-    return texto.size() > 7 ? texto.mid(5) : texto;
+    return text.size() > 7 ? text.mid(5) : text;
 }
 
 // ---- Simple dashboard
@@ -383,7 +383,7 @@ QList<EntryItem> distribuicao(const QJsonObject &m, const QJsonArray &orderKeys,
         if (c > 0)
             out.append({k, c});
     }
-    std::stable_sort(out.begin(), out.end(), [](const EntryItem &a, const EntryItem &b) { return a.contagem > b.contagem; });
+    std::stable_sort(out.begin(), out.end(), [](const EntryItem &a, const EntryItem &b) { return a.count > b.count; });
     if (quantos >= 0 && out.size() > quantos)
         out.resize(quantos);
     return out;
@@ -396,14 +396,14 @@ QList<EntryItem> distribuicao(const QJsonObject &m, int quantos)
 
 // ---- Replies
 
-PanelAnswer PanelAnswer::ler(const QByteArray &texto)
+PanelAnswer PanelAnswer::read(const QByteArray &text)
 {
     PanelAnswer r;
-    r.m_text = texto;
-    if (texto.trimmed().isEmpty())
+    r.m_text = text;
+    if (text.trimmed().isEmpty())
         return r;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(texto, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         throw ApiException(L10n::tr("Server returned an invalid response."));
     if (doc.isObject())
@@ -422,10 +422,10 @@ PanelAnswer PanelAnswer::ofMap(const QJsonObject &m)
 
 namespace {
 
-std::optional<json::TapeValue> follow(const json::Tape &tape, const QStringList &caminho)
+std::optional<json::TapeValue> follow(const json::Tape &tape, const QStringList &path)
 {
     json::TapeValue v = tape.root();
-    for (const QString &stepKey : caminho) {
+    for (const QString &stepKey : path) {
         if (v.isObject()) {
             const QByteArray keyName = stepKey.toUtf8();
             v = v.toObject().value(QLatin1StringView(keyName));
@@ -444,10 +444,10 @@ std::optional<json::TapeValue> follow(const json::Tape &tape, const QStringList 
     return v;
 }
 
-QJsonValue valueIn(const QJsonObject &rootObject, const QStringList &caminho)
+QJsonValue valueIn(const QJsonObject &rootObject, const QStringList &path)
 {
     QJsonValue v = rootObject;
-    for (const QString &stepKey : caminho) {
+    for (const QString &stepKey : path) {
         if (v.isObject())
             v = v.toObject().value(stepKey);
         else if (v.isArray())
@@ -466,41 +466,41 @@ const json::Tape *PanelAnswer::tape() const
         return nullptr;
     if (!m_reading) {
         auto reading = std::make_shared<Reading>();
-        reading->texto = m_text;
-        reading->tape = json::Tape::parse(reading->texto);
+        reading->text = m_text;
+        reading->tape = json::Tape::parse(reading->text);
         m_reading = std::move(reading);
     }
     return m_reading->tape ? &*m_reading->tape : nullptr;
 }
 
-bool PanelAnswer::writtenAsDecimal(const QStringList &caminho) const
+bool PanelAnswer::writtenAsDecimal(const QStringList &path) const
 {
     if (const json::Tape *tape = this->tape()) {
-        const auto v = follow(*tape, caminho);
+        const auto v = follow(*tape, path);
         if (v && v->isDouble())
             return !tape->token(v->index()).flag;
     }
-    const QJsonValue v = valueIn(m_map, caminho);
+    const QJsonValue v = valueIn(m_map, path);
     return v.isDouble() && v.toDouble() != std::trunc(v.toDouble());
 }
 
-std::optional<QString> PanelAnswer::asSentText(const QStringList &caminho) const
+std::optional<QString> PanelAnswer::asSentText(const QStringList &path) const
 {
-    const QJsonValue v = valueIn(m_map, caminho);
+    const QJsonValue v = valueIn(m_map, path);
     if (!v.isDouble())
         return std::nullopt;
-    return Dashboards::asSentText(v.toDouble(), writtenAsDecimal(caminho));
+    return Dashboards::asSentText(v.toDouble(), writtenAsDecimal(path));
 }
 
-QStringList PanelAnswer::keysInOrder(const QStringList &caminho) const
+QStringList PanelAnswer::keysInOrder(const QStringList &path) const
 {
     // QJsonObject sorts its keys; the text keeps the service's order, which breaks ties.
     QStringList out;
-    const QJsonValue targetValue = valueIn(m_map, caminho);
+    const QJsonValue targetValue = valueIn(m_map, path);
     if (!targetValue.isObject())
         return out;
     if (const json::Tape *tape = this->tape()) {
-        const auto v = follow(*tape, caminho);
+        const auto v = follow(*tape, path);
         if (v && v->isObject()) {
             const json::Tape &t = *tape;
             std::uint32_t i = v->index() + 1;
@@ -516,19 +516,19 @@ QStringList PanelAnswer::keysInOrder(const QStringList &caminho) const
 
 // ---- Labels
 
-QString legenda(const QJsonObject *statistics, TipoPainel tipo)
+QString captionOf(const QJsonObject *statistics, TipoPainel kind)
 {
-    const QString r = rotulo(tipo);
+    const QString r = rotulo(kind);
     if (!statistics || !statistics->contains(QStringLiteral("periodStart")))
         return L10n::trArgs(QStringLiteral("All time · %s"), {r.toLower()});
-    const QString texto = statistics->value(QStringLiteral("periodStart")).toString();
-    QDate d = QDate::fromString(texto.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString text = statistics->value(QStringLiteral("periodStart")).toString();
+    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return r;
     return L10n::trArgs(QStringLiteral("Since %s · %s"), {DateFormat::format(d, QStringLiteral("MMM d, yyyy")), r.toLower()});
 }
 
-QString categoryLabel(const QString &codigo)
+QString categoryLabel(const QString &code)
 {
     static const QHash<QString, const char *> k = {
         {QStringLiteral("BUG"), ORV_TR_NOOP("Bug")},
@@ -537,11 +537,11 @@ QString categoryLabel(const QString &codigo)
         {QStringLiteral("IMPROVEMENT"), ORV_TR_NOOP("Improvement")},
         {QStringLiteral("OTHER"), ORV_TR_NOOP("Other")},
     };
-    const auto it = k.constFind(codigo);
-    return it == k.constEnd() ? codigo : L10n::tr(QString::fromLatin1(*it));
+    const auto it = k.constFind(code);
+    return it == k.constEnd() ? code : L10n::tr(QString::fromLatin1(*it));
 }
 
-QString priorityLabel(const QString &codigo)
+QString priorityLabel(const QString &code)
 {
     static const QHash<QString, const char *> k = {
         {QStringLiteral("LOW"), ORV_TR_NOOP("Low")},
@@ -549,8 +549,8 @@ QString priorityLabel(const QString &codigo)
         {QStringLiteral("HIGH"), ORV_TR_NOOP("High")},
         {QStringLiteral("URGENT"), ORV_TR_NOOP("Urgent")},
     };
-    const auto it = k.constFind(codigo);
-    return it == k.constEnd() ? codigo : L10n::tr(QString::fromLatin1(*it));
+    const auto it = k.constFind(code);
+    return it == k.constEnd() ? code : L10n::tr(QString::fromLatin1(*it));
 }
 
 QString labelPerParts(const QString &keyName)
@@ -601,26 +601,26 @@ QString domainLabel(const QString &keyName)
     return catalogueLabel(domainsCatalogue(), keyName);
 }
 
-std::uint32_t priorityColour(const QString &codigo)
+std::uint32_t priorityColour(const QString &code)
 {
-    if (codigo == u"URGENT")
+    if (code == u"URGENT")
         return kRed;
-    if (codigo == u"HIGH")
+    if (code == u"HIGH")
         return kOrange;
-    if (codigo == u"MEDIUM")
+    if (code == u"MEDIUM")
         return kBlue;
     return kGreen;
 }
 
-std::uint32_t verdictColour(const QString &codigo)
+std::uint32_t verdictColour(const QString &code)
 {
-    if (codigo == u"NOT_READY")
+    if (code == u"NOT_READY")
         return kRed;
-    if (codigo == u"QUALIFYING")
+    if (code == u"QUALIFYING")
         return kOrange;
-    if (codigo == u"RACE")
+    if (code == u"RACE")
         return kGreen;
-    if (codigo == u"CHAMPIONSHIP")
+    if (code == u"CHAMPIONSHIP")
         return kYellow;
     return kGrey;
 }

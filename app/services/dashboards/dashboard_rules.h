@@ -57,11 +57,11 @@ using Lines = QList<QList<DashboardCell>>;
 // Cards per row for a width: floor(width / minimum) kept within 1 and `maxPorLinha`.
 int perLine(double widthPx, double larguraMinima, int maxPorLinha);
 // Whether the cards form one sideways strip instead of rows.
-bool inBand(bool rolarQuandoEstreito, int perLine, int cartoes);
+bool inBand(bool rolarQuandoEstreito, int perLine, int cards);
 // Width of a card in the sideways strip: 0.46 of the width, within 130 and 220.
 double widthInBand(double widthPx);
-// The rows of `n` cards with `p` per row; spans when `colunas` holds one above 1.
-Lines lines(int n, int p, const QList<int> &colunas = {});
+// The rows of `n` cards with `p` per row; spans when `columns` holds one above 1.
+Lines lines(int n, int p, const QList<int> &columns = {});
 
 // ---- Numbers
 
@@ -79,9 +79,9 @@ QString moneyText(std::int64_t cents);
 // "15m", "5.0h", "2.0d"; "—" without a number.
 QString shortDurationText(std::optional<double> hours);
 // The month's short name in the current locale for "yyyy-MM"; anything else as sent.
-QString mes(const QString &texto);
+QString mes(const QString &text);
 // The simple chart's month label: texts longer than 7 characters lose their first 5.
-QString monthShortLabel(const QString &texto);
+QString monthShortLabel(const QString &text);
 
 // A month of a chart as a screen reader hears it, each count in its plural form:
 // "Mar: 1 request, 2 approvals" and "Mar: 2 engagements, 1 event, 0 room bookings".
@@ -102,7 +102,7 @@ struct Slice
 {
     QString rotulo;
     int valor = 0;
-    std::uint32_t cor = 0;
+    std::uint32_t colour = 0;
     QString share;
 };
 // Entries with a value above 0, coloured blue, orange, green by their position.
@@ -120,7 +120,7 @@ QList<QJsonObject> itemList(const QJsonObject &m, const QString &keyName);
 struct EntryItem
 {
     QString keyName;
-    int contagem = 0;
+    int count = 0;
     bool operator==(const EntryItem &) const = default;
 };
 // Entries with a count above 0, largest first (equal counts keep the reply's order),
@@ -135,17 +135,17 @@ class PanelAnswer
 public:
     // Throws ApiException "Server returned an invalid response." for text that is not
     // JSON; a JSON value that is not an object arrives as {"data": value}.
-    static PanelAnswer ler(const QByteArray &texto);
+    static PanelAnswer read(const QByteArray &text);
     static PanelAnswer ofMap(const QJsonObject &map);
 
     const QJsonObject &map() const { return m_map; }
-    // Whether the number at `caminho` (keys and list positions) was written with a
+    // Whether the number at `path` (keys and list positions) was written with a
     // fraction or an exponent. Without the text, a whole number reads as an integer.
-    bool writtenAsDecimal(const QStringList &caminho) const;
-    // The number at `caminho` as the service wrote it, or none when it is not a number.
-    std::optional<QString> asSentText(const QStringList &caminho) const;
-    // The keys of the map under `caminho` in the order the service wrote them.
-    QStringList keysInOrder(const QStringList &caminho) const;
+    bool writtenAsDecimal(const QStringList &path) const;
+    // The number at `path` as the service wrote it, or none when it is not a number.
+    std::optional<QString> asSentText(const QStringList &path) const;
+    // The keys of the map under `path` in the order the service wrote them.
+    QStringList keysInOrder(const QStringList &path) const;
 
 private:
     // The reply's text read once into a tape on first need: the sections ask for key
@@ -153,7 +153,7 @@ private:
     // is kept with.
     struct Reading
     {
-        QByteArray texto;
+        QByteArray text;
         std::optional<json::Tape> tape;
     };
     const json::Tape *tape() const;
@@ -166,9 +166,9 @@ private:
 // ---- Labels
 
 // "Since %s · %s", "All time · %s", or the kind's label when "periodStart" is no date.
-QString legenda(const QJsonObject *statistics, TipoPainel tipo);
-QString categoryLabel(const QString &codigo);
-QString priorityLabel(const QString &codigo);
+QString captionOf(const QJsonObject *statistics, TipoPainel kind);
+QString categoryLabel(const QString &code);
+QString priorityLabel(const QString &code);
 // "CONFERENCE_ROOM" → "Conference Room": each part keeps its first character.
 QString labelPerParts(const QString &keyName);
 QString formatLabel(const QString &keyName);
@@ -188,8 +188,8 @@ inline constexpr std::uint32_t kGold = 0xFFD4AF37;
 inline constexpr std::uint32_t kSilver = 0xFFA8A9AD;
 inline constexpr std::uint32_t kBronze = 0xFFB08D57;
 
-std::uint32_t priorityColour(const QString &codigo);
-std::uint32_t verdictColour(const QString &codigo);
+std::uint32_t priorityColour(const QString &code);
+std::uint32_t verdictColour(const QString &code);
 // Green from 4, orange from 3, red below.
 std::uint32_t averageColour(double media);
 // Colour of an NPS score by its band; 0 means the main text colour.

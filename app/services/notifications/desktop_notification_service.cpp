@@ -19,7 +19,7 @@ public:
         throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
         co_return;
     }
-    void mostrar(const DesktopToast &, std::function<void()>) override
+    void show(const DesktopToast &, std::function<void()>) override
     {
         throw std::runtime_error(ORV_TR_NOOP("no desktop notification facility on this system"));
     }
@@ -98,7 +98,7 @@ void DesktopNotificationService::showNotification(const QString &title, const QS
                     m_opener(path, forRole);
             };
         }
-        layer()->mostrar(DesktopToast{title, body}, std::move(onClick));
+        layer()->show(DesktopToast{title, body}, std::move(onClick));
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("aviso do desktop"), std::current_exception());
     }

@@ -31,7 +31,7 @@ public:
 
     // A copy, newest first.
     QList<FalhaDeAviso> falhas() const { return m_failures; }
-    void limpar() { m_failures.clear(); }
+    void clear() { m_failures.clear(); }
 
     // The text form of a failure for the list.
     static QString textOf(std::exception_ptr failure);

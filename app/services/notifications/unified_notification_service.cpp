@@ -122,7 +122,7 @@ void UnifiedNotificationService::showDesktopToast(const QJsonObject &notificatio
     }
     try {
         const NotificationRules::DesktopText text = NotificationRules::forSystemNotice(content.title, content.body);
-        DesktopNotificationService::instance().showNotification(text.title, text.body, content.caminho,
+        DesktopNotificationService::instance().showNotification(text.title, text.body, content.path,
                                                                 content.forRole);
     } catch (...) {
     }

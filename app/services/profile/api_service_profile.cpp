@@ -33,7 +33,7 @@ QCoro::Task<QList<QJsonObject>> ApiService::listarTokensFCM()
     co_return tokens;
 }
 
-QCoro::Task<QJsonObject> ApiService::approveWatchPairing(const QString &codigo)
+QCoro::Task<QJsonObject> ApiService::approveWatchPairing(const QString &code)
 {
-    return post(QStringLiteral("/api/watch/pairing/approve"), QJsonObject{{QStringLiteral("codigo"), codigo}});
+    return post(QStringLiteral("/api/watch/pairing/approve"), QJsonObject{{QStringLiteral("codigo"), code}});
 }

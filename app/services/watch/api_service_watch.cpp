@@ -83,8 +83,8 @@ QCoro::Task<QJsonObject> ApiService::askWatchCode()
     return post(QStringLiteral("/api/watch/pairing"), QJsonObject());
 }
 
-QCoro::Task<QJsonObject> ApiService::askPairing(const QString &codigo, const QString &secret)
+QCoro::Task<QJsonObject> ApiService::askPairing(const QString &code, const QString &secret)
 {
     return get(QStringLiteral("/api/watch/pairing")
-               + UrlEncoding::query({{QStringLiteral("codigo"), codigo}, {QStringLiteral("segredo"), secret}}));
+               + UrlEncoding::query({{QStringLiteral("codigo"), code}, {QStringLiteral("segredo"), secret}}));
 }

@@ -150,7 +150,7 @@ Pulso Pulso::doPayload(const QJsonObject &reply)
     return p;
 }
 
-const Pulso &Pulso::vazio()
+const Pulso &Pulso::empty()
 {
     static const Pulso empty;
     return empty;
@@ -237,21 +237,21 @@ bool emCurso(const ItemDoPulso &item, const QDateTime &t)
 
 QList<ItemPtr> doDia(const Pulso &pulso, const QDateTime &t)
 {
-    const QString hoje = diaISO(t);
+    const QString today = diaISO(t);
     const QString agora = horaISO(t);
     QList<ItemPtr> out;
     for (const ItemPtr &i : pulso.tudo())
-        if (i->dia == hoje && !(endOrStart(*i) < agora))
+        if (i->dia == today && !(endOrStart(*i) < agora))
             out << i;
     return out;
 }
 
 ItemPtr proximoDoPulso(const Pulso &pulso, const QDateTime &t)
 {
-    const QString hoje = diaISO(t);
+    const QString today = diaISO(t);
     const QString agora = horaISO(t);
     const auto jaPassou = [&](const ItemDoPulso &i) {
-        return i.dia < hoje || (i.dia == hoje && endOrStart(i) < agora);
+        return i.dia < today || (i.dia == today && endOrStart(i) < agora);
     };
     for (const QList<ItemPtr> *list : {&pulso.meus, &pulso.escritorio})
         for (const ItemPtr &i : *list)

@@ -49,7 +49,7 @@ struct Pulso
 
     // Throws DecodeError when "mine" or "office" is present but not a list.
     static Pulso doPayload(const QJsonObject &reply);
-    static const Pulso &vazio();
+    static const Pulso &empty();
 };
 
 struct PulsoWindow

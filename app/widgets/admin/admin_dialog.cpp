@@ -89,7 +89,7 @@ AdminDialog::AdminDialog(QWidget *host, const QString &name, const QString &titl
                                             "QPushButton:hover:!focus { background: %2; } QPushButton:focus { outline: none; }"
                                             "QPushButton:disabled { background: %3; color: white; }")
                                  .arg(confirmColour.name(), confirmColour.darker(115).name(),
-                                      Palette::cor(confirmColour.rgba(), 0.6).name(QColor::HexArgb)));
+                                      Palette::colour(confirmColour.rgba(), 0.6).name(QColor::HexArgb)));
     auto *spinLayout = new QHBoxLayout(m_confirm);
     spinLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new Spinner(Qt::white, m_confirm, 18);

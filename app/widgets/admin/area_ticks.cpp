@@ -21,7 +21,7 @@ AreaTicks::AreaTicks(const QStringList &initial, bool withDescriptions, bool dar
     col->setSpacing(withDescriptions ? 8 : 0);
     setStyleSheet(AdminLook::tickStyle(dark));
     for (const ApprovalAreaInfo &info : areasInfo()) {
-        const QString code = AreaAprovacaoX::codigo(info.area);
+        const QString code = AreaAprovacaoX::code(info.area);
         const QString label = labelOf(info.area);
         auto *box = new QCheckBox(ServiceText::asButtonText(label), this);
         box->setObjectName(QStringLiteral("areaTick_") + code);

@@ -19,7 +19,7 @@ ManageAreasDialog::ManageAreasDialog(QWidget *host, const User &user)
     m_areas->setObjectName(QStringLiteral("manageAreas"));
     body()->addWidget(m_areas);
     present();
-    if (auto *first = m_areas->tick(AreaAprovacaoX::codigo(areasInfo().first().area)))
+    if (auto *first = m_areas->tick(AreaAprovacaoX::code(areasInfo().first().area)))
         first->setFocus();
 }
 

@@ -144,7 +144,7 @@ QCoro::Task<void> AgendaBuilder::loadAll()
         co_return;
     _carregando = false;
     if (failure)
-        _erro = mensagemDeErro(failure);
+        m_error = mensagemDeErro(failure);
     else
         apply(reply);
     rebuild();
@@ -196,41 +196,41 @@ void AgendaBuilder::rebuild()
         m_column->addWidget(ring, 0, Qt::AlignHCenter);
         return;
     }
-    if (_erro) {
-        auto *e = AreaUi::rotulo(*_erro, t.muted, 13, 400, this);
+    if (m_error) {
+        auto *e = AreaUi::label(*m_error, t.muted, 13, 400, this);
         e->setObjectName(QStringLiteral("agendaError"));
         m_column->addWidget(e);
         return;
     }
-    m_column->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Agenda and rooms")).toUpper(), t.soft, 12, 700, this));
+    m_column->addWidget(AreaUi::label(L10n::tr(QStringLiteral("Agenda and rooms")).toUpper(), t.soft, 12, 700, this));
     m_column->addWidget(
-        AreaUi::rotulo(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.soft, 13, 400, this));
+        AreaUi::label(L10n::tr(QStringLiteral("Build the day here. Publishing books the rooms.")), t.soft, 13, 400, this));
 
     if (_blocks.isEmpty()) {
         auto *box = new DashedBox(this);
         box->setObjectName(QStringLiteral("agendaEmpty"));
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(14, 14, 14, 14);
-        col->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("No agenda yet.")), t.texto, 14, 600, box));
-        col->addWidget(AreaUi::rotulo(
+        col->addWidget(AreaUi::label(L10n::tr(QStringLiteral("No agenda yet.")), t.text, 14, 600, box));
+        col->addWidget(AreaUi::label(
             L10n::tr(QStringLiteral("Start from a suggested day and adjust — an empty screen usually stays empty.")),
             t.muted, 12, 400, box));
         m_column->addWidget(box);
     } else {
-        for (const auto &dia : AgendaRules::groupByDay(_blocks)) {
-            auto *heading = AreaUi::rotulo(AgendaRules::dayLabel(dia.data), t.texto, 13, 700, this);
+        for (const auto &day : AgendaRules::groupByDay(_blocks)) {
+            auto *heading = AreaUi::label(AgendaRules::dayLabel(day.data), t.text, 13, 700, this);
             heading->setObjectName(QStringLiteral("agendaDay"));
             m_column->addWidget(heading);
-            for (const QJsonValue &b : dia.agendaBlocks)
+            for (const QJsonValue &b : day.agendaBlocks)
                 m_column->addWidget(blockLine(b.toObject()));
         }
     }
 
-    const QColor orange = Palette::cor(Palette::kAccent);
+    const QColor orange = Palette::colour(Palette::kAccent);
     for (const QJsonValue &c : _summary.value(QStringLiteral("conflitos")).toArray()) {
         auto *row = new QHBoxLayout;
         row->addWidget(Icon::label(QStringLiteral("warning"), 14, orange, this), 0, Qt::AlignTop);
-        auto *l = AreaUi::rotulo(c.toObject().value(QStringLiteral("mensagem")).toString(), orange, 12, 400, this);
+        auto *l = AreaUi::label(c.toObject().value(QStringLiteral("mensagem")).toString(), orange, 12, 400, this);
         l->setObjectName(QStringLiteral("agendaConflict"));
         row->addWidget(l, 1);
         m_column->addLayout(row);
@@ -244,7 +244,7 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
 {
     const AreaUi::Tones t = AreaUi::tones(this);
     const QJsonArray problems = block.value(QStringLiteral("problems")).toArray();
-    const QColor red = Palette::cor(Palette::kRed);
+    const QColor red = Palette::colour(Palette::kRed);
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("agendaBlock"));
     frame->setProperty("problems", !problems.isEmpty());
@@ -258,8 +258,8 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
 
     auto *times = new QVBoxLayout;
     times->setSpacing(2);
-    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("startTime")).toString(), t.texto, 13, 700, frame));
-    times->addWidget(AreaUi::rotulo(block.value(QStringLiteral("endTime")).toString(), t.muted, 12, 400, frame));
+    times->addWidget(AreaUi::label(block.value(QStringLiteral("startTime")).toString(), t.text, 13, 700, frame));
+    times->addWidget(AreaUi::label(block.value(QStringLiteral("endTime")).toString(), t.muted, 12, 400, frame));
     times->addStretch();
     auto *timesBox = new QWidget(frame);
     timesBox->setLayout(times);
@@ -268,23 +268,23 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(4);
-    auto *title = AreaUi::rotulo(block.value(QStringLiteral("title")).toString(), t.texto, 14, 600, frame);
+    auto *title = AreaUi::label(block.value(QStringLiteral("title")).toString(), t.text, 14, 600, frame);
     title->setObjectName(QStringLiteral("agendaBlockTitle"));
     mid->addWidget(title);
     auto *roomRow = new QHBoxLayout;
     roomRow->setSpacing(4);
     const auto room = AgendaRules::roomOf(block.value(QStringLiteral("room")));
     roomRow->addWidget(Icon::label(room ? QStringLiteral("meeting_room") : QStringLiteral("do_not_disturb_on"), 14, t.muted, frame));
-    auto *roomText = AreaUi::rotulo(room ? roomLabel(*room) : L10n::tr(QStringLiteral("No room")), t.soft, 12, 400, frame);
+    auto *roomText = AreaUi::label(room ? roomLabel(*room) : L10n::tr(QStringLiteral("No room")), t.soft, 12, 400, frame);
     roomText->setObjectName(QStringLiteral("agendaBlockRoom"));
     roomText->setWordWrap(false);
     roomRow->addWidget(roomText);
     const QJsonValue booked = block.value(QStringLiteral("roomBookingId"));
     if (!booked.isUndefined() && !booked.isNull()) {
-        const QColor green = Palette::cor(Palette::kEmerald);
+        const QColor green = Palette::colour(Palette::kEmerald);
         roomRow->addSpacing(8);
         roomRow->addWidget(Icon::label(QStringLiteral("check_circle"), 14, green, frame));
-        auto *b = AreaUi::rotulo(L10n::tr(QStringLiteral("Booked")), green, 12, 600, frame);
+        auto *b = AreaUi::label(L10n::tr(QStringLiteral("Booked")), green, 12, 600, frame);
         b->setObjectName(QStringLiteral("agendaBooked"));
         b->setWordWrap(false);
         roomRow->addWidget(b);
@@ -292,7 +292,7 @@ QWidget *AgendaBuilder::blockLine(const QJsonObject &block)
     roomRow->addStretch();
     mid->addLayout(roomRow);
     for (const QJsonValue &p : problems) {
-        auto *l = AreaUi::rotulo(
+        auto *l = AreaUi::label(
             AgendaRules::problemText(p.toObject().value(QStringLiteral("codigo")).toString()), red, 12, 500, frame);
         l->setObjectName(QStringLiteral("agendaProblem"));
         mid->addWidget(l);
@@ -335,7 +335,7 @@ QWidget *AgendaBuilder::pulsoActions()
         const qint64 withoutRoom = BudgetRules::intOf(_summary.value(QStringLiteral("semSala")), 0);
         if (withoutRoom > 0)
             line += QStringLiteral(" · ") + L10n::trArgs(QStringLiteral("%s without a room"), {withoutRoom});
-        auto *l = AreaUi::rotulo(line, t.soft, 12, 500, box);
+        auto *l = AreaUi::label(line, t.soft, 12, 500, box);
         l->setObjectName(QStringLiteral("agendaTotals"));
         col->addWidget(l);
     }
@@ -350,7 +350,7 @@ QWidget *AgendaBuilder::pulsoActions()
     pair->addWidget(suggest);
     col->addLayout(pair);
     auto *publish = AreaUi::fullButton(L10n::tr(QStringLiteral("Publish and book the rooms")), QStringLiteral("event_available"),
-                                       Palette::cor(Palette::kEmerald), QStringLiteral("agendaPublish"), box);
+                                       Palette::colour(Palette::kEmerald), QStringLiteral("agendaPublish"), box);
     connect(publish, &QPushButton::clicked, this, &AgendaBuilder::publishBlocks);
     col->addWidget(publish);
     auto *share = AreaUi::outlineButton(L10n::tr(QStringLiteral("Share the invite")), QStringLiteral("share"),
@@ -457,7 +457,7 @@ private:
 // numbers as the other days instead of red.
 void themeAgendaCalendar(QCalendarWidget *calendar, const AreaUi::Tones &t)
 {
-    const QString hover = AreaUi::cssRgba(t.texto, 0.10);
+    const QString hover = AreaUi::cssRgba(t.text, 0.10);
     calendar->setStyleSheet(
         QStringLiteral("QWidget#qt_calendar_navigationbar{background-color:%1;}"
                        "QToolButton#qt_calendar_monthbutton,QToolButton#qt_calendar_yearbutton,"
@@ -469,7 +469,7 @@ void themeAgendaCalendar(QCalendarWidget *calendar, const AreaUi::Tones &t)
                        "QSpinBox#qt_calendar_yearedit{color:%2;background:%1;border:1px solid %4;border-radius:6px;}"
                        "QMenu{color:%2;background:%1;border:1px solid %4;}"
                        "QMenu::item:selected{background:%3;}")
-            .arg(t.surface.name(), t.texto.name(), hover, t.borderColour.name()));
+            .arg(t.surface.name(), t.text.name(), hover, t.borderColour.name()));
     struct Arrow
     {
         const char *name;
@@ -484,18 +484,18 @@ void themeAgendaCalendar(QCalendarWidget *calendar, const AreaUi::Tones &t)
         auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name));
         if (!arrow)
             continue;
-        arrow->setIcon(QIcon(Icon::pixmap(QLatin1String(icon), 20, t.texto, 2.0)));
+        arrow->setIcon(QIcon(Icon::pixmap(QLatin1String(icon), 20, t.text, 2.0)));
         arrow->setIconSize(QSize(20, 20));
         arrow->setAccessibleName(spoken);
         arrow->setToolTip(spoken);
     }
     QTextCharFormat weekend;
-    weekend.setForeground(t.texto);
+    weekend.setForeground(t.text);
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     // The heads take the numbers' colour: the weekend's format reaches its heads too.
     if (auto *grid = calendar->findChild<QAbstractItemView *>())
-        new AgendaDayHeads(calendar, grid, t.texto);
+        new AgendaDayHeads(calendar, grid, t.text);
     // The calendar takes the width the panel has, not the width its full-size heads
     // ask for, so on a narrow window it shrinks its heads instead of running off the
     // sheet.
@@ -607,17 +607,17 @@ QCoro::Task<void> pickDay(QPointer<QPushButton> field, std::shared_ptr<BlockInEd
 }
 
 // A time field: the working text as it is; a picked time becomes a time text.
-QCoro::Task<void> pickTime(QPointer<QPushButton> field, std::shared_ptr<BlockInEdit> work, bool inicio,
+QCoro::Task<void> pickTime(QPointer<QPushButton> field, std::shared_ptr<BlockInEdit> work, bool start,
                                QString title)
 {
-    QString &text = inicio ? work->start : work->end;
+    QString &text = start ? work->start : work->end;
     auto ask = agendaTimeAsker()(field.data(), AgendaRules::timeOf(text), title);
     const std::optional<QTime> picked = co_await std::move(ask);
     if (!picked)
         co_return;
-    (inicio ? work->start : work->end) = AgendaRules::timeText(*picked);
+    (start ? work->start : work->end) = AgendaRules::timeText(*picked);
     if (field) {
-        showChoice(field, inicio ? work->start : work->end);
+        showChoice(field, start ? work->start : work->end);
     }
 }
 
@@ -634,7 +634,7 @@ QPushButton *choiceField(const QString &text, const QString &label, const QStrin
     b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;color:%1;border:1px solid %2;border-radius:8px;"
                                     "padding:6px 10px;background:transparent;font-size:13px;}"
                                     "QPushButton:focus{border-color:%3;}")
-                         .arg(t.texto.name(), t.borderColour.name(), Palette::cor(Palette::kEmerald).name()));
+                         .arg(t.text.name(), t.borderColour.name(), Palette::colour(Palette::kEmerald).name()));
     return b;
 }
 
@@ -666,7 +666,7 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         auto f = AreaUi::makeForm(L10n::tr(existente ? QStringLiteral("Edit block") : QStringLiteral("Add block")),
                                     L10n::tr(QStringLiteral("Save")), QStringLiteral("agendaBlockDialog"));
         const AreaUi::Tones t = AreaUi::tones(nullptr);
-        auto label = [&](const QString &text) { f.body->addWidget(AreaUi::rotulo(text, t.soft, 12, 600)); };
+        auto label = [&](const QString &text) { f.body->addWidget(AreaUi::label(text, t.soft, 12, 600)); };
         label(L10n::tr(QStringLiteral("What happens here?")));
         auto *titleEdit = new QLineEdit(work->title);
         titleEdit->setObjectName(QStringLiteral("agendaTitle"));
@@ -675,7 +675,7 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         titleEdit->setMinimumHeight(36);
         f.body->addWidget(titleEdit);
         // Says why "Save" sent nothing; hidden while the title is fine.
-        auto *titleError = AreaUi::rotulo(QString(), AreaStyle::errorColour(AreaStyle::escuro(nullptr)), 12, 500);
+        auto *titleError = AreaUi::label(QString(), AreaStyle::errorColour(AreaStyle::isDark(nullptr)), 12, 500);
         titleError->setObjectName(QStringLiteral("agendaTitleError"));
         titleError->setVisible(false);
         f.body->addWidget(titleError);
@@ -699,13 +699,13 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         f.body->addWidget(dayField);
 
         auto *times = new QHBoxLayout;
-        auto timeField = [&](const QString &name, bool inicio, const QString &objectName) {
+        auto timeField = [&](const QString &name, bool start, const QString &objectName) {
             auto *col = new QVBoxLayout;
-            col->addWidget(AreaUi::rotulo(name, t.soft, 12, 600));
-            auto *field = choiceField(inicio ? work->start : work->end, name, objectName,
+            col->addWidget(AreaUi::label(name, t.soft, 12, 600));
+            auto *field = choiceField(start ? work->start : work->end, name, objectName,
                                          QStringLiteral("schedule"), t);
-            QObject::connect(field, &QPushButton::clicked, field, [field, work, inicio, name] {
-                AppStart::runDetached(pickTime(QPointer<QPushButton>(field), work, inicio, name));
+            QObject::connect(field, &QPushButton::clicked, field, [field, work, start, name] {
+                AppStart::runDetached(pickTime(QPointer<QPushButton>(field), work, start, name));
             });
             col->addWidget(field);
             times->addLayout(col);
@@ -724,7 +724,7 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
         auto *group = new QButtonGroup(f.root);
         QStringList names{QString()};
         names << AgendaRules::salas();
-        const QColor green = Palette::cor(Palette::kEmerald);
+        const QColor green = Palette::colour(Palette::kEmerald);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString text = names[i].isEmpty() ? L10n::tr(QStringLiteral("No room")) : roomLabel(names[i]);
             auto *chip = new QPushButton(text);
@@ -769,7 +769,7 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
                 titleError->show();
                 titleEdit->setAccessibleDescription(why);
                 titleEdit->setStyleSheet(QStringLiteral("QLineEdit{border:2px solid %1;}")
-                                             .arg(AreaStyle::errorColour(AreaStyle::escuro(titleEdit)).name()));
+                                             .arg(AreaStyle::errorColour(AreaStyle::isDark(titleEdit)).name()));
                 titleEdit->setFocus(Qt::OtherFocusReason);
                 QAccessibleEvent alert(titleError, QAccessible::Alert);
                 QAccessible::updateAccessibility(&alert);
@@ -788,12 +788,12 @@ void AgendaBuilder::openBlock(const std::optional<QJsonObject> &existente)
 
 void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
                                 const QString &start, const QString &end, const std::optional<QString> &room,
-                                DoneCallback fim, const QString &requestId)
+                                DoneCallback done, const QString &requestId)
 {
     const QString t = title.trimmed();
     if (t.size() < 2) {
-        if (fim)
-            fim(false);
+        if (done)
+            done(false);
         return;
     }
     const QString booking = m_bookingId;
@@ -806,7 +806,7 @@ void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const
     if (existente) {
         const QString id = agendaText(existente->value(QStringLiteral("id")));
         m_changes.send([=] { return ApiService::instance().updateAgendaBlock(booking, id, data); },
-                           std::move(fim));
+                           std::move(done));
     } else {
         const QString path = QStringLiteral("/api/agenda/") + UrlEncoding::component(booking);
         const QString id = requestId.isEmpty() ? ApiService::newRequestId() : requestId;
@@ -821,7 +821,7 @@ void AgendaBuilder::saveBlock(const std::optional<QJsonObject> &existente, const
                      {QStringLiteral("startTime"), QStringLiteral("startTime")},
                      {QStringLiteral("title"), QStringLiteral("title")}});
             },
-            std::move(fim));
+            std::move(done));
     }
 }
 
@@ -877,7 +877,7 @@ void AgendaBuilder::suggestBlocks()
     AdaptivePanel::open(this, [self, booking]() -> QWidget * {
         auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Replace the agenda?")), L10n::tr(QStringLiteral("Replace")),
                                     QStringLiteral("agendaReplaceDialog"));
-        f.body->addWidget(AreaUi::rotulo(
+        f.body->addWidget(AreaUi::label(
             L10n::tr(QStringLiteral("The current blocks go away, and the rooms they had booked are released.")),
             AreaUi::tones(nullptr).soft, 13));
         // Replacing throws the blocks away: the keyboard starts on Cancel, so an Enter

@@ -30,13 +30,13 @@ public:
 
     // The block dialog, for a new block or to edit `existente`.
     void openBlock(const std::optional<QJsonObject> &existente = std::nullopt);
-    // What the dialog's "Save" runs: nothing is sent for a title shorter than 2. `fim`
+    // What the dialog's "Save" runs: nothing is sent for a title shorter than 2. `done`
     // hears whether the request went through (false as well when nothing was sent); the
     // dialog stays open until then. `requestId` is the dialog's: a second press after a
     // failure is the same request.
     using DoneCallback = std::function<void(bool outcome)>;
     void saveBlock(const std::optional<QJsonObject> &existente, const QString &title, const QString &date,
-                     const QString &start, const QString &end, const std::optional<QString> &room, DoneCallback fim = {},
+                     const QString &start, const QString &end, const std::optional<QString> &room, DoneCallback done = {},
                      const QString &requestId = {});
     void suggestBlocks();
     void publishBlocks();
@@ -78,7 +78,7 @@ private:
     bool _carregando = true;
     AreaUi::Changes m_changes{this, [this] { rebuild(); },
                                    [this](const QJsonObject &reply) { answerQuestion(reply); }};
-    std::optional<QString> _erro;
+    std::optional<QString> m_error;
     QVBoxLayout *m_column = nullptr;
     AreaUi::FocusPlace m_focus;
 };

@@ -112,11 +112,11 @@ public:
         chipStar = new QLabel(chip);
         media = new QLabel(chip);
         media->setObjectName(QStringLiteral("feedbackAverage"));
-        contagem = new QLabel(chip);
-        contagem->setObjectName(QStringLiteral("feedbackCount"));
+        count = new QLabel(chip);
+        count->setObjectName(QStringLiteral("feedbackCount"));
         cl->addWidget(chipStar);
         cl->addWidget(media);
-        cl->addWidget(contagem);
+        cl->addWidget(count);
         top->addWidget(chip, 0, Qt::AlignTop);
         col->addLayout(top);
 
@@ -198,16 +198,16 @@ public:
             auto *name = new QLabel(c.author, entry);
             name->setObjectName(QStringLiteral("feedbackOtherAuthor"));
             name->setTextFormat(Qt::PlainText);
-            name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.texto)));
+            name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.text)));
             head->addWidget(name);
             auto *stars = new QWidget(entry);
             stars->setObjectName(QStringLiteral("feedbackOtherStars"));
-            stars->setProperty("rating", c.nota);
+            stars->setProperty("rating", c.rating);
             auto *sl = new QHBoxLayout(stars);
             sl->setContentsMargins(0, 0, 0, 0);
             sl->setSpacing(0);
-            for (int i = 0; i < c.nota; ++i)
-                sl->addWidget(Icon::label(QStringLiteral("star"), 12, Palette::cor(AreaStyle::kAmber), stars));
+            for (int i = 0; i < c.rating; ++i)
+                sl->addWidget(Icon::label(QStringLiteral("star"), 12, Palette::colour(AreaStyle::kAmber), stars));
             head->addWidget(stars);
             head->addStretch(1);
             el->addLayout(head);
@@ -231,7 +231,7 @@ public:
     QFrame *chip;
     QLabel *chipStar;
     QLabel *media;
-    QLabel *contagem;
+    QLabel *count;
     QList<QToolButton *> starButtons;
     RovingFocus *focusStars;
     QLabel *saved;
@@ -350,7 +350,7 @@ void AreaFeedbackCard::apply(const QJsonObject &reply)
 
 void AreaFeedbackCard::rebuild()
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     auto *list = static_cast<QVBoxLayout *>(m_list->layout());
     while (list->count() > 0)
         delete list->takeAt(0);
@@ -397,29 +397,29 @@ void AreaFeedbackCard::updateAll()
 
 void AreaFeedbackCard::refreshNow(PoloCard *c)
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
-    const std::optional<int> nota = chosenNote(c->code);
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
+    const std::optional<int> rating = chosenNote(c->code);
     const bool saved = myFeedbackOf(c->entry).has_value();
     const bool sending = m_sending == c->code;
     const qreal dpr = devicePixelRatioF();
     for (int i = 0; i < c->starButtons.size(); ++i) {
-        const bool full = nota && *nota >= i + 1;
+        const bool full = rating && *rating >= i + 1;
         QToolButton *star = c->starButtons[i];
         const QPixmap pm = Icon::pixmap(full ? QStringLiteral("star") : QStringLiteral("star_border"), 28,
-                                        full ? Palette::cor(AreaStyle::kAmber) : t.muted, dpr);
+                                        full ? Palette::colour(AreaStyle::kAmber) : t.muted, dpr);
         // The stars keep their colours while the rating is on its way; only the
         // spinner on the button says it is busy.
         QIcon icon;
         icon.addPixmap(pm, QIcon::Normal);
         icon.addPixmap(pm, QIcon::Disabled);
         star->setIcon(icon);
-        star->setChecked(nota && *nota == i + 1);
+        star->setChecked(rating && *rating == i + 1);
         star->setEnabled(!sending);
     }
-    c->focusStars->setStop(nota ? c->starButtons.value(*nota - 1) : nullptr);
+    c->focusStars->setStop(rating ? c->starButtons.value(*rating - 1) : nullptr);
     c->saved->setVisible(saved);
-    c->commentText->setVisible(nota.has_value());
-    c->buttonSpec->setVisible(nota.has_value());
+    c->commentText->setVisible(rating.has_value());
+    c->buttonSpec->setVisible(rating.has_value());
     c->buttonSpec->setEnabled(!sending);
     const QString shortcutAction = saved ? L10n::tr(QStringLiteral("Update rating")) : L10n::tr(QStringLiteral("Send rating"));
     c->buttonSpec->setText(sending ? QString() : shortcutAction);
@@ -427,11 +427,11 @@ void AreaFeedbackCard::refreshNow(PoloCard *c)
     c->spinner->setVisible(sending);
 }
 
-void AreaFeedbackCard::pick(const QString &area, int nota)
+void AreaFeedbackCard::pick(const QString &area, int rating)
 {
-    if (m_sending == area || nota < 1 || nota > kMaxStars)
+    if (m_sending == area || rating < 1 || rating > kMaxStars)
         return;
-    m_state.scores.insert(area, nota);
+    m_state.scores.insert(area, rating);
     if (PoloCard *c = m_cards.value(area))
         refreshNow(c);
 }
@@ -460,11 +460,11 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
     };
     m_sending = area;
     updateAll();
-    const int nota = m_state.scores.value(area);
-    const QString texto = commentText(area);
+    const int rating = m_state.scores.value(area);
+    const QString text = commentText(area);
     std::exception_ptr failure;
     try {
-        auto call = ApiService::instance().rateArea(m_bookingId, area, nota, texto);
+        auto call = ApiService::instance().rateArea(m_bookingId, area, rating, text);
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -492,29 +492,29 @@ QCoro::Task<void> AreaFeedbackCard::_enviar(QString area)
 
 void AreaFeedbackCard::applyTheme()
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     const qreal dpr = devicePixelRatioF();
-    m_icon->setPixmap(Icon::pixmap(QStringLiteral("reviews"), 20, Palette::cor(AreaStyle::kAmber), dpr));
-    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.texto)));
+    m_icon->setPixmap(Icon::pixmap(QStringLiteral("reviews"), 20, Palette::colour(AreaStyle::kAmber), dpr));
+    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.text)));
     m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
     for (PoloCard *c : std::as_const(m_cards)) {
         c->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
                              .arg(c->objectName(), AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
         c->icon->setPixmap(Icon::pixmap(QString::fromLatin1(infoOf(c->area).icon), 22, t.muted, dpr));
-        c->label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
+        c->label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.text)));
         c->groups->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AreaStyle::css(t.muted)));
         c->chip->setStyleSheet(QStringLiteral("#feedbackAverageChip { background: %1; border-radius: 11px; }")
                                    .arg(AreaStyle::css(AreaStyle::kAmber, 0.14)));
-        c->chipStar->setPixmap(Icon::pixmap(QStringLiteral("star"), 14, Palette::cor(AreaStyle::kAmber), dpr));
-        c->media->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.texto)));
-        c->contagem->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
+        c->chipStar->setPixmap(Icon::pixmap(QStringLiteral("star"), 14, Palette::colour(AreaStyle::kAmber), dpr));
+        c->media->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; color: %1;").arg(AreaStyle::css(t.text)));
+        c->count->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
         c->saved->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
                                     .arg(AreaStyle::css(AreaStyle::kGreen)));
         c->commentText->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
                            " padding: 4px 6px; font-size: 13px; }"
                            "QPlainTextEdit:focus { border-color: %4; }")
-                .arg(AreaStyle::css(t.background), AreaStyle::css(t.texto), AreaStyle::css(t.borderColour),
+                .arg(AreaStyle::css(t.background), AreaStyle::css(t.text), AreaStyle::css(t.borderColour),
                      AreaStyle::css(AreaStyle::kGreen)));
         c->buttonSpec->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
@@ -522,7 +522,7 @@ void AreaFeedbackCard::applyTheme()
                            "QPushButton:disabled { background: %2; }"
                            "QPushButton:focus { border: 2px solid %3; }")
                 .arg(AreaStyle::css(AreaStyle::kGreen), AreaStyle::css(AreaStyle::kGreen, 0.6),
-                     AreaStyle::css(t.texto)));
+                     AreaStyle::css(t.text)));
         for (QToolButton *star : std::as_const(c->starButtons))
             star->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 1px; }"
                                                "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
@@ -538,9 +538,9 @@ void AreaFeedbackCard::retranslate()
     m_subtitle->setText(L10n::tr(QStringLiteral("Rate each team separately — that way the feedback reaches who can act on it.")));
     m_content->setAccessibleName(m_title->text());
     for (PoloCard *c : std::as_const(m_cards)) {
-        const QString rotulo = labelOf(c->area);
-        c->label->setText(rotulo);
-        c->setAccessibleName(rotulo);
+        const QString label = labelOf(c->area);
+        c->label->setText(label);
+        c->setAccessibleName(label);
         QStringList titles;
         for (const GrupoChecklist &g : checklistOf(c->area))
             titles << L10n::tr(g.title);
@@ -551,7 +551,7 @@ void AreaFeedbackCard::retranslate()
         const int n = countOf(c->entry);
         if (media) {
             c->media->setText(*media);
-            c->contagem->setText(QStringLiteral("(%1)").arg(n));
+            c->count->setText(QStringLiteral("(%1)").arg(n));
             c->chip->setAccessibleName(L10n::trArgs(QStringLiteral("Average %s from %s ratings"), {*media, QString::number(n)}));
         }
         for (int i = 0; i < c->starButtons.size(); ++i)
@@ -559,7 +559,7 @@ void AreaFeedbackCard::retranslate()
                                                      : L10n::trArgs(QStringLiteral("%s stars"), {QString::number(i + 1)}));
         c->saved->setText(L10n::tr(QStringLiteral("Your rating is saved")));
         c->commentText->setPlaceholderText(L10n::tr(QStringLiteral("What worked, what to improve…")));
-        c->commentText->setAccessibleName(L10n::trArgs(QStringLiteral("Comment for %s"), {rotulo}));
+        c->commentText->setAccessibleName(L10n::trArgs(QStringLiteral("Comment for %s"), {label}));
         c->others->setAccessibleName(L10n::tr(QStringLiteral("Comments from others")));
     }
     updateAll();

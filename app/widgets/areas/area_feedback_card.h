@@ -36,7 +36,7 @@ public:
     QString commentText(const QString &area) const;
 
     // A tap on the n-th star of an area: chosen on screen, nothing is sent.
-    void pick(const QString &area, int nota);
+    void pick(const QString &area, int rating);
     // Sends an area's chosen rating and comment, then reloads.
     void send(const QString &area);
 

@@ -35,16 +35,16 @@ QColor toneColour(Journey::EntryTone tone, const AreaStyle::Theme &t)
 {
     switch (tone) {
     case Journey::EntryTone::green:
-        return Palette::cor(AreaStyle::kGreen);
+        return Palette::colour(AreaStyle::kGreen);
     case Journey::EntryTone::orange:
-        return Palette::cor(AreaStyle::kOrange);
+        return Palette::colour(AreaStyle::kOrange);
     case Journey::EntryTone::muted:
         break;
     }
     return t.muted;
 }
 
-QLabel *texto(const QString &objectName, const QString &css, QWidget *parent)
+QLabel *textLabel(const QString &objectName, const QString &css, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(objectName);
@@ -57,11 +57,11 @@ QLabel *texto(const QString &objectName, const QString &css, QWidget *parent)
 class JourneyBar : public QWidget
 {
 public:
-    JourneyBar(double fracao, QColor fillRect, QColor trilho, QWidget *parent)
-        : QWidget(parent), m_fraction(fracao), m_fill(fillRect), m_track(trilho)
+    JourneyBar(double fraction, QColor fillRect, QColor track, QWidget *parent)
+        : QWidget(parent), m_fraction(fraction), m_fill(fillRect), m_track(track)
     {
         setObjectName(QStringLiteral("areaJourneyBar"));
-        setProperty("fracao", fracao);
+        setProperty("fracao", fraction);
         setFixedHeight(5);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -134,7 +134,7 @@ void AreaJourney::showEvent(QShowEvent *event)
 QCoro::Task<void> AreaJourney::loadAll()
 {
     QPointer<AreaJourney> self(this);
-    const quint64 request = ++_pedido;
+    const quint64 request = ++m_latestRequest;
     std::exception_ptr failure;
     QJsonObject reply;
     try {
@@ -143,13 +143,13 @@ QCoro::Task<void> AreaJourney::loadAll()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || request != _pedido)
+    if (!self || request != m_latestRequest)
         co_return;
     if (failure) {
-        _erro = mensagemDeErro(failure);
+        m_error = mensagemDeErro(failure);
     } else {
         apply(reply);
-        _erro.reset();
+        m_error.reset();
     }
     m_loading = false;
     rebuild();
@@ -184,7 +184,7 @@ void AreaJourney::changeEvent(QEvent *event)
 void AreaJourney::rebuild()
 {
     AreaUi::clear(m_column);
-    if (m_hiddenWhenEmpty && (m_loading || _erro || !_entries.isEmpty())) {
+    if (m_hiddenWhenEmpty && (m_loading || m_error || !_entries.isEmpty())) {
         m_hiddenWhenEmpty = false;
         show();
     }
@@ -198,17 +198,17 @@ void AreaJourney::rebuild()
         m_column->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
-    if (_erro) {
-        setAccessibleName(*_erro);
+    if (m_error) {
+        setAccessibleName(*m_error);
         m_column->setContentsMargins(16, 16, 16, 16);
-        auto *erro = texto(QStringLiteral("areaJourneyError"),
+        auto *error = textLabel(QStringLiteral("areaJourneyError"),
                            QStringLiteral("color: %1; font-size: 13px;").arg(AreaStyle::css(dark ? kDarkError : kLightError)),
                            this);
-        erro->setWordWrap(true);
-        erro->setText(*_erro);
-        erro->setAccessibleName(*_erro);
-        m_column->addWidget(erro);
-        QAccessibleEvent alert(erro, QAccessible::Alert);
+        error->setWordWrap(true);
+        error->setText(*m_error);
+        error->setAccessibleName(*m_error);
+        m_column->addWidget(error);
+        QAccessibleEvent alert(error, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
         return;
     }
@@ -239,7 +239,7 @@ QWidget *AreaJourney::headerWidget(QWidget *parent)
 {
     const bool dark = ThemeProvider::instance().isDark();
     const AreaStyle::Theme t = AreaStyle::theme(dark);
-    const QColor green = Palette::cor(AreaStyle::kGreen);
+    const QColor green = Palette::colour(AreaStyle::kGreen);
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("areaJourneyHeader"));
     auto *col = new QVBoxLayout(header);
@@ -253,23 +253,23 @@ QWidget *AreaJourney::headerWidget(QWidget *parent)
     icon->setObjectName(QStringLiteral("areaJourneyIcon"));
     icon->setProperty("icone", _tudoPronto ? QStringLiteral("verified") : QStringLiteral("route"));
     top->addWidget(icon);
-    const QString titulo = _tudoPronto ? L10n::tr(QStringLiteral("All poles signed off"))
+    const QString titleLabel = _tudoPronto ? L10n::tr(QStringLiteral("All poles signed off"))
                                        : L10n::tr(QStringLiteral("Sign-off progress"));
-    auto *title = texto(QStringLiteral("areaJourneyTitle"),
-                        QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)), header);
+    auto *title = textLabel(QStringLiteral("areaJourneyTitle"),
+                        QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.text)), header);
     title->setWordWrap(true);
-    title->setText(titulo);
+    title->setText(titleLabel);
     top->addWidget(title, 1);
-    auto *counter = texto(QStringLiteral("areaJourneyCounter"),
+    auto *counter = textLabel(QStringLiteral("areaJourneyCounter"),
                           QStringLiteral("font-weight: 700; font-size: 13px; color: %1;")
-                              .arg(AreaStyle::css(_tudoPronto ? green : t.texto)),
+                              .arg(AreaStyle::css(_tudoPronto ? green : t.text)),
                           header);
     counter->setText(Journey::counterText(m_ready, m_total));
     counter->setAccessibleName(L10n::trArgs(QStringLiteral("%s of %s areas signed off"), {m_ready, m_total}));
     top->addWidget(counter);
     col->addLayout(top);
 
-    auto *sub = texto(QStringLiteral("areaJourneySubtitle"),
+    auto *sub = textLabel(QStringLiteral("areaJourneySubtitle"),
                       QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)), header);
     sub->setWordWrap(true);
     // A reviewer who could approve before every pole signed is told which are missing,
@@ -287,11 +287,11 @@ QWidget *AreaJourney::headerWidget(QWidget *parent)
         sub->setText(L10n::tr(QStringLiteral("A booking is only approved once every pole below has signed off.")));
     col->addWidget(sub);
 
-    auto *bar = new JourneyBar(Journey::fracao(m_ready, m_total),
-                          _tudoPronto ? green : Palette::cor(AreaStyle::kOrange), t.borderColour, header);
+    auto *bar = new JourneyBar(Journey::fractionOf(m_ready, m_total),
+                          _tudoPronto ? green : Palette::colour(AreaStyle::kOrange), t.borderColour, header);
     bar->setAccessibleName(counter->accessibleName());
     col->addWidget(bar);
-    setAccessibleName(titulo);
+    setAccessibleName(titleLabel);
     return header;
 }
 
@@ -299,13 +299,13 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidg
 {
     const AreaStyle::Theme t = AreaStyle::theme(ThemeProvider::instance().isDark());
     const Journey::Situation currentState = Journey::stateOf(entry);
-    const QColor cor = toneColour(Journey::toneOf(currentState), t);
-    const QString titulo = Journey::titleOf(entry);
+    const QColor colour = toneColour(Journey::toneOf(currentState), t);
+    const QString titleLabel = Journey::titleOf(entry);
 
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("areaJourneyRow"));
     row->setProperty("area", entry.value(QStringLiteral("area")).toString());
-    row->setAccessibleName(titulo);
+    row->setAccessibleName(titleLabel);
     row->setStyleSheet(isFirst ? QStringLiteral("#areaJourneyRow { border: none; background: transparent; }")
                                 : QStringLiteral("#areaJourneyRow { border: none; border-top: 1px solid %1; "
                                                  "background: transparent; }")
@@ -314,14 +314,14 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidg
     h->setContentsMargins(16, 12, 12, 12);
     h->setSpacing(12);
 
-    const QString icone = Journey::iconOf(entry);
+    const QString icon = Journey::iconOf(entry);
     auto *disc = new QLabel(row);
     disc->setObjectName(QStringLiteral("areaJourneyDisc"));
-    disc->setProperty("icone", icone);
+    disc->setProperty("icone", icon);
     disc->setFixedSize(30, 30);
     disc->setAlignment(Qt::AlignCenter);
-    disc->setPixmap(Icon::pixmap(icone, 16, cor, devicePixelRatioF()));
-    disc->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;").arg(AreaStyle::css(cor.rgba(), 0.15)));
+    disc->setPixmap(Icon::pixmap(icon, 16, colour, devicePixelRatioF()));
+    disc->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;").arg(AreaStyle::css(colour.rgba(), 0.15)));
     h->addWidget(disc, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -330,19 +330,19 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidg
     auto *titleLine = new QWidget(row);
     auto *titleRow = new WrapLayout(titleLine, 8, 4);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    auto *title = texto(QStringLiteral("areaJourneyRowTitle"),
-                        QStringLiteral("font-weight: 600; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)),
+    auto *title = textLabel(QStringLiteral("areaJourneyRowTitle"),
+                        QStringLiteral("font-weight: 600; font-size: 13px; color: %1;").arg(AreaStyle::css(t.text)),
                         titleLine);
-    title->setText(titulo);
+    title->setText(titleLabel);
     titleRow->addWidget(title);
     // One area's state, not the queue's counter of signed bookings: a text of its own.
-    auto *pill = AreaUi::seal(L10n::trIn(QStringLiteral("journey"), Journey::sealOf(currentState)), cor, {}, titleLine);
+    auto *pill = AreaUi::seal(L10n::trIn(QStringLiteral("journey"), Journey::sealOf(currentState)), colour, {}, titleLine);
     for (auto *l : pill->findChildren<QLabel *>())
         l->setWordWrap(false);
     titleRow->addWidget(pill);
     texts->addWidget(titleLine);
 
-    auto *scope = texto(QStringLiteral("areaJourneyScope"),
+    auto *scope = textLabel(QStringLiteral("areaJourneyScope"),
                         QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)), row);
     scope->setWordWrap(true);
     scope->setText(Journey::entryScope(entry));
@@ -350,12 +350,12 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidg
     texts->addWidget(scope);
 
     const Journey::PeopleLine peopleOf = Journey::peopleLineOf(entry);
-    auto *people = texto(QStringLiteral("areaJourneyPeople"),
+    auto *people = textLabel(QStringLiteral("areaJourneyPeople"),
                          QStringLiteral("font-size: 12px; color: %1;")
-                             .arg(AreaStyle::css(peopleOf.needsAlert ? Palette::cor(AreaStyle::kOrange) : t.muted)),
+                             .arg(AreaStyle::css(peopleOf.needsAlert ? Palette::colour(AreaStyle::kOrange) : t.muted)),
                          row);
     people->setWordWrap(true);
-    people->setText(peopleOf.texto);
+    people->setText(peopleOf.text);
     people->setProperty("alerta", peopleOf.needsAlert);
     texts->addWidget(people);
     h->addLayout(texts, 1);
@@ -367,7 +367,7 @@ QWidget *AreaJourney::_linhaFrente(const QJsonObject &entry, bool isFirst, QWidg
         const QString tip = L10n::tr(QStringLiteral("Ping on Teams"));
         ping->setToolTip(tip);
         // Every waiting row has one: the spoken name says which.
-        ping->setAccessibleName(L10n::trArgs(QStringLiteral("Ping on Teams about %s"), {titulo}));
+        ping->setAccessibleName(L10n::trArgs(QStringLiteral("Ping on Teams about %s"), {titleLabel}));
         ping->setIcon(QIcon(Icon::pixmap(QStringLiteral("chat_bubble_outline"), 18, t.muted, 2.0)));
         ping->setIconSize(QSize(18, 18));
         ping->setAutoRaise(true);

@@ -29,7 +29,7 @@ public:
     void setIsRequester(bool ehSolicitante);
 
     bool isLoading() const { return m_loading; }
-    const std::optional<QString> &erro() const { return _erro; }
+    const std::optional<QString> &error() const { return m_error; }
     const QJsonArray &entries() const { return _entries; }
     int readyCount() const { return m_ready; }
     int total() const { return m_total; }
@@ -59,12 +59,12 @@ private:
     bool m_started = false;
     // Hidden by itself for a reply without areas, not by its owner.
     bool m_hiddenWhenEmpty = false;
-    std::optional<QString> _erro;
+    std::optional<QString> m_error;
     QJsonArray _entries;
     int m_ready = 0;
     int m_total = 0;
     bool _tudoPronto = false;
     // Only the reply to the latest request counts; one for an earlier booking is late.
-    quint64 _pedido = 0;
+    quint64 m_latestRequest = 0;
     QVBoxLayout *m_column = nullptr;
 };

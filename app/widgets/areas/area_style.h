@@ -22,12 +22,12 @@ inline QString css(const QColor &c)
 }
 inline QString css(QRgb rgb, qreal alpha = 1.0)
 {
-    return css(Palette::cor(rgb, alpha));
+    return css(Palette::colour(rgb, alpha));
 }
 
 // Dark unless the view's window or, for a view not yet in a window (a panel being
 // built), the application's palette says otherwise.
-inline bool escuro(const QWidget *w)
+inline bool isDark(const QWidget *w)
 {
     if (w && w->window()->property("orvelaThemeDark").isValid())
         return w->window()->property("orvelaThemeDark").toBool();
@@ -36,7 +36,7 @@ inline bool escuro(const QWidget *w)
 
 struct Theme
 {
-    QColor texto;
+    QColor text;
     QColor muted;
     QColor borderColour;
     QColor surface;
@@ -53,8 +53,8 @@ inline QColor errorColour(bool dark)
 inline Theme theme(bool dark)
 {
     if (dark)
-        return {Palette::cor(Palette::kText), Palette::cor(Palette::kSoftText), Palette::cor(Palette::kBorder),
-                Palette::cor(Palette::kSurface), Palette::cor(0xFF18181B)};
+        return {Palette::colour(Palette::kText), Palette::colour(Palette::kSoftText), Palette::colour(Palette::kBorder),
+                Palette::colour(Palette::kSurface), Palette::colour(0xFF18181B)};
     return {QColor(0x11, 0x18, 0x27), QColor(0x6B, 0x72, 0x80), QColor(0xE5, 0xE7, 0xEB), QColor(0xF9, 0xFA, 0xFB),
             QColor(Qt::white)};
 }

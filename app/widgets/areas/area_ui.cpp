@@ -23,8 +23,8 @@ namespace AreaUi {
 Tones tones(const QWidget *)
 {
     if (ThemeProvider::instance().isDark())
-        return {Palette::cor(Palette::kText), Palette::cor(Palette::kSoftText), Palette::cor(Palette::kMutedText),
-                Palette::cor(Palette::kSurface), Palette::cor(Palette::kBorder)};
+        return {Palette::colour(Palette::kText), Palette::colour(Palette::kSoftText), Palette::colour(Palette::kMutedText),
+                Palette::colour(Palette::kSurface), Palette::colour(Palette::kBorder)};
     return {QColor(0xFF111827), QColor(0xFF4B5563), QColor(0xFF6B7280), QColor(Qt::white), QColor(0xFFE5E7EB)};
 }
 
@@ -126,7 +126,7 @@ QWidget *seal(const QString &text, const QColor &colour, const QString &icon, QW
     row->setSpacing(4);
     if (!icon.isEmpty())
         row->addWidget(Icon::label(icon, 12, colour, pill));
-    auto *l = rotulo(text, colour, 11, 600, pill);
+    auto *l = label(text, colour, 11, 600, pill);
     row->addWidget(l);
     pill->setAccessibleName(text);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -180,14 +180,14 @@ QPushButton *fullButton(const QString &text, const QString &icon, const QColor &
 QPushButton *outlineButton(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
 {
     const Tones t = tones(parent);
-    return buttonSpec(text, icon, t.texto,
+    return buttonSpec(text, icon, t.text,
                  QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;border-radius:10px;"
                                 "padding:9px 14px;font-weight:600;}QPushButton:disabled{color:%3;}")
-                     .arg(t.texto.name(), t.borderColour.name(), t.muted.name()),
+                     .arg(t.text.name(), t.borderColour.name(), t.muted.name()),
                  objectName, parent);
 }
 
-QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight, QWidget *parent)
+QLabel *label(const QString &text, const QColor &colour, int px, int weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -214,14 +214,14 @@ AreaForm makeForm(const QString &title, const QString &confirmText, const QStrin
     auto *col = new QVBoxLayout(f.root);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);
-    col->addWidget(rotulo(title, t.texto, 18, 700, f.root));
+    col->addWidget(label(title, t.text, 18, 700, f.root));
     f.body = new QVBoxLayout;
     f.body->setSpacing(10);
     col->addLayout(f.body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = textButton(L10n::tr(QStringLiteral("Cancel")), {}, {}, QStringLiteral("areaFormCancel"), f.root);
-    f.confirm = fullButton(confirmText, {}, Palette::cor(Palette::kEmerald), QStringLiteral("areaFormConfirm"), f.root);
+    f.confirm = fullButton(confirmText, {}, Palette::colour(Palette::kEmerald), QStringLiteral("areaFormConfirm"), f.root);
     // The main button: Enter in a field presses it, and a form without a field opens on it.
     f.confirm->setDefault(true);
     buttons->addWidget(cancel);
@@ -326,7 +326,7 @@ QCoro::Task<std::optional<QJsonObject>> sendCreation(QWidget *view, RequestCall 
     if (!self)
         co_return std::nullopt;
     const bool saved = found.finding == CreateCheck::CheckFinding::wasCreated;
-    ToastNotification::show(self, CreateCheck::mensagem(found.finding), saved ? ToastType::success : ToastType::error);
+    ToastNotification::show(self, CreateCheck::message(found.finding), saved ? ToastType::success : ToastType::error);
     if (!saved)
         co_return std::nullopt;
     co_return QJsonObject(*document);
@@ -376,36 +376,36 @@ Changes::Changes(QWidget *view, std::function<void()> redraw,
 {
 }
 
-void Changes::send(RequestCall request, DoneCallback fim)
+void Changes::send(RequestCall request, DoneCallback done)
 {
     QPointer<QWidget> view(m_view);
     sendBy([view, request]() -> QCoro::Task<std::optional<QJsonObject>> {
         return sendChange(view, request);
-    }, std::move(fim));
+    }, std::move(done));
 }
 
-void Changes::sendBy(Sending sending, DoneCallback fim)
+void Changes::sendBy(Sending sending, DoneCallback done)
 {
-    if (_ocupado) {
-        if (fim)
-            fim(false);
+    if (m_busy) {
+        if (done)
+            done(false);
         return;
     }
-    _ocupado = true;
+    m_busy = true;
     m_redraw();
-    AppStart::runDetached(run(std::move(sending), std::move(fim)));
+    AppStart::runDetached(run(std::move(sending), std::move(done)));
 }
 
-QCoro::Task<void> Changes::run(Sending sending, DoneCallback fim)
+QCoro::Task<void> Changes::run(Sending sending, DoneCallback done)
 {
     QPointer<QWidget> view(m_view);
     auto sent = sending();
     const std::optional<QJsonObject> answered = co_await std::move(sent);
     if (!view)
         co_return;
-    _ocupado = false;
-    if (fim)
-        fim(answered.has_value());
+    m_busy = false;
+    if (done)
+        done(answered.has_value());
     if (answered)
         _responder(*answered);
     else

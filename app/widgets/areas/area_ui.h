@@ -23,7 +23,7 @@ namespace AreaUi {
 
 struct Tones
 {
-    QColor texto, soft, muted, surface, borderColour;
+    QColor text, soft, muted, surface, borderColour;
 };
 Tones tones(const QWidget *context);
 
@@ -39,7 +39,7 @@ QPushButton *fullButton(const QString &text, const QString &icon, const QColor &
                         QWidget *parent = nullptr);
 QPushButton *outlineButton(const QString &text, const QString &icon, const QString &objectName,
                            QWidget *parent = nullptr);
-QLabel *rotulo(const QString &text, const QColor &colour, int px, int weight = 400, QWidget *parent = nullptr);
+QLabel *label(const QString &text, const QColor &colour, int px, int weight = 400, QWidget *parent = nullptr);
 
 // A panel content with a title, a body the caller fills and "Cancel" plus a confirm
 // button; `confirm` runs before the panel closes.
@@ -116,19 +116,19 @@ public:
     Changes(QWidget *view, std::function<void()> redraw,
                std::function<void(const QJsonObject &)> answerQuestion);
 
-    bool busy() const { return _ocupado; }
+    bool busy() const { return m_busy; }
     // A change sent with sendChange.
-    void send(RequestCall request, DoneCallback fim = {});
+    void send(RequestCall request, DoneCallback done = {});
     // A change sent by the view's own exchange (sendCreation, for one).
-    void sendBy(Sending sending, DoneCallback fim);
+    void sendBy(Sending sending, DoneCallback done);
 
 private:
-    QCoro::Task<void> run(Sending sending, DoneCallback fim);
+    QCoro::Task<void> run(Sending sending, DoneCallback done);
 
     QWidget *m_view;
     std::function<void()> m_redraw;
     std::function<void(const QJsonObject &)> _responder;
-    bool _ocupado = false;
+    bool m_busy = false;
 };
 
 } // namespace AreaUi

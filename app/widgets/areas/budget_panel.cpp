@@ -64,7 +64,7 @@ QLineEdit *inputField(QVBoxLayout *body, const QString &label, const QString &ob
                  const QString &hint = {})
 {
     const AreaUi::Tones t = AreaUi::tones(nullptr);
-    body->addWidget(AreaUi::rotulo(label, t.soft, 12, 600));
+    body->addWidget(AreaUi::label(label, t.soft, 12, 600));
     auto *edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setAccessibleName(label);
@@ -74,7 +74,7 @@ QLineEdit *inputField(QVBoxLayout *body, const QString &label, const QString &ob
     edit->setMinimumHeight(36);
     body->addWidget(edit);
     // Where the field says what is wrong with it; hidden while nothing is.
-    auto *error = AreaUi::rotulo(QString(), AreaStyle::errorColour(AreaStyle::escuro(nullptr)), 12, 500);
+    auto *error = AreaUi::label(QString(), AreaStyle::errorColour(AreaStyle::isDark(nullptr)), 12, 500);
     error->setObjectName(objectName + QStringLiteral("Error"));
     error->setVisible(false);
     body->addWidget(error);
@@ -96,7 +96,7 @@ bool markRole(QLineEdit *edit, const QString &message)
     edit->setAccessibleDescription(message);
     // Only the border changes; the theme's padding and corners stay.
     edit->setStyleSheet(bad ? QStringLiteral("QLineEdit{border:2px solid %1;}")
-                                  .arg(AreaStyle::errorColour(AreaStyle::escuro(edit)).name())
+                                  .arg(AreaStyle::errorColour(AreaStyle::isDark(edit)).name())
                             : QString());
     if (bad)
         edit->setFocus(Qt::OtherFocusReason);
@@ -243,18 +243,18 @@ void BudgetPanel::rebuild()
         return;
     }
     if (m_error) {
-        auto *e = AreaUi::rotulo(*m_error, t.soft, 13, 400, this);
+        auto *e = AreaUi::label(*m_error, t.soft, 13, 400, this);
         e->setObjectName(QStringLiteral("budgetError"));
         m_column->addWidget(e);
         return;
     }
 
     auto *header = new QHBoxLayout;
-    auto *title = AreaUi::rotulo(L10n::tr(QStringLiteral("Budget list")).toUpper(), t.soft, 12, 700, this);
+    auto *title = AreaUi::label(L10n::tr(QStringLiteral("Budget list")).toUpper(), t.soft, 12, 700, this);
     title->setWordWrap(false);
     header->addWidget(title);
     if (!isOpen())
-        header->addWidget(AreaUi::seal(L10n::tr(QStringLiteral("Sent to Tavex")), Palette::cor(Palette::kEmerald),
+        header->addWidget(AreaUi::seal(L10n::tr(QStringLiteral("Sent to Tavex")), Palette::colour(Palette::kEmerald),
                                        QStringLiteral("check"), this));
     header->addStretch();
     m_column->addLayout(header);
@@ -267,10 +267,10 @@ void BudgetPanel::rebuild()
     else
         intro = QStringLiteral("Declare what your team needs, with your cost estimate. Marketing confirms the prices "
                                "and presents the proposal.");
-    m_column->addWidget(AreaUi::rotulo(L10n::tr(intro), t.soft, 13, 400, this));
+    m_column->addWidget(AreaUi::label(L10n::tr(intro), t.soft, 13, 400, this));
 
     if (m_items.isEmpty()) {
-        auto *none = AreaUi::rotulo(L10n::tr(QStringLiteral("Nothing declared yet.")), t.muted, 13, 400, this);
+        auto *none = AreaUi::label(L10n::tr(QStringLiteral("Nothing declared yet.")), t.muted, 13, 400, this);
         none->setObjectName(QStringLiteral("budgetEmpty"));
         m_column->addWidget(none);
     } else {
@@ -305,7 +305,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
     QString border = t.borderColour.name();
     QString fill = QStringLiteral("transparent");
     if (status == u"APPROVED")
-        border = AreaUi::cssRgba(Palette::cor(Palette::kEmerald), 0.5);
+        border = AreaUi::cssRgba(Palette::colour(Palette::kEmerald), 0.5);
     if (status == u"REJECTED")
         fill = AreaUi::cssRgba(QColor(0xFF9CA3AF), 0.08);
     frame->setStyleSheet(QStringLiteral("QFrame#budgetItem{border:1px solid %1;border-radius:10px;background:%2;}")
@@ -320,7 +320,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
         first->addWidget(Icon::label(areaIcon(requestedBy), 16, t.soft, frame));
     const QString description = item.value(QStringLiteral("description")).toString();
     const QString shown = quantity > 1 ? QStringLiteral("%1 × %2").arg(quantity).arg(description) : description;
-    auto *desc = AreaUi::rotulo(shown, t.texto, 14, 600, frame);
+    auto *desc = AreaUi::label(shown, t.text, 14, 600, frame);
     desc->setObjectName(QStringLiteral("budgetItemDescription"));
     if (status == u"REJECTED") {
         QFont f = desc->font();
@@ -330,8 +330,8 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
     first->addWidget(desc, 1);
     // A record past what 64 bits hold shows no amount rather than a wrapped one.
     const std::optional<qint64> value = unit ? BudgetRules::itemValue(quantity, *unit) : std::nullopt;
-    auto *amount = value ? AreaUi::rotulo(moneyText(*value, currency), t.texto, 14, 700, frame)
-                         : AreaUi::rotulo(QStringLiteral("—"), t.muted, 14, 400, frame);
+    auto *amount = value ? AreaUi::label(moneyText(*value, currency), t.text, 14, 700, frame)
+                         : AreaUi::label(QStringLiteral("—"), t.muted, 14, 400, frame);
     amount->setObjectName(QStringLiteral("budgetItemAmount"));
     amount->setWordWrap(false);
     first->addWidget(amount);
@@ -348,7 +348,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
                                        QColor(0xFFA855F7), QStringLiteral("handshake"), frame));
     }
     if (unit && quantity > 1) {
-        auto *each = AreaUi::rotulo(L10n::trArgs(QStringLiteral("%s each"), {moneyText(*unit, currency)}), t.muted, 12,
+        auto *each = AreaUi::label(L10n::trArgs(QStringLiteral("%s each"), {moneyText(*unit, currency)}), t.muted, 12,
                                     400, frame);
         each->setObjectName(QStringLiteral("budgetItemEach"));
         each->setWordWrap(false);
@@ -359,7 +359,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
 
     const QString notes = item.value(QStringLiteral("notes")).toString();
     if (!notes.isEmpty())
-        col->addWidget(AreaUi::rotulo(notes, t.muted, 12, 400, frame));
+        col->addWidget(AreaUi::label(notes, t.muted, 12, 400, frame));
 
     if (!isOpen())
         return frame;
@@ -375,7 +375,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
     if (decide()) {
         if (status != u"APPROVED") {
             auto *b = AreaUi::textButton(L10n::tr(QStringLiteral("Approve")), QStringLiteral("check"),
-                                         Palette::cor(Palette::kEmerald), QStringLiteral("budgetApprove"), frame);
+                                         Palette::colour(Palette::kEmerald), QStringLiteral("budgetApprove"), frame);
             b->setProperty("needsPrice", !unit.has_value());
             connect(b, &QPushButton::clicked, this, [this, id] {
                 const QString booking = m_bookingId;
@@ -385,7 +385,7 @@ QWidget *BudgetPanel::rowLine(const QJsonObject &item)
         }
         if (status != u"REJECTED") {
             auto *b = AreaUi::textButton(L10n::tr(QStringLiteral("Reject")), QStringLiteral("close"),
-                                         Palette::cor(Palette::kRed), QStringLiteral("budgetReject"), frame);
+                                         Palette::colour(Palette::kRed), QStringLiteral("budgetReject"), frame);
             connect(b, &QPushButton::clicked, this, [this, id] {
                 const QString booking = m_bookingId;
                 m_changes.send([booking, id] { return ApiService::instance().decideBudgetItem(booking, id, false); });
@@ -425,22 +425,22 @@ QWidget *BudgetPanel::footer()
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("budgetFooter"));
     box->setStyleSheet(QStringLiteral("QFrame#budgetFooter{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(AreaUi::cssRgba(t.texto, 0.04), t.borderColour.name()));
+                           .arg(AreaUi::cssRgba(t.text, 0.04), t.borderColour.name()));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
 
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Total")), t.soft, 13, 600, box));
+    totalRow->addWidget(AreaUi::label(L10n::tr(QStringLiteral("Total")), t.soft, 13, 600, box));
     totalRow->addStretch();
-    auto *total = AreaUi::rotulo(moneyText(intOf(_summary.value(QStringLiteral("totalCents")), 0),
+    auto *total = AreaUi::label(moneyText(intOf(_summary.value(QStringLiteral("totalCents")), 0),
                                           QStringLiteral("BRL")),
-                                 t.texto, 22, 800, box);
+                                 t.text, 22, 800, box);
     total->setObjectName(QStringLiteral("budgetTotal"));
     total->setWordWrap(false);
     totalRow->addWidget(total);
     col->addLayout(totalRow);
-    col->addWidget(AreaUi::rotulo(
+    col->addWidget(AreaUi::label(
         L10n::tr(QStringLiteral("Sum of team estimates and prices confirmed by Marketing — items left out don't count.")),
         t.muted, 12, 400, box));
 
@@ -452,12 +452,12 @@ QWidget *BudgetPanel::footer()
     if (partner > 0)
         counters << Plural::tr(partner, ORV_TR_NOOP("%s needs an external partner"), ORV_TR_NOOP("%s need an external partner"));
     if (!counters.isEmpty()) {
-        auto *c = AreaUi::rotulo(counters.join(QStringLiteral(" · ")), t.soft, 12, 400, box);
+        auto *c = AreaUi::label(counters.join(QStringLiteral(" · ")), t.soft, 12, 400, box);
         c->setObjectName(QStringLiteral("budgetCounters"));
         col->addWidget(c);
     }
     if (m_tavexAccount && !m_tavexAccount->isEmpty()) {
-        auto *a = AreaUi::rotulo(L10n::trArgs(QStringLiteral("Tavex: %s"), {*m_tavexAccount}), t.soft, 12, 600, box);
+        auto *a = AreaUi::label(L10n::trArgs(QStringLiteral("Tavex: %s"), {*m_tavexAccount}), t.soft, 12, 600, box);
         a->setObjectName(QStringLiteral("budgetAccount"));
         col->addWidget(a);
     }
@@ -469,7 +469,7 @@ QWidget *BudgetPanel::footer()
             // the missing account is given, but it wears the muted look of a step not
             // yet open instead of the green of the next thing to do.
             b = AreaUi::fullButton(L10n::tr(QStringLiteral("Send proposal to Tavex")), QStringLiteral("send"),
-                                   m_canSubmit ? Palette::cor(Palette::kEmerald) : t.muted, QStringLiteral("budgetSend"),
+                                   m_canSubmit ? Palette::colour(Palette::kEmerald) : t.muted, QStringLiteral("budgetSend"),
                                    box);
             connect(b, &QPushButton::clicked, this, &BudgetPanel::sendToTavex);
             if (!m_canSubmit) {
@@ -491,9 +491,9 @@ QWidget *BudgetPanel::footer()
         if (isOpen() && !m_canSubmit) {
             for (const QJsonValue &v : std::as_const(m_blockers)) {
                 auto *row = new QHBoxLayout;
-                const QColor orange = Palette::cor(Palette::kAccent);
+                const QColor orange = Palette::colour(Palette::kAccent);
                 row->addWidget(Icon::label(QStringLiteral("info"), 14, orange, box), 0, Qt::AlignTop);
-                auto *l = AreaUi::rotulo(BudgetRules::blockerText(v.toObject(), int(waiting)), orange, 12, 400,
+                auto *l = AreaUi::label(BudgetRules::blockerText(v.toObject(), int(waiting)), orange, 12, 400,
                                          box);
                 l->setObjectName(QStringLiteral("budgetBlocker"));
                 row->addWidget(l, 1);
@@ -523,13 +523,13 @@ void BudgetPanel::openNewItem()
                                QStringLiteral("budgetEstimate"), 0);
         prefixField(estimate, QStringLiteral("BRL "));
         estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.muted, 11));
+        f.body->addWidget(AreaUi::label(L10n::tr(QStringLiteral("Marketing confirms the final price.")), t.muted, 11));
         auto *needs = new QCheckBox(L10n::tr(QStringLiteral("Needs an external partner")));
         needs->setObjectName(QStringLiteral("budgetNeedsPartner"));
         needs->setAccessibleName(needs->text());
         f.body->addWidget(needs);
         f.body->addWidget(
-            AreaUi::rotulo(L10n::tr(QStringLiteral("Renting or hiring from outside takes longer.")), t.muted, 11));
+            AreaUi::label(L10n::tr(QStringLiteral("Renting or hiring from outside takes longer.")), t.muted, 11));
         auto *partnerBox = new QWidget;
         auto *pcol = new QVBoxLayout(partnerBox);
         pcol->setContentsMargins(0, 0, 0, 0);
@@ -547,9 +547,9 @@ void BudgetPanel::openNewItem()
             // A quantity or an estimate that does not read is never guessed: the dialog
             // stays open with the field marked.
             if (d.trimmed().size() >= 2) {
-                const bool estimateOk = markRole(estimate, BudgetRules::readValue(e).erro);
+                const bool estimateOk = markRole(estimate, BudgetRules::readValue(e).error);
                 const bool quantityOk =
-                    markRole(quantity, BudgetRules::quantidade(q) ? QString() : BudgetRules::amountError());
+                    markRole(quantity, BudgetRules::quantity(q) ? QString() : BudgetRules::amountError());
                 if (!quantityOk || !estimateOk)
                     return;
             }
@@ -564,14 +564,14 @@ void BudgetPanel::openNewItem()
 }
 
 void BudgetPanel::add(const QString &description, const QString &quantityText, const QString &estimateText,
-                            bool needsPartner, const QString &partnerText, DoneCallback fim, const QString &requestId)
+                            bool needsPartner, const QString &partnerText, DoneCallback done, const QString &requestId)
 {
     const QString d = description.trimmed();
-    const std::optional<int> read = BudgetRules::quantidade(quantityText);
+    const std::optional<int> read = BudgetRules::quantity(quantityText);
     const BudgetRules::ValueReading estimate = BudgetRules::readValue(estimateText);
-    if (d.size() < 2 || !read || !estimate.erro.isEmpty()) {
-        if (fim)
-            fim(false);
+    if (d.size() < 2 || !read || !estimate.error.isEmpty()) {
+        if (done)
+            done(false);
         return;
     }
     const int quantity = *read;
@@ -598,7 +598,7 @@ void BudgetPanel::add(const QString &description, const QString &quantityText, c
                  {QStringLiteral("description"), QStringLiteral("description")},
                  {QStringLiteral("quantity"), QStringLiteral("quantity")}});
         },
-        std::move(fim));
+        std::move(done));
 }
 
 void BudgetPanel::openQuote(const QJsonObject &item)
@@ -610,7 +610,7 @@ void BudgetPanel::openQuote(const QJsonObject &item)
         auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Price this item")), L10n::tr(QStringLiteral("Save")),
                                     QStringLiteral("budgetPriceDialog"));
         const AreaUi::Tones t = AreaUi::tones(nullptr);
-        f.body->addWidget(AreaUi::rotulo(item.value(QStringLiteral("description")).toString(), t.texto, 14, 700));
+        f.body->addWidget(AreaUi::label(item.value(QStringLiteral("description")).toString(), t.text, 14, 700));
         auto *price = inputField(f.body, L10n::tr(QStringLiteral("Unit price")), QStringLiteral("budgetUnitPrice"), 0);
         prefixField(price, currencyOf(item) + u' ');
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -624,7 +624,7 @@ void BudgetPanel::openQuote(const QJsonObject &item)
             const QString p = price->text(), s = supplier->text();
             const BudgetRules::ValueReading read = BudgetRules::readValue(p);
             if (!read.cents) {
-                markRole(price, read.erro.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.erro);
+                markRole(price, read.error.isEmpty() ? L10n::tr(QStringLiteral("Enter a valid price.")) : read.error);
                 return;
             }
             if (!self) {
@@ -637,20 +637,20 @@ void BudgetPanel::openQuote(const QJsonObject &item)
     });
 }
 
-void BudgetPanel::requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback fim)
+void BudgetPanel::requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback done)
 {
     const auto cents = BudgetRules::inCents(priceText);
     if (!cents) {
         ToastNotification::show(this, L10n::tr(QStringLiteral("Enter a valid price.")), ToastType::error);
-        if (fim)
-            fim(false);
+        if (done)
+            done(false);
         return;
     }
     const QString booking = m_bookingId, id = item.value(QStringLiteral("id")).toString(),
                   currency = currencyOf(item), supplier = supplierText.trimmed();
     const qint64 unit = *cents;
     m_changes.send([=] { return ApiService::instance().quoteBudgetItem(booking, id, unit, currency, supplier); },
-         std::move(fim));
+         std::move(done));
 }
 
 void BudgetPanel::sendToTavex()
@@ -667,7 +667,7 @@ void BudgetPanel::sendToTavex()
         auto f = AreaUi::makeForm(L10n::tr(QStringLiteral("Send proposal to Tavex")), L10n::tr(QStringLiteral("Send")),
                                     QStringLiteral("budgetSendDialog"));
         const AreaUi::Tones t = AreaUi::tones(nullptr);
-        f.body->addWidget(AreaUi::rotulo(L10n::tr(QStringLiteral("The account that funds this event.")), t.soft, 13));
+        f.body->addWidget(AreaUi::label(L10n::tr(QStringLiteral("The account that funds this event.")), t.soft, 13));
         auto *account = inputField(f.body, L10n::tr(QStringLiteral("Tavex account")), QStringLiteral("budgetTavexAccount"),
                               120, L10n::trArgs(QStringLiteral("e.g. %s"), {QStringLiteral("BFSI-2026-014")}));
         account->setText(current);
@@ -684,14 +684,14 @@ void BudgetPanel::sendToTavex()
     });
 }
 
-void BudgetPanel::send(const QString &account, DoneCallback fim, const QString &requestId)
+void BudgetPanel::send(const QString &account, DoneCallback done, const QString &requestId)
 {
     const QString a = account.trimmed();
     if (a.isEmpty()) {
-        if (fim)
-            fim(false);
+        if (done)
+            done(false);
         return;
     }
     const QString booking = m_bookingId;
-    m_changes.send([=] { return ApiService::instance().submitBudget(booking, a, requestId); }, std::move(fim));
+    m_changes.send([=] { return ApiService::instance().submitBudget(booking, a, requestId); }, std::move(done));
 }

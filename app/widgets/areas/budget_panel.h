@@ -32,14 +32,14 @@ public:
     void openQuote(const QJsonObject &item);
     void sendToTavex();
 
-    // What the dialogs' confirm buttons run. `fim` hears whether the request went
+    // What the dialogs' confirm buttons run. `done` hears whether the request went
     // through (false as well when nothing was sent); a dialog stays open until then.
     // `requestId` is the dialog's: a second press after a failure is the same request.
     using DoneCallback = std::function<void(bool outcome)>;
     void add(const QString &description, const QString &quantityText, const QString &estimateText,
-                   bool needsPartner, const QString &partnerText, DoneCallback fim = {}, const QString &requestId = {});
-    void requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback fim = {});
-    void send(const QString &account, DoneCallback fim = {}, const QString &requestId = {});
+                   bool needsPartner, const QString &partnerText, DoneCallback done = {}, const QString &requestId = {});
+    void requestQuote(const QJsonObject &item, const QString &priceText, const QString &supplierText, DoneCallback done = {});
+    void send(const QString &account, DoneCallback done = {}, const QString &requestId = {});
 
     // Opens the panel for a booking on `context`'s window.
     static void openPanel(QWidget *context, const QString &bookingId, const QString &area);

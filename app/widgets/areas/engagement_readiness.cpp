@@ -81,12 +81,12 @@ void EngagementReadiness::setUserSource(UserSource source)
     readinessUserSource() = std::move(source);
 }
 
-EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString titulo,
+EngagementReadiness::EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString title,
                                          QWidget *parent)
     : QFrame(parent)
     , m_bookingId(std::move(bookingId))
     , m_experiences(experienceKeys.value_or(QStringList()))
-    , m_title(std::move(titulo))
+    , m_title(std::move(title))
 {
     setObjectName(QStringLiteral("engagementReadiness"));
     auto *outer = new QVBoxLayout(this);
@@ -151,7 +151,7 @@ bool EngagementReadiness::wasShown() const
 
 QAbstractButton *EngagementReadiness::cardItem(AreaAprovacao area) const
 {
-    return m_box->findChild<QAbstractButton *>(QStringLiteral("readinessCard_") + AreaAprovacaoX::codigo(area));
+    return m_box->findChild<QAbstractButton *>(QStringLiteral("readinessCard_") + AreaAprovacaoX::code(area));
 }
 
 QCoro::Task<void> EngagementReadiness::_carregar()
@@ -168,7 +168,7 @@ QCoro::Task<void> EngagementReadiness::_carregar()
         co_return;
     if (reply)
         m_records = *reply;
-    _carregando = false;
+    m_loading = false;
     render();
     Q_EMIT feedbackLoaded();
 }
@@ -208,7 +208,7 @@ void EngagementReadiness::render()
         setVisible(shown);
     if (!shown)
         return;
-    const bool dark = AreaStyle::escuro(this);
+    const bool dark = AreaStyle::isDark(this);
     const AreaStyle::Theme t = AreaStyle::theme(dark);
     m_box->setStyleSheet(QStringLiteral("#engagementReadinessBox { border: 1px solid %1; border-radius: 14px; background: %2; }")
                              .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
@@ -221,10 +221,10 @@ void EngagementReadiness::render()
     auto *title = new QLabel(heading, header);
     title->setObjectName(QStringLiteral("readinessTitle"));
     title->setAccessibleName(heading);
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.texto)));
+    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AreaStyle::css(t.text)));
     hl->addWidget(title);
-    if (!_carregando && Readiness::_tudoPronto(m_records)) {
-        auto *verified = Icon::label(QStringLiteral("verified"), 20, Palette::cor(AreaStyle::kGreen), header);
+    if (!m_loading && Readiness::_tudoPronto(m_records)) {
+        auto *verified = Icon::label(QStringLiteral("verified"), 20, Palette::colour(AreaStyle::kGreen), header);
         verified->setObjectName(QStringLiteral("readinessVerified"));
         verified->setAccessibleName(L10n::tr(QStringLiteral("Every area is ready")));
         verified->setToolTip(verified->accessibleName());
@@ -234,10 +234,10 @@ void EngagementReadiness::render()
     m_column->addWidget(header);
 
     if (!m_experiences.isEmpty())
-        m_column->addWidget(buildChips(m_box, t.texto, t.muted, t.borderColour));
+        m_column->addWidget(buildChips(m_box, t.text, t.muted, t.borderColour));
 
-    if (_carregando) {
-        auto *spinner = new Spinner(Palette::cor(AreaStyle::kGreen), m_box, 18);
+    if (m_loading) {
+        auto *spinner = new Spinner(Palette::colour(AreaStyle::kGreen), m_box, 18);
         spinner->setObjectName(QStringLiteral("readinessSpinner"));
         spinner->setAccessibleName(L10n::tr(QStringLiteral("Loading…")));
         m_column->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -296,11 +296,11 @@ QWidget *EngagementReadiness::buildChips(QWidget *parent, const QColor &text, co
 
 QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::optional<User> &user, QWidget *parent)
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     const std::optional<QJsonObject> record = Readiness::_daArea(m_records, area);
     const Readiness::Situation currentState = Readiness::stateOf(record);
     const Readiness::Final final = Readiness::finalOf(user, area, currentState);
-    const QString code = AreaAprovacaoX::codigo(area);
+    const QString code = AreaAprovacaoX::code(area);
 
     auto *card = new CardRow(parent);
     card->setObjectName(QStringLiteral("readinessCard_") + code);
@@ -316,18 +316,18 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
     switch (currentState) {
     case Readiness::Situation::isReady:
         icon = QStringLiteral("check_circle");
-        iconColour = Palette::cor(AreaStyle::kGreen);
+        iconColour = Palette::colour(AreaStyle::kGreen);
         frame = QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
                     .arg(card->objectName(), AreaStyle::css(AreaStyle::kGreen, 0.5), AreaStyle::css(AreaStyle::kGreen, 0.06));
         break;
     case Readiness::Situation::awaitingRequester:
         icon = QStringLiteral("hourglass_empty");
-        iconColour = Palette::cor(AreaStyle::kOrange);
+        iconColour = Palette::colour(AreaStyle::kOrange);
         frame = QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
                     .arg(card->objectName(), AreaStyle::css(AreaStyle::kOrange, 0.5), AreaStyle::css(AreaStyle::kOrange, 0.06));
         subtitleCss = QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(AreaStyle::css(AreaStyle::kOrange));
         break;
-    case Readiness::Situation::pendente:
+    case Readiness::Situation::pending:
         break;
     }
     card->setStyleSheet(frame);
@@ -345,9 +345,9 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
     const QString label = labelOf(area);
     auto *name = new QLabel(label, card);
     name->setObjectName(QStringLiteral("readinessCardTitle"));
-    name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
+    name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1; border: none;").arg(AreaStyle::css(t.text)));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString subtitle = Readiness::subtitulo(area, record);
+    const QString subtitle = Readiness::subtitle(area, record);
     auto *sub = new QLabel(subtitle, card);
     sub->setObjectName(QStringLiteral("readinessCardSubtitle"));
     sub->setWordWrap(true);
@@ -371,7 +371,7 @@ QAbstractButton *EngagementReadiness::buildCard(AreaAprovacao area, const std::o
         connect(card, &QAbstractButton::clicked, this, [this, area] { openWindow(area); });
         break;
     }
-    case Readiness::Final::pendente: {
+    case Readiness::Final::pending: {
         const QString pending = L10n::tr(QStringLiteral("Pending"));
         auto *pill = AreaUi::seal(pending, QColor(kReadinessGrey), {}, card);
         pill->setObjectName(QStringLiteral("readinessCardPending"));

@@ -28,7 +28,7 @@ public:
     using UserSource = std::function<std::optional<User>(QWidget *context)>;
     static void setUserSource(UserSource source);
 
-    EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString titulo,
+    EngagementReadiness(QString bookingId, std::optional<QStringList> experienceKeys, QString title,
                         QWidget *parent = nullptr);
 
     // Loads the area records. A failure keeps what was held; a reload keeps the cards
@@ -37,10 +37,10 @@ public:
     // Opens the area's approval panel when the signed-in user may act for it.
     void openWindow(AreaAprovacao area);
 
-    bool loadingNow() const { return _carregando; }
+    bool loadingNow() const { return m_loading; }
     const QJsonArray &records() const { return m_records; }
     const QString &bookingId() const { return m_bookingId; }
-    const QString &titulo() const { return m_title; }
+    const QString &title() const { return m_title; }
     // False when the block shows nothing for the signed-in user.
     bool wasShown() const;
     // The card of an area, when it is on screen.
@@ -73,7 +73,7 @@ private:
     QStringList m_experiences;
     QString m_title;
     QJsonArray m_records;
-    bool _carregando = true;
+    bool m_loading = true;
     bool m_asked = false;
     QPointer<QObject> m_session;
     QFrame *m_box = nullptr;

@@ -79,7 +79,7 @@ void ProcessExplainer::build()
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(16, 12, 16, 12);
     hl->setSpacing(10);
-    hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Palette::cor(AreaStyle::kGreen), header));
+    hl->addWidget(Icon::label(QStringLiteral("help_outline"), 20, Palette::colour(AreaStyle::kGreen), header));
     m_title = new QLabel(header);
     m_title->setWordWrap(true);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,7 +140,7 @@ void ProcessExplainer::build()
     bl->addWidget(m_caption);
     for (const ApprovalAreaInfo &info : areasInfo()) {
         auto *tile = new QFrame(m_body);
-        tile->setObjectName(QStringLiteral("explainerTile_") + AreaAprovacaoX::codigo(info.area));
+        tile->setObjectName(QStringLiteral("explainerTile_") + AreaAprovacaoX::code(info.area));
         auto *tl = new QHBoxLayout(tile);
         tl->setContentsMargins(12, 10, 12, 10);
         tl->setSpacing(10);
@@ -190,22 +190,22 @@ void ProcessExplainer::build()
 
 void ProcessExplainer::applyColours()
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     setStyleSheet(QStringLiteral("#processExplainer { border: 1px solid %1; border-radius: 14px; background: %2; }")
                       .arg(AreaStyle::css(t.borderColour), AreaStyle::css(t.surface)));
-    m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.texto)));
+    m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;").arg(AreaStyle::css(t.text)));
     m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
                                       t.muted, devicePixelRatioF()));
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AreaStyle::css(t.borderColour)));
     for (QLabel *title : std::as_const(m_stepTitles))
-        title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.texto)));
+        title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px; color: %1;").arg(AreaStyle::css(t.text)));
     for (QLabel *text : std::as_const(m_stepTexts))
         text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AreaStyle::css(t.muted)));
     // The caption's letter spacing follows its text's script, as the language sets it.
     m_caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1;").arg(AreaStyle::css(t.muted))
                              + LetterSpacing::css(m_caption->text(), 1));
     for (QLabel *name : std::as_const(m_tileNames))
-        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.texto)));
+        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; color: %1; border: none;").arg(AreaStyle::css(t.text)));
     for (QLabel *scope : std::as_const(m_tileScopes))
         scope->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(AreaStyle::css(t.muted)));
     m_note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: %1;").arg(AreaStyle::css(t.muted)));
@@ -214,7 +214,7 @@ void ProcessExplainer::applyColours()
 
 void ProcessExplainer::paintTiles()
 {
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     for (int i = 0; i < m_tiles.size(); ++i) {
         const ApprovalAreaInfo &info = areasInfo()[i];
         const bool mine = m_highlight && *m_highlight == info.area;
@@ -223,7 +223,7 @@ void ProcessExplainer::paintTiles()
                                            mine ? AreaStyle::css(AreaStyle::kGreen) : AreaStyle::css(t.borderColour),
                                            mine ? AreaStyle::css(AreaStyle::kGreen, 0.08) : QStringLiteral("transparent")));
         m_tileIcons[i]->setPixmap(Icon::pixmap(QString::fromLatin1(info.icon), 20,
-                                               mine ? Palette::cor(AreaStyle::kGreen) : t.muted, devicePixelRatioF()));
+                                               mine ? Palette::colour(AreaStyle::kGreen) : t.muted, devicePixelRatioF()));
         m_tileYou[i]->setVisible(mine);
     }
 }
@@ -265,7 +265,7 @@ void ProcessExplainer::retranslate()
 void ProcessExplainer::toggleKey()
 {
     _aberto = !_aberto;
-    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::escuro(this));
+    const AreaStyle::Theme t = AreaStyle::theme(AreaStyle::isDark(this));
     m_chevron->setPixmap(Icon::pixmap(_aberto ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
                                       t.muted, devicePixelRatioF()));
     KeyboardAccess::setExpandedState(m_header, _aberto);

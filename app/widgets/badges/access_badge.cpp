@@ -481,7 +481,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     const QRectF card(0, 0, kCardWidth, kCardHeight);
 
     p.save();
-    CardShadow::paintShadow(p, card, 16, Palette::cor(0xFF000000, dark ? 0.5 : 0.12), 10, 26);
+    CardShadow::paintShadow(p, card, 16, Palette::colour(0xFF000000, dark ? 0.5 : 0.12), 10, 26);
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
@@ -493,8 +493,8 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
 
     // Punch-hole guides.
     for (const qreal cx : {kCardWidth / 2.0 - 24, kCardWidth / 2.0 + 24}) {
-        p.setBrush(dark ? Palette::cor(0xFFFFFFFF, 0.06) : Palette::cor(0xFF000000, 0.06));
-        p.setPen(QPen(dark ? Palette::cor(0xFFFFFFFF, 0.3) : Palette::cor(0xFF000000, 0.22), 1));
+        p.setBrush(dark ? Palette::colour(0xFFFFFFFF, 0.06) : Palette::colour(0xFF000000, 0.06));
+        p.setPen(QPen(dark ? Palette::colour(0xFFFFFFFF, 0.3) : Palette::colour(0xFF000000, 0.22), 1));
         p.drawEllipse(QPointF(cx, 18), 8, 8);
     }
 
@@ -529,7 +529,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
     QPainterPath bar;
     bar.addRoundedRect(QRectF(left, y, 34, 3), 2, 2);
     p.fillPath(bar, accent);
-    p.fillRect(QRectF(left + 34, y + 1, width - 34, 1), dark ? Palette::cor(0xFFFFFFFF, 0.12) : Palette::cor(0xFF000000, 0.10));
+    p.fillRect(QRectF(left + 34, y + 1, width - 34, 1), dark ? Palette::colour(0xFFFFFFFF, 0.12) : Palette::colour(0xFF000000, 0.10));
     y += 3 + 16;
 
     const QFont visitorFont = BadgePaint::font(10, QFont::Bold, 2, QString::fromLatin1("BasisGrotesquePro"));
@@ -549,7 +549,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
         drawWrapped(&p, {x, y + lineHeight(capFont) + 6}, col, columns[i].second, valFont, secondary, 3, 1.2);
     }
     y += lineHeight(capFont) + 6 + 50 + 12;
-    p.fillRect(QRectF(left, y, width, 1), dark ? Palette::cor(0xFFFFFFFF, 0.10) : Palette::cor(0xFF000000, 0.10));
+    p.fillRect(QRectF(left, y, width, 1), dark ? Palette::colour(0xFFFFFFFF, 0.10) : Palette::colour(0xFF000000, 0.10));
     y += 1 + 12;
 
     const QString end = BadgeRules::endTime(badge);
@@ -584,7 +584,7 @@ void AccessBadge::paintCard(QPainter &p, const BadgeInfo &badge, bool dark)
 
     p.fillRect(QRectF(0, kCardHeight - 4, kCardWidth, 4), ink);
     p.setClipping(false);
-    p.setPen(QPen(dark ? Palette::cor(0xFFFFFFFF, 0.25) : Palette::cor(0xFF000000, 0.12), 1.5));
+    p.setPen(QPen(dark ? Palette::colour(0xFFFFFFFF, 0.25) : Palette::colour(0xFF000000, 0.12), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
     p.restore();
@@ -784,7 +784,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     const QColor secondary = dark ? QColor(0xFF9CA3AF) : QColor(0xFF6B7280);
     const QRectF card(0, 0, kCardWidth, kCardHeight);
     p.save();
-    CardShadow::paintShadow(p, card, 16, Palette::cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.10), 2, 20);
+    CardShadow::paintShadow(p, card, 16, Palette::colour(dark ? 0xFFFFFFFF : 0xFF000000, 0.10), 2, 20);
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
@@ -818,7 +818,7 @@ void AccessBadge::paintBackCard(QPainter &p, bool dark)
     y += lineHeight(office) + 32;
     QPainterPath panel;
     panel.addRoundedRect(QRectF(panelLeft, y, panelWidth, panelHeight), 12, 12);
-    p.fillPath(panel, Palette::cor(dark ? 0xFFFFFFFF : 0xFF000000, 0.05));
+    p.fillPath(panel, Palette::colour(dark ? 0xFFFFFFFF : 0xFF000000, 0.05));
     y += 20;
     setFontOn(p, fitted(title, L10n::tr("VISITOR INSTRUCTIONS"), panelWidth - 24));
     p.setPen(caption);

@@ -28,11 +28,11 @@ void AnimatedScene::showEvent(QShowEvent *event)
     QPointer<AnimatedScene> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
-            self->iniciar();
+            self->start();
     });
 }
 
-void AnimatedScene::iniciar()
+void AnimatedScene::start()
 {
     if (m_closed)
         return;

@@ -18,7 +18,7 @@ class AnimatedScene : public QWidget
 public:
     AnimatedScene(int durationMs, std::function<void()> aoEncerrar, QWidget *parent = nullptr);
 
-    double progresso() const { return m_t; }
+    double progress() const { return m_t; }
     int durationMs() const { return m_durationMs; }
     bool closed() const { return m_closed; }
     bool running() const;
@@ -36,7 +36,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void iniciar();
+    void start();
 
     int m_durationMs;
     std::function<void()> m_onClose;

@@ -43,7 +43,7 @@ AttendeeCard::AttendeeCard(const AttendeeFormData &data, int position, bool last
 {
     setObjectName(QStringLiteral("attendeeCard"));
     const bool dark = Palette::isDarkTheme(parent);
-    const QColor muted = dark ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
+    const QColor muted = dark ? Palette::colour(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(14, 8, 10, 10);
     col->setSpacing(6);
@@ -59,7 +59,7 @@ AttendeeCard::AttendeeCard(const AttendeeFormData &data, int position, bool last
     head->addWidget(m_title, 1);
     m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("attendeeRemoveButton"));
-    m_remove->setIcon(QIcon(Icon::pixmap(QStringLiteral("delete"), 20, Palette::cor(Palette::kRed), devicePixelRatioF())));
+    m_remove->setIcon(QIcon(Icon::pixmap(QStringLiteral("delete"), 20, Palette::colour(Palette::kRed), devicePixelRatioF())));
     m_remove->setAutoRaise(true);
     m_remove->setCursor(Qt::PointingHandCursor);
     connect(m_remove, &QToolButton::clicked, this, [remove] {
@@ -129,7 +129,7 @@ void AttendeeCard::setOpen(bool open)
     m_body->setVisible(open);
     const bool dark = Palette::isDarkTheme(this);
     m_fold->setIcon(QIcon(Icon::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
-                                       dark ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80), devicePixelRatioF())));
+                                       dark ? Palette::colour(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80), devicePixelRatioF())));
     m_fold->setAccessibleName(open ? L10n::tr("Collapse") : L10n::tr("Expand"));
 }
 
@@ -190,7 +190,7 @@ void AttendeeCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
-    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
-    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+    p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB), 1));
+    p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

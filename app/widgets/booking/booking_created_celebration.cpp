@@ -61,9 +61,9 @@ void BookingCreatedCelebration::changeEvent(QEvent *event)
 void BookingCreatedCelebration::paintEvent(QPaintEvent *)
 {
     using namespace Celebration;
-    const double t = progresso();
+    const double t = progress();
     const bool dark = Palette::isDarkTheme(this);
-    const QColor green = Palette::cor(Palette::kEmerald);
+    const QColor green = Palette::colour(Palette::kEmerald);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), dark ? QColor(0x18, 0x18, 0x1B) : QColor(Qt::white));
@@ -76,7 +76,7 @@ void BookingCreatedCelebration::paintEvent(QPaintEvent *)
     const double r = discRadius(t);
     if (r > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(Palette::cor(Palette::kEmerald, dark ? 0.22 : 0.14));
+        p.setBrush(Palette::colour(Palette::kEmerald, dark ? 0.22 : 0.14));
         p.drawEllipse(c, r, r);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(green, 2));
@@ -84,7 +84,7 @@ void BookingCreatedCelebration::paintEvent(QPaintEvent *)
     }
     if (const auto a = ring(t)) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Palette::cor(Palette::kEmerald, a->opacityValue), a->thickness));
+        p.setPen(QPen(Palette::colour(Palette::kEmerald, a->opacityValue), a->thickness));
         p.drawEllipse(c, a->raio, a->raio);
     }
     if (const double k = stroke(t); k > 0) {
@@ -112,7 +112,7 @@ void BookingCreatedCelebration::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     for (const Scenes::ScenePoint &pt : m_particles) {
         if (const auto v = confetti(pt, t, c)) {
-            p.setBrush(Palette::cor(pt.cor, v->opacityValue));
+            p.setBrush(Palette::colour(pt.cor, v->opacityValue));
             p.drawEllipse(v->centrePoint, v->raio, v->raio);
         }
     }

@@ -51,7 +51,7 @@ void paintSparks(QPainter &p, const QList<ScenePoint> &faiscas, double x, const 
     p.setPen(Qt::NoPen);
     for (const ScenePoint &f : faiscas) {
         if (const auto v = Reveal::flight(f, x, origin)) {
-            p.setBrush(Palette::cor(f.cor, v->opacityValue));
+            p.setBrush(Palette::colour(f.cor, v->opacityValue));
             p.drawEllipse(v->centrePoint, v->raio, v->raio);
         }
     }
@@ -63,7 +63,7 @@ void boxes(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
     p.save();
     p.translate(centrePoint);
     p.rotate(0.05 * std::sin(3 * kPi * t) * (1 - t) * 180 / kPi);
-    p.setPen(QPen(Palette::cor(cor, 0.7), 1.6));
+    p.setPen(QPen(Palette::colour(cor, 0.7), 1.6));
     p.setBrush(escuro ? QColor(0x1F, 0x1F, 0x23) : QColor(0x11, 0x11, 0x14));
     p.drawRoundedRect(QRectF(-84, -29, 168, 58), 10, 10);
     const double blink = t >= 0.72 ? 0.72 + 0.28 * (0.5 + 0.5 * std::sin(12 * kPi * t)) : 1.0;
@@ -74,7 +74,7 @@ void boxes(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
         p.drawRoundedRect(lamp, 5, 5);
         const double a = clamp01((t - (0.30 + 0.13 * i)) / 0.14);
         if (a > 0) {
-            p.setBrush(Palette::cor(cor, 0.85 * a * blink));
+            p.setBrush(Palette::colour(cor, 0.85 * a * blink));
             p.drawRoundedRect(lamp, 5, 5);
         }
     }
@@ -89,7 +89,7 @@ void boxes(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
     haste.lineTo(c.x() - 22, y - 14);
     QPainterPath barb(QPointF(c.x() - 40, y));
     barb.lineTo(c.x() - 22, y + 14);
-    p.setPen(strokePen(Palette::cor(cor, 0.9), 3));
+    p.setPen(strokePen(Palette::colour(cor, 0.9), 3));
     p.setBrush(Qt::NoBrush);
     p.drawPath(part(haste, e));
     p.drawPath(part(barb, e));
@@ -114,7 +114,7 @@ void quickLap(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
     p.setPen(strokePen(escuro ? QColor(0x2A, 0x2A, 0x2F) : QColor(0xE5, 0xE7, 0xEB), 7));
     p.drawPath(lane);
     const double prog = easeInOutCubic(clamp01(t / 0.72));
-    p.setPen(strokePen(Palette::cor(cor), 4));
+    p.setPen(strokePen(Palette::colour(cor), 4));
     p.drawPath(part(lane, prog));
 
     // The chequered start line.
@@ -126,25 +126,25 @@ void quickLap(QPainter &p, const QPointF &c, double t, quint32 cor, bool escuro)
     }
     if (prog > 0 && prog < 1) {
         const QPointF car = lane.pointAtPercent(lane.percentAtLength(lane.length() * prog));
-        p.setBrush(Palette::cor(cor, 0.22));
+        p.setBrush(Palette::colour(cor, 0.22));
         p.drawEllipse(car, 9, 9);
         p.setBrush(Qt::white);
         p.drawEllipse(car, 4.5, 4.5);
-        p.setBrush(Palette::cor(cor));
+        p.setBrush(Palette::colour(cor));
         p.drawEllipse(car, 3, 3);
     }
 
     const QPointF watch = c + QPointF(66, -52);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Palette::cor(cor, 0.75), 2));
+    p.setPen(QPen(Palette::colour(cor, 0.75), 2));
     p.drawEllipse(watch, 18, 18);
     const double ang = -kPi / 2 + 2 * kPi * prog;
-    p.setPen(strokePen(Palette::cor(cor, 0.75), 2.2));
+    p.setPen(strokePen(Palette::colour(cor, 0.75), 2.2));
     p.drawLine(watch, watch + QPointF(std::cos(ang), std::sin(ang)) * 13);
     if (t > 0.72) {
         const double q = (t - 0.72) / 0.28;
         if (q < 1) {
-            p.setPen(QPen(Palette::cor(cor, 0.8 * (1 - q)), 2 * (1 - q)));
+            p.setPen(QPen(Palette::colour(cor, 0.8 * (1 - q)), 2 * (1 - q)));
             p.drawEllipse(watch, 18 + 14 * q, 18 + 14 * q);
         }
     }
@@ -155,7 +155,7 @@ void launchSparks(QPainter &p, const QPointF &c, double t, quint32 cor, const QL
     p.setPen(QPen(QColor(255, 255, 255, 31), 1.4));
     p.setBrush(QColor(0x11, 0x11, 0x14));
     p.drawRoundedRect(QRectF(c.x() - 108, c.y() - 46, 216, 44), 9, 9);
-    const QColor red = Palette::cor(Palette::kRed);
+    const QColor red = Palette::colour(Palette::kRed);
     for (int i = 0; i < 5; ++i) {
         const QPointF l = c + QPointF((i - 2) * 42, -22);
         p.setPen(Qt::NoPen);
@@ -163,7 +163,7 @@ void launchSparks(QPainter &p, const QPointF &c, double t, quint32 cor, const QL
         p.drawEllipse(l, 13, 13);
         const bool lit = t > 0.06 + 0.1 * i && t < 0.6;
         if (lit) {
-            p.setBrush(Palette::cor(Palette::kRed, 0.28));
+            p.setBrush(Palette::colour(Palette::kRed, 0.28));
             p.drawEllipse(l, 18, 18);
             p.setBrush(red);
             p.drawEllipse(l, 11, 11);
@@ -179,7 +179,7 @@ void launchSparks(QPainter &p, const QPointF &c, double t, quint32 cor, const QL
     const QPointF half = c + QPointF(0, -22);
     if (s < 1) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Palette::cor(cor, 0.75 * (1 - s)), 3 * (1 - s)));
+        p.setPen(QPen(Palette::colour(cor, 0.75 * (1 - s)), 3 * (1 - s)));
         p.drawEllipse(half, 30 + 120 * s, 30 + 120 * s);
     }
     for (int i = 0; i < 7; ++i) {
@@ -189,7 +189,7 @@ void launchSparks(QPainter &p, const QPointF &c, double t, quint32 cor, const QL
         const double x = c.x() - 100 + 60 * r;
         const double y = c.y() + 14 + 9 * i;
         const double len = (i % 2 == 0 ? 48 : 30) + 70 * r;
-        p.setPen(strokePen(Palette::cor(cor, 0.7 * (1 - r)), 2.4));
+        p.setPen(strokePen(Palette::colour(cor, 0.7 * (1 - r)), 2.4));
         p.drawLine(QPointF(x, y), QPointF(x + len, y));
     }
     paintSparks(p, faiscas, s, half);
@@ -212,7 +212,7 @@ void trophy(QPainter &p, const QPointF &c, double t, quint32 cor, const QList<Sc
     auto at = [&](double x, double y) { return o + QPointF(x, y); };
     const double g = easeOut(clamp01(t / 0.5));
     if (g > 0) {
-        p.setPen(strokePen(Palette::cor(cor, 0.1 * g), 5));
+        p.setPen(strokePen(Palette::colour(cor, 0.1 * g), 5));
         for (int i = 0; i < 12; ++i) {
             const double a = i * kPi / 6 + 0.5 * t;
             const QPointF d(std::cos(a), std::sin(a));
@@ -222,7 +222,7 @@ void trophy(QPainter &p, const QPointF &c, double t, quint32 cor, const QList<Sc
     const QPainterPath cup = cupPath(o);
     if (t > 0.5) {
         p.setPen(Qt::NoPen);
-        p.setBrush(Palette::cor(cor, 0.22 * clamp01((t - 0.5) / 0.25)));
+        p.setBrush(Palette::colour(cor, 0.22 * clamp01((t - 0.5) / 0.25)));
         p.drawPath(cup);
     }
     QList<QPainterPath> strokes{cup};
@@ -240,7 +240,7 @@ void trophy(QPainter &p, const QPointF &c, double t, quint32 cor, const QList<Sc
     strokes << haste << pe << base;
     const double e = easeOutCubic(clamp01((t - 0.08) / 0.5));
     p.setBrush(Qt::NoBrush);
-    p.setPen(strokePen(Palette::cor(cor), 3));
+    p.setPen(strokePen(Palette::colour(cor), 3));
     for (const QPainterPath &path : strokes)
         p.drawPath(part(path, e));
     if (t >= 0.58 && t <= 0.78) {
@@ -282,7 +282,7 @@ FitResultReveal::FitResultReveal(const QString &veredicto, int total, std::funct
 
 void FitResultReveal::retranslate()
 {
-    const VeredictoFit *v = FitRules::veredicto(m_verdict);
+    const VeredictoFit *v = FitRules::verdictOf(m_verdict);
     setAccessibleName(v ? QStringLiteral("%1. %2").arg(QString::fromUtf8(v->callSign), L10n::tr(QString::fromUtf8(v->headline)))
                         : L10n::tr("Fit assessment result"));
     setAccessibleDescription(L10n::trArgs("%s of 25", {m_total}));
@@ -333,7 +333,7 @@ QRectF FitResultReveal::canvas() const
 
 void FitResultReveal::paintEvent(QPaintEvent *)
 {
-    const double t = progresso();
+    const double t = progress();
     const bool escuro = Palette::isDarkTheme(this);
     const quint32 cor = FitRules::verdictColour(m_verdict);
     QPainter p(this);
@@ -342,12 +342,12 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     QPainterPath shapePath;
     shapePath.addRoundedRect(card, 16, 16);
     p.setPen(Qt::NoPen);
-    p.setBrush(escuro ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
+    p.setBrush(escuro ? Palette::colour(Palette::kBackground) : QColor(Qt::white));
     p.drawPath(shapePath);
-    p.setBrush(Palette::cor(cor, escuro ? 0.08 : 0.05));
+    p.setBrush(Palette::colour(cor, escuro ? 0.08 : 0.05));
     p.drawPath(shapePath);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Palette::cor(cor, 0.45), 1.5));
+    p.setPen(QPen(Palette::colour(cor, 0.45), 1.5));
     p.drawPath(shapePath);
     p.setClipPath(shapePath);
 
@@ -355,7 +355,7 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     p.translate(Reveal::tremor(Reveal::tremorAmplitude(m_verdict), t), 0);
     if (const auto o = Reveal::waveAt(t, width())) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Palette::cor(cor, o->opacityValue), o->thickness));
+        p.setPen(QPen(Palette::colour(cor, o->opacityValue), o->thickness));
         p.drawEllipse(QPointF(width() / 2.0, height() * 0.38), o->raio, o->raio);
     }
 
@@ -375,7 +375,7 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     const double a = Reveal::textOpacity(t);
     if (a <= 0)
         return;
-    const VeredictoFit *v = FitRules::veredicto(m_verdict);
+    const VeredictoFit *v = FitRules::verdictOf(m_verdict);
     const QString callSign = v ? QString::fromUtf8(v->callSign) : QString();
     const QString headline = v ? L10n::tr(QString::fromUtf8(v->headline)) : QString();
     p.setOpacity(a);
@@ -386,7 +386,7 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     const double ha = QFontMetricsF(fa).height();
     const QRectF line(0, y, width(), ha);
     p.setFont(fa);
-    p.setPen(Palette::cor(cor));
+    p.setPen(Palette::colour(cor));
     p.drawText(line, Qt::AlignCenter, callSign);
     if (const auto x = Reveal::glow(t); x && Reveal::hasGlow(m_verdict) && !callSign.isEmpty()) {
         // The shine is painted only where the call sign's letters are.
@@ -416,7 +416,7 @@ void FitResultReveal::paintEvent(QPaintEvent *)
     p.drawText(QRectF(16, y, width() - 32, hb), Qt::AlignCenter, headline);
     y += hb + 6;
     p.setFont(fc);
-    p.setPen(escuro ? Palette::cor(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80));
+    p.setPen(escuro ? Palette::colour(Palette::kSoftText) : QColor(0x6B, 0x72, 0x80));
     const double hc = QFontMetricsF(fc).height();
     const double scaleFactor = Reveal::scoreboardScale(t);
     p.translate(width() / 2.0, y + hc / 2);

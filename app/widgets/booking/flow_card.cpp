@@ -22,6 +22,6 @@ void FlowCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
     p.setPen(QPen(flowHairline(dark), 1));
-    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB));
+    p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(0xF9, 0xFA, 0xFB));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -141,8 +141,8 @@ void ResumeDraftDialog::paintBackdrop(QPainter &p, const QRect &r)
     p.save();
     p.setOpacity(progress());
     CardShadow::paintShadow(p, r, 16, QColor(0, 0, 0, 120), 10, 30);
-    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
-    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+    p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     p.restore();
 }

@@ -219,7 +219,7 @@ void FlowPanelShell::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Palette::isDarkTheme(this);
     applyTheme();
-    const QColor bg = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
+    const QColor bg = dark ? Palette::colour(Palette::kBackground) : QColor(Qt::white);
     if (mobile()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 30), 20, 20);
@@ -261,6 +261,6 @@ QColor flowGreyText(bool dark)
 
 QColor flowHairline(bool dark)
 {
-    return dark ? Palette::cor(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB);
+    return dark ? Palette::colour(Palette::kBorder) : QColor(0xE5, 0xE7, 0xEB);
 }
 

@@ -57,7 +57,7 @@ void FlowPrimaryButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled() && !m_busy;
-    QColor fill = Palette::cor(kFlowGreen, enabled || m_busy ? 1.0 : 0.35);
+    QColor fill = Palette::colour(kFlowGreen, enabled || m_busy ? 1.0 : 0.35);
     if (enabled && underMouse())
         fill = fill.darker(108);
     const qreal radius = m_leadsOn ? height() / 2.0 : 10;

@@ -65,7 +65,7 @@ QColor FlowStepDots::segmentColour(int i) const
 {
     const bool dark = Palette::isDarkTheme(this);
     const QColor faint = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
-    const QColor green = Palette::cor(kFlowGreen);
+    const QColor green = Palette::colour(kFlowGreen);
     const double k = std::clamp(m_colours.value(i), 0.0, 1.0);
     return QColor::fromRgbF(faint.redF() + (green.redF() - faint.redF()) * k,
                             faint.greenF() + (green.greenF() - faint.greenF()) * k,

@@ -45,7 +45,7 @@ void StepChip::refreshIcon()
         setIcon(QIcon());
         return;
     }
-    setIcon(QIcon(Icon::pixmap(name, 16, isChecked() ? Palette::cor(Palette::kEmerald) : QColor(0x9C, 0xA3, 0xAF),
+    setIcon(QIcon(Icon::pixmap(name, 16, isChecked() ? Palette::colour(Palette::kEmerald) : QColor(0x9C, 0xA3, 0xAF),
                                devicePixelRatioF())));
     setIconSize(QSize(16, 16));
 }
@@ -228,7 +228,7 @@ void StepBody::paintEvent(QPaintEvent *event)
     applyTheme();
     if (m_background) {
         QPainter p(this);
-        p.fillRect(rect(), m_dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white));
+        p.fillRect(rect(), m_dark ? Palette::colour(Palette::kBackground) : QColor(Qt::white));
     }
     QWidget::paintEvent(event);
 }

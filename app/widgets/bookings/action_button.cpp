@@ -10,7 +10,7 @@
 namespace BookingPanels {
 
 ActionButton::ActionButton(const BookingDetails::DetailsButton &buttonSpec, const QString &label, bool dark, QWidget *parent)
-    : QPushButton(label, parent), _botao(buttonSpec), m_dark(dark)
+    : QPushButton(label, parent), m_spec(buttonSpec), m_dark(dark)
 {
     setObjectName(QStringLiteral("action_") + QString::fromLatin1(buttonSpec.icon) + u'_' + QString::number(int(buttonSpec.shortcutAction)));
     setAccessibleName(label);
@@ -55,7 +55,7 @@ void ActionButton::paintEvent(QPaintEvent *)
     if (m_busy)
         p.setOpacity(0.5);
     QColor fill = Qt::transparent, fg, line;
-    switch (_botao.emphasis) {
+    switch (m_spec.emphasis) {
     case Emphasis::primary:
         fill = QColor(0xFF059669);
         fg = Qt::white;
@@ -90,7 +90,7 @@ void ActionButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawArc(iconRect.adjusted(0.5, 0.5, -0.5, -0.5), int(-m_angle * 16), 270 * 16);
     } else {
-        Icon::paint(p, iconRect, QString::fromLatin1(_botao.icon), 17, fg);
+        Icon::paint(p, iconRect, QString::fromLatin1(m_spec.icon), 17, fg);
     }
     p.setFont(f);
     p.setPen(fg);

@@ -23,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    BookingDetails::DetailsButton _botao;
+    BookingDetails::DetailsButton m_spec;
     bool m_dark;
     bool m_busy = false;
     bool m_running = false;

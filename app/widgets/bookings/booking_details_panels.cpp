@@ -174,7 +174,7 @@ QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
         stack->setFixedSize(int((shown - 1) * 21 + 30 + (extra ? 21 : 0)), 30);
         const QColor ring = dark ? QColor(0xFF18181B) : QColor(Qt::white);
         for (qsizetype i = 0; i < shown; ++i) {
-            auto *c = new InitialsChip(BookingDetails::iniciais(attendees[i].name()),
+            auto *c = new InitialsChip(BookingDetails::initialsOf(attendees[i].name()),
                                        QColor(BookingDetails::kParticipantsPalette[i % 5]), ring, false, stack);
             c->move(int(21 * i), 0);
         }
@@ -207,7 +207,7 @@ QWidget *attendeeCard(const Attendee &a, bool dark)
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(0, 7, 0, 7);
     h->setSpacing(12);
-    auto *avatar = styledText(BookingDetails::iniciais(a.name()), 12, QFont::Bold, colour);
+    auto *avatar = styledText(BookingDetails::initialsOf(a.name()), 12, QFont::Bold, colour);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(34, 34);
     QColor soft = colour;
@@ -334,7 +334,7 @@ QWidget *fitPanel(const ScoreDoFit &fit, bool dark)
                              .arg(accent.name(), soft.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     h->addWidget(score);
     // A verdict this app does not know is shown as the service wrote it, without a path.
-    const VeredictoFit *known = FitRules::veredicto(fit.verdict());
+    const VeredictoFit *known = FitRules::verdictOf(fit.verdict());
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
     auto *verdict = styledText(known ? L10n::tr(QString::fromUtf8(known->headline)) : fit.verdict(), 14, QFont::Bold, QColor());

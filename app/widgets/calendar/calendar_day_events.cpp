@@ -189,7 +189,7 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     if (!in.day) {
         m_dateLabel->clear();
         retranslate();
-        mostrar(m_selectHint, QString());
+        showPage(m_selectHint, QString());
         return;
     }
     const QDate day = *in.day;
@@ -199,7 +199,7 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     retranslate();
     if (entries.isEmpty()) {
         // The empty state has one key, so moving between two empty days does not animate.
-        mostrar(m_emptyPage, QStringLiteral("empty"));
+        showPage(m_emptyPage, QStringLiteral("empty"));
         return;
     }
     // What is on screen now, taken before the list is replaced under it.
@@ -227,7 +227,7 @@ void CalendarDayEvents::present(const Input &in, const CalendarOccupancy &occupa
     CrossFade::play(m_stackHost, before, m_scroll, CrossFade::EntryItem{0.1, 1.0}, kTransitionMs);
 }
 
-void CalendarDayEvents::mostrar(QWidget *page, const QString &key)
+void CalendarDayEvents::showPage(QWidget *page, const QString &key)
 {
     if (key == m_key && m_stack->currentWidget() == page)
         return;

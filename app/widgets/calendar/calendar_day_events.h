@@ -45,7 +45,7 @@ private:
     QWidget *bookingCard(const Booking &b, const Input &in);
     QWidget *blockCard(const BlockEntry &b, const Input &in);
     // Hands over from what was shown to the page now current, when `key` changed.
-    void mostrar(QWidget *page, const QString &key);
+    void showPage(QWidget *page, const QString &key);
     void retranslate();
 
     QLabel *m_dateLabel = nullptr;

@@ -387,7 +387,7 @@ void AdaptivePanel::resizeEvent(QResizeEvent *event)
 
 QColor AdaptivePanel::surfaceColour() const
 {
-    const QColor themeSurface = Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
+    const QColor themeSurface = Palette::isDarkTheme(this) ? Palette::colour(Palette::kBackground) : QColor(Qt::white);
     const QColor &given = m_options.backgroundColor;
     switch (m_form) {
     case PanelForm::Dialog:
@@ -642,7 +642,7 @@ void AdaptivePanel::paintBackdrop(QPainter &p, const QRect &r)
     } else if (m_form == PanelForm::SideSheet) {
         CardShadow::paintShadow(p, r, 0, QColor(0, 0, 0, 130), 0, 24);
         p.fillRect(r, m_surface);
-        p.setPen(Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
+        p.setPen(Palette::isDarkTheme(this) ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
         p.drawLine(r.topLeft(), r.bottomLeft());
     } else {
         QPainterPath path;
@@ -839,7 +839,7 @@ void PanelSheet::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 30), 20, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+    p.setBrush(dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
     p.drawPath(path);
     if (property("hasHandle").toBool()) {
         p.setBrush(QColor(0x71, 0x71, 0x7A));

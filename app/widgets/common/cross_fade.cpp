@@ -69,7 +69,7 @@ CrossFade *CrossFade::play(QWidget *host, const QPixmap &old, QWidget *newOne, E
     // new content's picture is the one it will end with; then it goes back to where it
     // stood and grows or shrinks from there.
     int alturaPara = heightOf;
-    if (entry.altura) {
+    if (entry.height) {
         alturaPara = host->hasHeightForWidth() ? host->heightForWidth(host->width()) : host->sizeHint().height();
         alturaPara = std::clamp(alturaPara, minBefore, maxBefore);
         host->setFixedHeight(alturaPara);
@@ -84,7 +84,7 @@ CrossFade *CrossFade::play(QWidget *host, const QPixmap &old, QWidget *newOne, E
     layer->m_host = host;
     layer->m_heightOf = heightOf;
     layer->m_heightFor = alturaPara;
-    if (entry.altura) {
+    if (entry.height) {
         layer->m_holdingHeight = true;
         layer->m_minBefore = minBefore;
         layer->m_maxBefore = maxBefore;

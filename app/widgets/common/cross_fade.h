@@ -24,7 +24,7 @@ public:
         double lateral = 0;   // share of its width the new content comes in from the right, and the old leaves by
         // The host's height moves from the old content's to the new one's over the same
         // time (ease-out cubic); both are drawn from the top, clipped by the host.
-        bool altura = false;
+        bool height = false;
     };
 
     // `old` is what `host` showed before the change (a null pixmap for nothing);
@@ -34,8 +34,8 @@ public:
     // What `w` shows now, for the next hand-over (null when it is not on screen).
     static QPixmap portrait(QWidget *w);
 
-    double progresso() const { return m_t; }
-    // With `altura`: the host's height at the start and at the end.
+    double progress() const { return m_t; }
+    // With `height`: the host's height at the start and at the end.
     int initialHeight() const { return m_heightOf; }
     int finalHeight() const { return m_heightFor; }
     // The host's height at progress t.

@@ -545,7 +545,7 @@ private:
     {
         QPainter p(w);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
+        p.setPen(QPen(Palette::colour(Palette::kAccent), 2));
         p.setBrush(Qt::NoBrush);
         // The pen is 2 px wide: its middle line sits 1 px in from the given edge.
         const QMarginsF inset = w->property(kRingInset).value<QMarginsF>();

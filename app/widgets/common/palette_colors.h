@@ -21,7 +21,7 @@ inline constexpr QRgb kRed = 0xFFEF4444;
 inline constexpr QRgb kAmber = 0xFFF59E0B;
 inline constexpr QRgb kBlue = 0xFF3B82F6;
 
-inline QColor cor(QRgb rgb, qreal alpha = 1.0)
+inline QColor colour(QRgb rgb, qreal alpha = 1.0)
 {
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(alpha);

@@ -35,14 +35,14 @@ void PullIndicator::paintEvent(QPaintEvent *)
     const bool dark = Palette::isDarkTheme(this);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? Palette::cor(Palette::kHighSurface) : QColor(Qt::white));
+    p.setBrush(dark ? Palette::colour(Palette::kHighSurface) : QColor(Qt::white));
     p.drawEllipse(r);
-    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
     // The arc fills with the pull and turns a little, as the marker of a pull does.
     const double f = std::clamp(m_progress, 0.0, 1.0);
-    QPen arc(Palette::cor(Palette::kEmerald), 2.5);
+    QPen arc(Palette::colour(Palette::kEmerald), 2.5);
     arc.setCapStyle(Qt::RoundCap);
     p.setPen(arc);
     const QRectF inner = r.adjusted(8, 8, -8, -8);

@@ -42,7 +42,7 @@ SnackBar *SnackBar::success(QWidget *context, const QString &message,
                             std::chrono::milliseconds duration)
 {
     Options o;
-    o.background = Palette::cor(0xFF065F46);
+    o.background = Palette::colour(0xFF065F46);
     o.duration = duration;
     return show(context, message, o);
 }
@@ -51,7 +51,7 @@ SnackBar *SnackBar::failure(QWidget *context, const QString &message,
                             std::chrono::milliseconds duration)
 {
     Options o;
-    o.background = Palette::cor(0xFF991B1B);
+    o.background = Palette::colour(0xFF991B1B);
     o.duration = duration;
     return show(context, message, o);
 }
@@ -88,7 +88,7 @@ SnackBar::SnackBar(QWidget *overlay, const QString &message, const Options &opti
     // an alert to assistive technology, spoken as it arrives.
     KeyboardAccess::setAccessibleRole(this, QAccessible::AlertMessage);
     if (!m_options.background.isValid())
-        m_options.background = Palette::cor(0xFF27272A);
+        m_options.background = Palette::colour(0xFF27272A);
     if (!m_options.text.isValid())
         m_options.text = Qt::white;
 

@@ -33,7 +33,7 @@ QString tr(const char *s)
     return L10n::tr(QString::fromUtf8(s));
 }
 
-const QJsonObject &vazio()
+const QJsonObject &emptyObject()
 {
     static const QJsonObject o;
     return o;
@@ -41,7 +41,7 @@ const QJsonObject &vazio()
 
 const QJsonObject &stats(const Fonts &f)
 {
-    return f.statistics ? f.statistics->map() : vazio();
+    return f.statistics ? f.statistics->map() : emptyObject();
 }
 
 // One line of small pieces painted by one widget: an optional coloured dot, or a rank
@@ -51,10 +51,10 @@ const QJsonObject &stats(const Fonts &f)
 class PaintedLine : public QWidget
 {
 public:
-    PaintedLine(const QString &rotulo, const QFont &labelFont, const QColor &labelColour, const QString &valor,
-                 const QFont &valueFont, const QColor &valueColour, int espaco, int marginRatio, QWidget *parent = nullptr)
-        : QWidget(parent), m_label(rotulo), m_labelFont(labelFont), m_labelColour(labelColour), m_value(valor),
-          m_valueFont(valueFont), m_valueColour(valueColour), m_space(espaco), m_margin(marginRatio)
+    PaintedLine(const QString &label, const QFont &labelFont, const QColor &labelColour, const QString &valor,
+                 const QFont &valueFont, const QColor &valueColour, int spacing, int marginRatio, QWidget *parent = nullptr)
+        : QWidget(parent), m_label(label), m_labelFont(labelFont), m_labelColour(labelColour), m_value(valor),
+          m_valueFont(valueFont), m_valueColour(valueColour), m_space(spacing), m_margin(marginRatio)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_valueWidth = qRound(ChartKit::measuredTextWidth(m_valueFont, m_value));
@@ -70,9 +70,9 @@ public:
         updateGeometry();
     }
     // The rank in a rounded square tinted with `c`, and the trophy for 1 to 3.
-    void setPagerPosition(int posicao, const QColor &c)
+    void setPagerPosition(int position, const QColor &c)
     {
-        m_position = posicao;
+        m_position = position;
         m_positionColour = c;
         updateGeometry();
     }
@@ -80,9 +80,9 @@ public:
     QSize sizeHint() const override
     {
         return {labelStart() + qRound(ChartKit::measuredTextWidth(m_labelFont, m_label)) + 2 + reservedEnd(),
-                altura()};
+                height()};
     }
-    QSize minimumSizeHint() const override { return {labelStart() + 20 + reservedEnd(), altura()}; }
+    QSize minimumSizeHint() const override { return {labelStart() + 20 + reservedEnd(), height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -147,7 +147,7 @@ private:
         return x;
     }
     int reservedEnd() const { return m_valueWidth > 0 ? m_space + m_valueWidth : 0; }
-    int altura() const
+    int height() const
     {
         int h = std::max(QFontMetrics(m_labelFont).height() + 1, m_value.isEmpty() ? 0 : QFontMetrics(m_valueFont).height());
         if (m_point.isValid())
@@ -180,11 +180,11 @@ QFont fontIn(int px, bool bold = false, QFont::Weight peso = QFont::Normal)
     return f;
 }
 
-QWidget *barChart(const QString &rotulo, int valor, int maxValue, std::uint32_t c, bool escuro, double proporcao = -1,
+QWidget *barChart(const QString &label, int valor, int maxValue, std::uint32_t c, bool dark, double share = -1,
                std::optional<QString> valorTexto = std::nullopt)
 {
-    auto *b = new ChartKit::HorizontalBar(rotulo, ChartKit::barShare(valor, maxValue, proporcao),
-                                            valorTexto.value_or(QString::number(valor)), cor(c), escuro);
+    auto *b = new ChartKit::HorizontalBar(label, ChartKit::barShare(valor, maxValue, share),
+                                            valorTexto.value_or(QString::number(valor)), colour(c), dark);
     b->setObjectName(QStringLiteral("barRow"));
     return b;
 }
@@ -207,10 +207,10 @@ QWidget *scattered(const QList<QWidget *> &lines, const QString &accessibleLabel
     return w;
 }
 
-ChartCard *cardItem(const Fonts &f, const char *nameText, const QString &titulo, const QString &subtitulo,
-                  const QString &icone, QWidget *corpo, QWidget *acessorio = nullptr)
+ChartCard *cardItem(const Fonts &f, const char *nameText, const QString &title, const QString &subtitle,
+                  const QString &icon, QWidget *body, QWidget *accessory = nullptr)
 {
-    auto *c = new ChartCard(f.escuro, titulo, subtitulo, icone, kHeight, corpo, acessorio);
+    auto *c = new ChartCard(f.dark, title, subtitle, icon, kHeight, body, accessory);
     c->setObjectName(QString::fromLatin1(nameText));
     return c;
 }
@@ -219,16 +219,16 @@ QWidget *coloursLegend(const Fonts &f, const QList<QPair<QString, QColor>> &pair
 {
     if (f.windowWidth < 520)
         return nullptr;
-    auto *l = new PointsLegend(pairs, Tones::de(f.escuro).secondary, 7, 11, 10, 4);
+    auto *l = new PointsLegend(pairs, Tones::de(f.dark).secondary, 7, 11, 10, 4);
     l->setObjectName(QStringLiteral("colourLegend"));
-    l->setBackground(Tones::de(f.escuro).surface);
+    l->setBackground(Tones::de(f.dark).surface);
     l->setMaximumWidth(260);
     return l;
 }
 
-QWidget *cardEmpty(const Fonts &f, const QString &mensagem)
+QWidget *cardEmpty(const Fonts &f, const QString &message)
 {
-    return chartEmpty(mensagem, f.escuro);
+    return chartEmpty(message, f.dark);
 }
 
 QString nothing()
@@ -240,7 +240,7 @@ ChartKit::AxisY wholeAxis(int band)
 {
     ChartKit::AxisY y;
     y.band = band;
-    y.rotulo = [](double v) { return QString::number(qint64(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6)))); };
+    y.label = [](double v) { return QString::number(qint64(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6)))); };
     return y;
 }
 
@@ -250,51 +250,51 @@ double stepFor(double maxValue)
     return axisStep(int(std::ceil(std::max(1.0, maxValue))));
 }
 
-QWidget *cardDistribution(const Fonts &f, const char *nameText, const QString &keyName, const QString &icone,
-                          const QString &titulo, const QString &subtitulo,
+QWidget *cardDistribution(const Fonts &f, const char *nameText, const QString &keyName, const QString &icon,
+                          const QString &title, const QString &subtitle,
                           const std::function<QString(const QString &)> &labelOf, std::uint32_t c = kBlue,
                           int quantos = 6)
 {
     const QStringList orderKeys = f.statistics ? f.statistics->keysInOrder({keyName}) : QStringList();
     const QList<EntryItem> es = distribuicao(map(stats(f), keyName), QJsonArray::fromStringList(orderKeys), quantos);
-    QWidget *corpo;
+    QWidget *body;
     if (es.isEmpty()) {
-        corpo = cardEmpty(f, nothing());
+        body = cardEmpty(f, nothing());
     } else {
         int maxValue = 1;
         for (const EntryItem &e : es)
-            maxValue = std::max(maxValue, e.contagem);
+            maxValue = std::max(maxValue, e.count);
         QList<QWidget *> lines;
         for (const EntryItem &e : es)
-            lines << barChart(labelOf(e.keyName), e.contagem, maxValue, c, f.escuro);
-        corpo = scattered(lines, titulo);
+            lines << barChart(labelOf(e.keyName), e.count, maxValue, c, f.dark);
+        body = scattered(lines, title);
     }
-    return cardItem(f, nameText, titulo, subtitulo, icone, corpo);
+    return cardItem(f, nameText, title, subtitle, icon, body);
 }
 
 // ---- The ten charts
 
 QWidget *trend(const Fonts &f)
 {
-    const QString titulo = L10n::tr(QStringLiteral("Over time"));
+    const QString title = L10n::tr(QStringLiteral("Over time"));
     const QList<QJsonObject> months = itemList(stats(f), QStringLiteral("monthlyTrend"));
-    QWidget *acessorio =
-        coloursLegend(f, {{L10n::tr(QStringLiteral("Requests")), cor(kOrange)}, {L10n::tr(QStringLiteral("Approved")), cor(kGreen)}});
-    QWidget *corpo;
+    QWidget *accessory =
+        coloursLegend(f, {{L10n::tr(QStringLiteral("Requests")), colour(kOrange)}, {L10n::tr(QStringLiteral("Approved")), colour(kGreen)}});
+    QWidget *body;
     if (months.isEmpty()) {
-        corpo = cardEmpty(f, nothing());
+        body = cardEmpty(f, nothing());
     } else {
-        const Tones t = Tones::de(f.escuro);
+        const Tones t = Tones::de(f.dark);
         auto *g = new ChartKit::LinesChart;
         g->setObjectName(QStringLiteral("trendChart"));
         QList<double> requests, approvedCounts;
-        QStringList resumo;
+        QStringList summary;
         double larger = 0;
         for (const QJsonObject &m : months) {
             requests << n(m, QStringLiteral("count"));
             approvedCounts << n(m, QStringLiteral("approved"));
             larger = std::max({larger, requests.last(), approvedCounts.last()});
-            resumo << requestsLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("count")),
+            summary << requestsLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("count")),
                                    n(m, QStringLiteral("approved")));
         }
         ChartKit::AxisY y = wholeAxis(30);
@@ -304,32 +304,32 @@ QWidget *trend(const Fonts &f)
         ChartKit::AxisX x;
         x.band = 26;
         x.pollInterval = months.size() < 7 ? 1 : 2;
-        x.rotulo = [months](int i) {
+        x.label = [months](int i) {
             return i >= 0 && i < months.size() ? mes(months[i].value(QStringLiteral("month")).toString()) : QString();
         };
-        QColor grade = f.escuro ? QColor(Qt::white) : QColor(Qt::black);
+        QColor grade = f.dark ? QColor(Qt::white) : QColor(Qt::black);
         grade.setAlphaF(0.06);
-        g->assign({ChartKit::Series{requests, cor(kOrange), 2.4, 0.22, true},
-                    ChartKit::Series{approvedCounts, cor(kGreen), 2.4, 0, false}},
+        g->assign({ChartKit::Series{requests, colour(kOrange), 2.4, 0.22, true},
+                    ChartKit::Series{approvedCounts, colour(kGreen), 2.4, 0, false}},
                    y, x, 0.28, grade, t.secondary);
         g->setAccessibleName(L10n::tr(QStringLiteral("Chart of requests and approvals per month")));
-        g->setAccessibleDescription(resumo.join(QStringLiteral("; ")));
-        g->setHints(resumo);
-        corpo = g;
+        g->setAccessibleDescription(summary.join(QStringLiteral("; ")));
+        g->setHints(summary);
+        body = g;
     }
-    return cardItem(f, "trendCard", titulo, L10n::tr(QStringLiteral("Requests and how many were approved.")), QStringLiteral("show_chart"), corpo,
-                  acessorio);
+    return cardItem(f, "trendCard", title, L10n::tr(QStringLiteral("Requests and how many were approved.")), QStringLiteral("show_chart"), body,
+                  accessory);
 }
 
-QWidget *legendItem(const Fonts &f, const QString &rotulo, const QColor &c, int contagem, QWidget *parent)
+QWidget *legendItem(const Fonts &f, const QString &label, const QColor &c, int count, QWidget *parent)
 {
-    const Tones t = Tones::de(f.escuro);
-    const QString valor = QString::number(contagem);
-    auto *w = new PaintedLine(rotulo, fontIn(12), t.secondary, valor, fontIn(13, true), t.texto, 7, 2,
+    const Tones t = Tones::de(f.dark);
+    const QString valor = QString::number(count);
+    auto *w = new PaintedLine(label, fontIn(12), t.secondary, valor, fontIn(13, true), t.text, 7, 2,
                                parent);
     w->setObjectName(QStringLiteral("legendEntry"));
     w->setBackground(t.surface);
-    w->setAccessibleName(rotulo + QStringLiteral(": ") + valor);
+    w->setAccessibleName(label + QStringLiteral(": ") + valor);
     w->setPoint(c);
     return w;
 }
@@ -341,38 +341,38 @@ QWidget *activityType(const Fonts &f)
                                               {L10n::tr(QStringLiteral("Events")), n(a, QStringLiteral("events"))},
                                               {L10n::tr(QStringLiteral("Room bookings")), n(a, QStringLiteral("roomBookings"))}};
     const QList<Slice> fs = slices(pairs);
-    QWidget *corpo;
+    QWidget *body;
     if (fs.isEmpty()) {
-        corpo = cardEmpty(f, nothing());
+        body = cardEmpty(f, nothing());
     } else {
-        corpo = new QWidget;
-        auto *row = new QHBoxLayout(corpo);
+        body = new QWidget;
+        auto *row = new QHBoxLayout(body);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto *donut = new ChartKit::Donut(corpo);
+        auto *donut = new ChartKit::Donut(body);
         donut->setObjectName(QStringLiteral("activityDonut"));
         QList<ChartKit::DonutSection> sections;
-        QStringList resumo;
-        auto *legenda = new QWidget(corpo);
-        legenda->setObjectName(QStringLiteral("activityLegend"));
-        auto *lc = new QVBoxLayout(legenda);
+        QStringList summary;
+        auto *caption = new QWidget(body);
+        caption->setObjectName(QStringLiteral("activityLegend"));
+        auto *lc = new QVBoxLayout(caption);
         lc->setContentsMargins(0, 0, 0, 0);
         lc->addStretch(1);
         for (const Slice &fa : fs) {
-            sections.append({double(fa.valor), cor(fa.cor)});
-            resumo << fa.rotulo + QStringLiteral(" ") + QString::number(fa.valor);
-            lc->addWidget(legendItem(f, fa.rotulo, cor(fa.cor), fa.valor, legenda));
+            sections.append({double(fa.valor), colour(fa.colour)});
+            summary << fa.rotulo + QStringLiteral(" ") + QString::number(fa.valor);
+            lc->addWidget(legendItem(f, fa.rotulo, colour(fa.colour), fa.valor, caption));
         }
         lc->addStretch(1);
         donut->assign(sections, 0.5, 20, 96, 6);
         donut->setAccessibleName(L10n::tr(QStringLiteral("Donut chart of engagements, events and room bookings")));
-        donut->setAccessibleDescription(resumo.join(QStringLiteral(", ")));
-        donut->setHints(resumo);
+        donut->setAccessibleDescription(summary.join(QStringLiteral(", ")));
+        donut->setHints(summary);
         row->addWidget(donut, 3);
-        row->addWidget(legenda, 4);
+        row->addWidget(caption, 4);
     }
     return cardItem(f, "activityCard", L10n::tr(QStringLiteral("What happens at Orvela")), L10n::tr(QStringLiteral("Visits, events and room bookings.")),
-                  QStringLiteral("donut_large"), corpo);
+                  QStringLiteral("donut_large"), body);
 }
 
 QWidget *spaceUse(const Fonts &f)
@@ -382,21 +382,21 @@ QWidget *spaceUse(const Fonts &f)
     for (const QJsonObject &m : months)
         maxValue = std::max({maxValue, n(m, QStringLiteral("engagements")), n(m, QStringLiteral("events")),
                            n(m, QStringLiteral("roomBookings"))});
-    QWidget *acessorio = coloursLegend(
-        f, {{L10n::tr(QStringLiteral("Engagements")), cor(kBlue)}, {L10n::tr(QStringLiteral("Events")), cor(kOrange)}, {L10n::tr(QStringLiteral("Room bookings")), cor(kGreen)}});
-    QWidget *corpo;
+    QWidget *accessory = coloursLegend(
+        f, {{L10n::tr(QStringLiteral("Engagements")), colour(kBlue)}, {L10n::tr(QStringLiteral("Events")), colour(kOrange)}, {L10n::tr(QStringLiteral("Room bookings")), colour(kGreen)}});
+    QWidget *body;
     if (months.isEmpty() || maxValue == 0) {
-        corpo = cardEmpty(f, nothing());
+        body = cardEmpty(f, nothing());
     } else {
-        const Tones t = Tones::de(f.escuro);
+        const Tones t = Tones::de(f.dark);
         auto *g = new ChartKit::BarsChart;
         g->setObjectName(QStringLiteral("spaceUsageChart"));
         QList<ChartKit::BarGroup> groups;
-        QStringList resumo;
+        QStringList summary;
         for (const QJsonObject &m : months) {
             groups.append({{double(n(m, QStringLiteral("engagements"))), double(n(m, QStringLiteral("events"))),
                             double(n(m, QStringLiteral("roomBookings")))}});
-            resumo << usageLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("engagements")),
+            summary << usageLine(mes(m.value(QStringLiteral("month")).toString()), n(m, QStringLiteral("engagements")),
                                 n(m, QStringLiteral("events")), n(m, QStringLiteral("roomBookings")));
         }
         ChartKit::AxisY y = wholeAxis(28);
@@ -406,17 +406,17 @@ QWidget *spaceUse(const Fonts &f)
         ChartKit::AxisX x;
         x.band = 24;
         x.textPixelSize = 9;
-        x.rotulo = [months](int i) { return mes(months[i].value(QStringLiteral("month")).toString()); };
-        QColor grade = f.escuro ? QColor(Qt::white) : QColor(Qt::black);
+        x.label = [months](int i) { return mes(months[i].value(QStringLiteral("month")).toString()); };
+        QColor grade = f.dark ? QColor(Qt::white) : QColor(Qt::black);
         grade.setAlphaF(0.06);
-        g->assign(groups, {cor(kBlue), cor(kOrange), cor(kGreen)}, maxValue * 1.25, y, x, grade, t.secondary);
+        g->assign(groups, {colour(kBlue), colour(kOrange), colour(kGreen)}, maxValue * 1.25, y, x, grade, t.secondary);
         g->setAccessibleName(L10n::tr(QStringLiteral("Bar chart of engagements, events and room bookings per month")));
-        g->setAccessibleDescription(resumo.join(QStringLiteral("; ")));
-        g->setHints(resumo);
-        corpo = g;
+        g->setAccessibleDescription(summary.join(QStringLiteral("; ")));
+        g->setHints(summary);
+        body = g;
     }
     return cardItem(f, "spaceUsageCard", L10n::tr(QStringLiteral("Space usage")), L10n::tr(QStringLiteral("Events and room bookings side by side.")),
-                  QStringLiteral("meeting_room"), corpo, acessorio);
+                  QStringLiteral("meeting_room"), body, accessory);
 }
 
 QWidget *requestsState(const Fonts &f)
@@ -424,9 +424,9 @@ QWidget *requestsState(const Fonts &f)
     const QJsonObject s = map(stats(f), QStringLiteral("statusBreakdown"));
     struct Situation
     {
-        const char *rotulo;
+        const char *label;
         const char *keyName;
-        std::uint32_t cor;
+        std::uint32_t colour;
     };
     static constexpr Situation kStates[] = {
         {ORV_TR_NOOP("Approved"), "approved", kGreen},
@@ -445,38 +445,38 @@ QWidget *requestsState(const Fonts &f)
             maxValue = std::max(maxValue, c);
         }
     }
-    QWidget *corpo;
-    const QString titulo = L10n::tr(QStringLiteral("Where requests stand"));
+    QWidget *body;
+    const QString title = L10n::tr(QStringLiteral("Where requests stand"));
     if (remaining.isEmpty()) {
-        corpo = cardEmpty(f, nothing());
+        body = cardEmpty(f, nothing());
     } else {
         QList<QWidget *> lines;
         for (const auto &[e, c] : remaining)
-            lines << barChart(tr(e->rotulo), c, maxValue, e->cor, f.escuro);
-        corpo = scattered(lines, titulo);
+            lines << barChart(tr(e->label), c, maxValue, e->colour, f.dark);
+        body = scattered(lines, title);
     }
-    return cardItem(f, "requestStatusCard", titulo, L10n::tr(QStringLiteral("Approved only after every pole signs off.")), QStringLiteral("rule"),
-                  corpo);
+    return cardItem(f, "requestStatusCard", title, L10n::tr(QStringLiteral("Approved only after every pole signs off.")), QStringLiteral("rule"),
+                  body);
 }
 
 QWidget *topClients(const Fonts &f)
 {
-    const QList<QJsonObject> itens = itemList(stats(f), QStringLiteral("topCompanies"));
-    const QString titulo = L10n::tr(QStringLiteral("Most frequent"));
-    QWidget *corpo;
-    if (itens.isEmpty()) {
-        corpo = cardEmpty(f, nothing());
+    const QList<QJsonObject> items = itemList(stats(f), QStringLiteral("topCompanies"));
+    const QString title = L10n::tr(QStringLiteral("Most frequent"));
+    QWidget *body;
+    if (items.isEmpty()) {
+        body = cardEmpty(f, nothing());
     } else {
-        const bool escuro = f.escuro;
-        const Tones t = Tones::de(escuro);
-        auto build = [itens, escuro, t](int i) -> QWidget * {
+        const bool dark = f.dark;
+        const Tones t = Tones::de(dark);
+        auto build = [items, dark, t](int i) -> QWidget * {
             static constexpr std::uint32_t kColours[] = {kGold, kSilver, kBronze};
             const int rank = i + 1;
-            const QColor c = rank <= 3 ? cor(kColours[rank - 1]) : t.secondary;
+            const QColor c = rank <= 3 ? colour(kColours[rank - 1]) : t.secondary;
             // The name is the service's text: painted as it is, never read as markup.
-            const QString nameText = itens[i].value(QStringLiteral("company")).toString();
-            const QString visits = L10n::trArgs(QStringLiteral("%s visits"), {n(itens[i], QStringLiteral("visits"))});
-            auto *w = new PaintedLine(nameText, fontIn(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.texto,
+            const QString nameText = items[i].value(QStringLiteral("company")).toString();
+            const QString visits = L10n::trArgs(QStringLiteral("%s visits"), {n(items[i], QStringLiteral("visits"))});
+            auto *w = new PaintedLine(nameText, fontIn(12, false, rank <= 3 ? QFont::DemiBold : QFont::Normal), t.text,
                                        visits, fontIn(11), t.secondary, 8, 0);
             w->setObjectName(QStringLiteral("topCompanyRow"));
             w->setBackground(t.surface);
@@ -484,12 +484,12 @@ QWidget *topClients(const Fonts &f)
             w->setAccessibleName(QStringLiteral("%1. %2, %3").arg(rank).arg(nameText, visits));
             return w;
         };
-        auto *itemList = new FadedScrollList(escuro, std::min<int>(10, int(itens.size())), build, 6);
+        auto *itemList = new FadedScrollList(dark, std::min<int>(10, int(items.size())), build, 6);
         itemList->setObjectName(QStringLiteral("topCompaniesList"));
-        itemList->setAccessibleName(titulo);
-        corpo = itemList;
+        itemList->setAccessibleName(title);
+        body = itemList;
     }
-    return cardItem(f, "topCompaniesCard", titulo, L10n::tr(QStringLiteral("Who comes back. Top 10.")), QStringLiteral("emoji_events"), corpo);
+    return cardItem(f, "topCompaniesCard", title, L10n::tr(QStringLiteral("Who comes back. Top 10.")), QStringLiteral("emoji_events"), body);
 }
 
 // ---- Cost and space
@@ -515,22 +515,22 @@ QWidget *costPerFormat(const Fonts &f)
     std::stable_sort(fs.begin(), fs.end(), [](const Format &a, const Format &b) { return a.media > b.media; });
     if (fs.size() > 5)
         fs.resize(5);
-    const QString titulo = L10n::tr(QStringLiteral("Average cost"));
-    QWidget *corpo;
+    const QString title = L10n::tr(QStringLiteral("Average cost"));
+    QWidget *body;
     if (fs.isEmpty()) {
-        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
+        body = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
     } else {
         int maxValue = 1;
         for (const Format &x : fs)
             maxValue = std::max(maxValue, x.media);
         QList<QWidget *> lines;
         for (const Format &x : fs)
-            lines << barChart(formatLabel(x.keyName), x.media, maxValue, kOrange, f.escuro, -1,
+            lines << barChart(formatLabel(x.keyName), x.media, maxValue, kOrange, f.dark, -1,
                             moneyText(x.media) + QStringLiteral(" ·") + QString::number(x.events));
-        corpo = scattered(lines, titulo);
+        body = scattered(lines, title);
     }
-    return cardItem(f, "averageCostCard", titulo, L10n::tr(QStringLiteral("Per format, rejected items excluded.")), QStringLiteral("payments"),
-                  corpo);
+    return cardItem(f, "averageCostCard", title, L10n::tr(QStringLiteral("Per format, rejected items excluded.")), QStringLiteral("payments"),
+                  body);
 }
 
 QString daysOrDash(const QJsonObject &o, const QString &keyName)
@@ -542,14 +542,14 @@ QString daysOrDash(const QJsonObject &o, const QString &keyName)
 QWidget *budgetDeadline(const Fonts &f)
 {
     const QJsonObject c = map(stats(f), QStringLiteral("costs"));
-    QWidget *corpo;
+    QWidget *body;
     const int total = n(c, QStringLiteral("itensTotais"));
     if (total == 0) {
-        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
+        body = cardEmpty(f, L10n::tr(QStringLiteral("No budget in this range.")));
     } else {
-        corpo = new QWidget;
-        corpo->setObjectName(QStringLiteral("budgetLines"));
-        auto *col = new QVBoxLayout(corpo);
+        body = new QWidget;
+        body->setObjectName(QStringLiteral("budgetLines"));
+        auto *col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         const QList<QPair<QString, QString>> lines = {
             {L10n::tr(QStringLiteral("Total in range")), moneyText(n(c, QStringLiteral("totalCents")))},
@@ -561,12 +561,12 @@ QWidget *budgetDeadline(const Fonts &f)
         };
         col->addStretch(1);
         for (const auto &[r, v] : lines) {
-            col->addWidget(numberLine(r, v, f.escuro, corpo));
+            col->addWidget(numberLine(r, v, f.dark, body));
             col->addStretch(1);
         }
     }
     return cardItem(f, "budgetCycleCard", L10n::tr(QStringLiteral("Budget cycle")), L10n::tr(QStringLiteral("From the first need to the proposal.")),
-                  QStringLiteral("timelapse"), corpo);
+                  QStringLiteral("timelapse"), body);
 }
 
 QWidget *roomsOccupancy(const Fonts &f)
@@ -576,7 +576,7 @@ QWidget *roomsOccupancy(const Fonts &f)
     {
         QString keyName;
         double rate;
-        int minutos;
+        int minutes;
     };
     QList<Room> salas;
     const QStringList orderKeys = f.statistics ? f.statistics->keysInOrder({QStringLiteral("roomOccupancy"), QStringLiteral("porSala")})
@@ -588,32 +588,32 @@ QWidget *roomsOccupancy(const Fonts &f)
     std::stable_sort(salas.begin(), salas.end(), [](const Room &a, const Room &b) { return a.rate > b.rate; });
     if (salas.size() > 5)
         salas.resize(5);
-    const QString titulo = L10n::tr(QStringLiteral("Room usage"));
-    QWidget *corpo;
+    const QString title = L10n::tr(QStringLiteral("Room usage"));
+    QWidget *body;
     if (salas.isEmpty()) {
-        corpo = cardEmpty(f, L10n::tr(QStringLiteral("No agenda published in this range.")));
+        body = cardEmpty(f, L10n::tr(QStringLiteral("No agenda published in this range.")));
     } else {
         QList<QWidget *> lines;
         for (const Room &s : salas)
-            lines << barChart(labelPerParts(s.keyName), 0, 0, kBlue, f.escuro, std::clamp(s.rate / 100.0, 0.0, 1.0),
-                            QString::number(roundHalfAway(s.minutos / 60.0)) + u'h');
-        corpo = scattered(lines, titulo);
+            lines << barChart(labelPerParts(s.keyName), 0, 0, kBlue, f.dark, std::clamp(s.rate / 100.0, 0.0, 1.0),
+                            QString::number(roundHalfAway(s.minutes / 60.0)) + u'h');
+        body = scattered(lines, title);
     }
-    return cardItem(f, "roomUsageCard", titulo, L10n::tr(QStringLiteral("Hours booked over open hours.")), QStringLiteral("meeting_room"), corpo);
+    return cardItem(f, "roomUsageCard", title, L10n::tr(QStringLiteral("Hours booked over open hours.")), QStringLiteral("meeting_room"), body);
 }
 
-QWidget *grade(const QList<QWidget *> &cards, double larguraMinima, int espaco, int maxPorLinha, QList<int> colunas,
+QWidget *grade(const QList<QWidget *> &cards, double larguraMinima, int spacing, int maxPorLinha, QList<int> columns,
                bool scrollable, const char *nameText)
 {
-    auto *g = new ResponsiveCardGrid(cards, larguraMinima, espaco, maxPorLinha, std::move(colunas), scrollable);
+    auto *g = new ResponsiveCardGrid(cards, larguraMinima, spacing, maxPorLinha, std::move(columns), scrollable);
     g->setObjectName(QString::fromLatin1(nameText));
     return g;
 }
 
-QWidget *tile(bool escuro, const char *nameText, const QString &valor, const QString &rotulo, const QString &icone,
-              std::optional<QString> etiqueta = std::nullopt, std::optional<QColor> c = std::nullopt)
+QWidget *tile(bool dark, const char *nameText, const QString &valor, const QString &label, const QString &icon,
+              std::optional<QString> tag = std::nullopt, std::optional<QColor> c = std::nullopt)
 {
-    auto *t = new StatTile(escuro, valor, rotulo, icone, std::move(etiqueta), c);
+    auto *t = new StatTile(dark, valor, label, icon, std::move(tag), c);
     t->setObjectName(QString::fromLatin1(nameText));
     return t;
 }
@@ -622,20 +622,20 @@ QWidget *tile(bool escuro, const char *nameText, const QString &valor, const QSt
 
 // ---- Shared pieces
 
-QWidget *noticeCard(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent)
+QWidget *noticeCard(bool dark, const QString &icon, const QString &message, QWidget *parent)
 {
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("noticeCard"));
     w->setAttribute(Qt::WA_StyledBackground);
     w->setStyleSheet(QStringLiteral("#noticeCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
                          .arg(t.surface.name(), t.rowLine.name()));
-    w->setAccessibleName(mensagem);
+    w->setAccessibleName(message);
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(20, 26, 20, 26);
     col->setSpacing(8);
-    col->addWidget(Icon::label(icone, 26, t.secondary, w), 0, Qt::AlignHCenter);
-    auto *m = new QLabel(mensagem, w);
+    col->addWidget(Icon::label(icon, 26, t.secondary, w), 0, Qt::AlignHCenter);
+    auto *m = new QLabel(message, w);
     m->setObjectName(QStringLiteral("noticeMessage"));
     m->setTextFormat(Qt::PlainText);
     m->setAlignment(Qt::AlignCenter);
@@ -648,14 +648,14 @@ QWidget *noticeCard(bool escuro, const QString &icone, const QString &mensagem, 
     return w;
 }
 
-QWidget *numberLine(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent)
+QWidget *numberLine(const QString &label, const QString &number, bool dark, QWidget *parent)
 {
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     // 12.5 and 13.5 as asked of a whole-pixel font size: 12 and 13.
-    auto *w = new PaintedLine(rotulo, fontIn(12), t.secondary, numero, fontIn(13, true), t.texto, 10, 0, parent);
+    auto *w = new PaintedLine(label, fontIn(12), t.secondary, number, fontIn(13, true), t.text, 10, 0, parent);
     w->setObjectName(QStringLiteral("numberLine"));
     w->setBackground(t.surface);
-    w->setAccessibleName(rotulo + QStringLiteral(": ") + numero);
+    w->setAccessibleName(label + QStringLiteral(": ") + number);
     return w;
 }
 
@@ -691,9 +691,9 @@ QWidget *numbers(const Fonts &f, QWidget *parent)
     const QJsonObject &s = stats(f);
     const QJsonObject a = map(s, QStringLiteral("activityByKind"));
     const QJsonObject st = map(s, QStringLiteral("statusBreakdown"));
-    const QJsonObject dias = map(s, QStringLiteral("daysOccupied"));
+    const QJsonObject days = map(s, QStringLiteral("daysOccupied"));
     const QJsonObject cycle = map(s, QStringLiteral("cycle"));
-    const bool e = f.escuro;
+    const bool e = f.dark;
     const QString presence = presenceRate(s);
     const QString media = f.statistics ? f.statistics->asSentText({QStringLiteral("avgAttendees")}).value_or(QStringLiteral("0"))
                                          : QStringLiteral("0");
@@ -703,7 +703,7 @@ QWidget *numbers(const Fonts &f, QWidget *parent)
         tile(e, "tileEverything", QString::number(n(a, QStringLiteral("total"))), L10n::tr(QStringLiteral("Everything at Orvela")),
              QStringLiteral("workspaces"), L10n::trArgs(QStringLiteral("%s rooms"), {n(a, QStringLiteral("roomBookings"))})),
         tile(e, "tileEvents", QString::number(n(a, QStringLiteral("events"))), L10n::tr(QStringLiteral("Events")), QStringLiteral("celebration"),
-             std::nullopt, cor(kOrange)),
+             std::nullopt, colour(kOrange)),
         tile(e, "tileEngagements", QString::number(n(a, QStringLiteral("engagements"))), L10n::tr(QStringLiteral("Engagements")),
              QStringLiteral("handshake")),
         tile(e, "tileUniqueClients", QString::number(n(s, QStringLiteral("uniqueClients"))), L10n::tr(QStringLiteral("Unique clients")),
@@ -712,8 +712,8 @@ QWidget *numbers(const Fonts &f, QWidget *parent)
              QStringLiteral("verified"), L10n::trArgs(QStringLiteral("%s of %s"), {approved, total})),
         tile(e, "tileAttendees", media, L10n::tr(QStringLiteral("Average attendees")), QStringLiteral("group"),
              presence.isEmpty() ? std::nullopt : std::optional<QString>(presence)),
-        tile(e, "tileDaysOccupied", QString::number(n(dias, QStringLiteral("total"))), L10n::tr(QStringLiteral("Days occupied")),
-             QStringLiteral("event_busy"), L10n::trArgs(QStringLiteral("%s setup"), {n(dias, QStringLiteral("setup"))})),
+        tile(e, "tileDaysOccupied", QString::number(n(days, QStringLiteral("total"))), L10n::tr(QStringLiteral("Days occupied")),
+             QStringLiteral("event_busy"), L10n::trArgs(QStringLiteral("%s setup"), {n(days, QStringLiteral("setup"))})),
         tile(e, "tileDaysToDecision", daysToDecide(s), L10n::tr(QStringLiteral("Days to decision")), QStringLiteral("hourglass_empty"),
              L10n::trArgs(QStringLiteral("%s waiting"), {n(cycle, QStringLiteral("awaitingDecision"))})),
         tile(e, "tileRework",
@@ -760,18 +760,18 @@ QWidget *costAndSpace(const Fonts &f, QWidget *parent)
 QWidget *fitBlock(const Fonts &f, QWidget *parent)
 {
     if (f.fitError) {
-        auto *w = noticeCard(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
+        auto *w = noticeCard(f.dark, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
         w->setProperty("aviso", QStringLiteral("fitError"));
         return w;
     }
     const QJsonObject m = f.fit ? f.fit->map() : QJsonObject();
     const int count = n(m, QStringLiteral("count"));
     if (!f.fit || count == 0) {
-        auto *w = noticeCard(f.escuro, QStringLiteral("sports_score"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
+        auto *w = noticeCard(f.dark, QStringLiteral("sports_score"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
         w->setProperty("aviso", QStringLiteral("fitEmpty"));
         return w;
     }
-    const bool e = f.escuro;
+    const bool e = f.dark;
     const QJsonObject verdicts = map(m, QStringLiteral("byVerdict"));
     const QJsonObject dimensions = map(m, QStringLiteral("averageByDimension"));
     const QList<QWidget *> tiles = {
@@ -781,7 +781,7 @@ QWidget *fitBlock(const Fonts &f, QWidget *parent)
         tile(e, "tileFitReady", QString::number(n(m, QStringLiteral("readyToRace"))), L10n::tr(QStringLiteral("Ready to race")),
              QStringLiteral("sports_score"), QStringLiteral("20+")),
         tile(e, "tileFitPits", QString::number(n(verdicts, QStringLiteral("NOT_READY"))), L10n::tr(QStringLiteral("Stay in the pits")),
-             QStringLiteral("back_hand"), std::nullopt, cor(kRed)),
+             QStringLiteral("back_hand"), std::nullopt, colour(kRed)),
     };
     QList<QWidget *> dims;
     for (const FitQuestion &q : FitRules::questionList()) {
@@ -792,7 +792,7 @@ QWidget *fitBlock(const Fonts &f, QWidget *parent)
     }
     QList<QWidget *> vs;
     for (const char *k : {"NOT_READY", "QUALIFYING", "RACE", "CHAMPIONSHIP"}) {
-        const VeredictoFit *v = FitRules::veredicto(QString::fromLatin1(k));
+        const VeredictoFit *v = FitRules::verdictOf(QString::fromLatin1(k));
         const QString rot = v ? tr(v->headline) : QString::fromLatin1(k);
         vs << barChart(rot, n(verdicts, QString::fromLatin1(k)), count, verdictColour(QString::fromLatin1(k)), e);
     }
@@ -822,13 +822,13 @@ QWidget *fitConversion(const Fonts &f, QWidget *parent)
     const QJsonObject c = map(stats(f), QStringLiteral("fitConversion"));
     const int assessed = n(c, QStringLiteral("avaliadas"));
     if (assessed == 0) {
-        auto *w = noticeCard(f.escuro, QStringLiteral("route"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
+        auto *w = noticeCard(f.dark, QStringLiteral("route"), L10n::tr(QStringLiteral("No assessment data for this range yet.")), parent);
         w->setProperty("aviso", QStringLiteral("conversionEmpty"));
         return w;
     }
-    auto *corpo = new QWidget;
-    corpo->setObjectName(QStringLiteral("conversionLines"));
-    auto *col = new QVBoxLayout(corpo);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("conversionLines"));
+    auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->addStretch(1);
     const QList<QPair<QString, QString>> lines = {
@@ -838,11 +838,11 @@ QWidget *fitConversion(const Fonts &f, QWidget *parent)
         {L10n::tr(QStringLiteral("Average score, not approved")), averageScore(real(c, QStringLiteral("scoreMedioNaoAprovado")))},
     };
     for (const auto &[r, v] : lines) {
-        col->addWidget(numberLine(r, v, f.escuro, corpo));
+        col->addWidget(numberLine(r, v, f.dark, body));
         col->addStretch(1);
     }
     auto *card = cardItem(f, "fitConversionCard", L10n::tr(QStringLiteral("Did the assessment hold up?")), L10n::tr(QStringLiteral("Assessed, then booked, then approved.")),
-                        QStringLiteral("route"), corpo);
+                        QStringLiteral("route"), body);
     card->setParent(parent);
     return card;
 }
@@ -850,18 +850,18 @@ QWidget *fitConversion(const Fonts &f, QWidget *parent)
 QWidget *supportBlock(const Fonts &f, QWidget *parent)
 {
     if (f.supportError) {
-        auto *w = noticeCard(f.escuro, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
+        auto *w = noticeCard(f.dark, QStringLiteral("cloud_off"), L10n::tr(QStringLiteral("Could not load this section.")), parent);
         w->setProperty("aviso", QStringLiteral("supportError"));
         return w;
     }
     const QJsonObject m = f.support ? f.support->map() : QJsonObject();
     const int total = n(m, QStringLiteral("total"));
     if (!f.support || total == 0) {
-        auto *w = noticeCard(f.escuro, QStringLiteral("support_agent"), L10n::tr(QStringLiteral("No tickets in this range.")), parent);
+        auto *w = noticeCard(f.dark, QStringLiteral("support_agent"), L10n::tr(QStringLiteral("No tickets in this range.")), parent);
         w->setProperty("aviso", QStringLiteral("supportEmpty"));
         return w;
     }
-    const bool e = f.escuro;
+    const bool e = f.dark;
     auto distributionOf = [&](const QString &keyName) {
         const QStringList orderKeys = f.support->keysInOrder({keyName});
         return distribuicao(map(m, keyName), QJsonArray::fromStringList(orderKeys), -1);
@@ -876,7 +876,7 @@ QWidget *supportBlock(const Fonts &f, QWidget *parent)
         tile(e, "tileWaiting", QString::number(waiting), L10n::tr(QStringLiteral("Waiting on support")), QStringLiteral("inbox"),
              withoutAnswer >= 1 ? std::optional<QString>(L10n::trArgs(QStringLiteral("%s never answered"), {withoutAnswer}))
                               : std::nullopt,
-             waiting >= 1 ? std::optional<QColor>(cor(kRed)) : std::nullopt),
+             waiting >= 1 ? std::optional<QColor>(colour(kRed)) : std::nullopt),
         tile(e, "tileFirstResponse", shortDurationText(real(m, QStringLiteral("horasAtePrimeiraResposta"))), L10n::tr(QStringLiteral("First response")),
              QStringLiteral("mark_chat_read"), L10n::tr(QStringLiteral("median"))),
         tile(e, "tileTimeToResolve", shortDurationText(real(m, QStringLiteral("horasAteResolver"))), L10n::tr(QStringLiteral("Time to resolve")),
@@ -887,10 +887,10 @@ QWidget *supportBlock(const Fonts &f, QWidget *parent)
             return chartEmpty(nothing(), e);
         int maxValue = 1;
         for (const EntryItem &x : es)
-            maxValue = std::max(maxValue, x.contagem);
+            maxValue = std::max(maxValue, x.count);
         QList<QWidget *> lines;
         for (const EntryItem &x : es)
-            lines << barChart(perPriority ? priorityLabel(x.keyName) : categoryLabel(x.keyName), x.contagem, maxValue,
+            lines << barChart(perPriority ? priorityLabel(x.keyName) : categoryLabel(x.keyName), x.count, maxValue,
                             perPriority ? priorityColour(x.keyName) : kBlue, e);
         return scattered(lines, nameText);
     };

@@ -19,7 +19,7 @@ struct Fonts
     const PanelAnswer *support = nullptr;
     bool fitError = false;
     bool supportError = false;
-    bool escuro = true;
+    bool dark = true;
     // The window's width: legends hide under 520.
     int windowWidth = 1200;
 };
@@ -32,10 +32,10 @@ QWidget *fitConversion(const Fonts &f, QWidget *parent = nullptr);
 QWidget *supportBlock(const Fonts &f, QWidget *parent = nullptr);
 
 // The notice that stands in for a whole block.
-QWidget *noticeCard(bool escuro, const QString &icone, const QString &mensagem, QWidget *parent = nullptr);
+QWidget *noticeCard(bool dark, const QString &icon, const QString &message, QWidget *parent = nullptr);
 
 // One line of a label and its number.
-QWidget *numberLine(const QString &rotulo, const QString &numero, bool escuro, QWidget *parent = nullptr);
+QWidget *numberLine(const QString &label, const QString &number, bool dark, QWidget *parent = nullptr);
 
 // Texts shown on tiles and lines, for tests.
 QString presenceRate(const QJsonObject &statistics);

@@ -27,7 +27,7 @@ namespace {
 constexpr int kDays[] = {30, 90, 180, 365};
 constexpr const char *kChips[] = {"30d", "90d", "6m", "1y"};
 
-QLabel *texto(const QString &t, double px, int peso, const QColor &c, QWidget *parent)
+QLabel *textLabel(const QString &t, double px, int peso, const QColor &c, QWidget *parent)
 {
     auto *l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
@@ -43,8 +43,8 @@ QLabel *texto(const QString &t, double px, int peso, const QColor &c, QWidget *p
 class SignOffBar : public QWidget
 {
 public:
-    SignOffBar(double contrastRatio, QColor trilho, QWidget *parent)
-        : QWidget(parent), m_ratio(contrastRatio), m_track(trilho)
+    SignOffBar(double contrastRatio, QColor track, QWidget *parent)
+        : QWidget(parent), m_ratio(contrastRatio), m_track(track)
     {
         setFixedHeight(5);
     }
@@ -60,7 +60,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 2.5, 2.5);
         const double w = std::clamp(m_ratio, 0.0, 1.0) * width();
         if (w > 0) {
-            p.setBrush(cor(m_ratio >= 0.99 ? kGreen : kOrange));
+            p.setBrush(colour(m_ratio >= 0.99 ? kGreen : kOrange));
             p.drawRoundedRect(QRectF(0, 0, w, height()), 2.5, 2.5);
         }
     }
@@ -92,7 +92,7 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 3, 3);
         p.setClipPath(clip);
         double x = 0;
-        const std::pair<int, QColor> parts[] = {{m_p, cor(kGreen)}, {m_q, m_passive}, {m_d, cor(kRed)}};
+        const std::pair<int, QColor> parts[] = {{m_p, colour(kGreen)}, {m_q, m_passive}, {m_d, colour(kRed)}};
         for (const auto &[n, c] : parts) {
             if (n <= 0)
                 continue;
@@ -114,11 +114,11 @@ double AreaMetricsPanel::contrastRatio(int signedOff, int involved)
     return involved < 1 ? 0.0 : double(signedOff) / double(involved);
 }
 
-AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
+AreaMetricsPanel::AreaMetricsPanel(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setObjectName(QStringLiteral("areaMetricsPanel"));
     setAccessibleName(L10n::tr(QStringLiteral("Team performance and NPS")));
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 18, 18, 18);
     col->setSpacing(0);
@@ -126,21 +126,21 @@ AreaMetricsPanel::AreaMetricsPanel(bool escuro, QWidget *parent) : QWidget(paren
     head->setSpacing(6);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *titulo = texto(L10n::tr(QStringLiteral("Team performance and NPS")), 16, QFont::Bold, t.texto, this);
-    QFont tf = titulo->font();
+    auto *title = textLabel(L10n::tr(QStringLiteral("Team performance and NPS")), 16, QFont::Bold, t.text, this);
+    QFont tf = title->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-    titulo->setFont(tf);
-    titulo->setWordWrap(true);
-    titulo->setObjectName(QStringLiteral("areaMetricsTitle"));
-    titles->addWidget(titulo);
-    auto *sub = texto(L10n::tr(QStringLiteral("Effort measured from the system, quality from post-event ratings.")), 12,
+    title->setFont(tf);
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("areaMetricsTitle"));
+    titles->addWidget(title);
+    auto *sub = textLabel(L10n::tr(QStringLiteral("Effort measured from the system, quality from post-event ratings.")), 12,
                       QFont::Normal, t.secondary, this);
     sub->setWordWrap(true);
     sub->setObjectName(QStringLiteral("areaMetricsSubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
     for (int i = 0; i < 4; ++i) {
-        auto *chip = new DashboardChip(escuro, QString::fromLatin1(kChips[i]), {}, this, true);
+        auto *chip = new DashboardChip(dark, QString::fromLatin1(kChips[i]), {}, this, true);
         chip->setObjectName(QStringLiteral("areaPeriodChip_%1").arg(kDays[i]));
         // The chip is named by what it shows ("6m"), so a voice command that reads the
         // screen reaches it; the long form is its description.
@@ -173,15 +173,15 @@ AreaMetricsPanel::Situation AreaMetricsPanel::currentState() const
         return Situation::loadingNow;
     if (m_failed)
         return Situation::failed;
-    return m_areas.isEmpty() ? Situation::vazio : Situation::showing;
+    return m_areas.isEmpty() ? Situation::empty : Situation::showing;
 }
 
-void AreaMetricsPanel::pickDays(int dias)
+void AreaMetricsPanel::pickDays(int days)
 {
-    m_days = dias;
+    m_days = days;
     for (int i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setSelected(kDays[i] == dias);
-        if (kDays[i] == dias)
+        m_chips[i]->setSelected(kDays[i] == days);
+        if (kDays[i] == days)
             m_periods->setStop(m_chips[i]);
     }
     AppStart::runDetached(_carregar());
@@ -199,21 +199,21 @@ void AreaMetricsPanel::retranslate()
     render();
 }
 
-void AreaMetricsPanel::setTheme(bool escuro)
+void AreaMetricsPanel::setTheme(bool dark)
 {
-    if (escuro == m_dark)
+    if (dark == m_dark)
         return;
-    m_dark = escuro;
-    const Tones t = Tones::de(escuro);
+    m_dark = dark;
+    const Tones t = Tones::de(dark);
     const auto colour = [](QLabel *label, const QColor &c) {
         if (!label)
             return;
         textColour(label, c);
     };
-    colour(findChild<QLabel *>(QStringLiteral("areaMetricsTitle")), t.texto);
+    colour(findChild<QLabel *>(QStringLiteral("areaMetricsTitle")), t.text);
     colour(findChild<QLabel *>(QStringLiteral("areaMetricsSubtitle")), t.secondary);
     for (DashboardChip *chip : std::as_const(m_chips))
-        chip->setDark(escuro);
+        chip->setDark(dark);
     render();
     update();
 }
@@ -239,7 +239,7 @@ QCoro::Task<void> AreaMetricsPanel::_carregar()
     std::optional<PanelAnswer> answer;
     try {
         const QByteArray text = co_await ApiService::instance().getAreaMetricsText(m_days);
-        answer = PanelAnswer::ler(text);
+        answer = PanelAnswer::read(text);
         const QJsonValue areas = answer->map().value(QStringLiteral("areas"));
         if (!areas.isArray() && !areas.isNull() && !areas.isUndefined())
             answer.reset();
@@ -277,7 +277,7 @@ void AreaMetricsPanel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const Tones t = Tones::de(m_dark);
     p.setPen(QPen(t.rowLine, 1));
-    p.setBrush(m_dark ? cor(0xFF18181B) : QColor(Qt::white));
+    p.setBrush(m_dark ? colour(0xFF18181B) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
@@ -295,7 +295,7 @@ void AreaMetricsPanel::render()
     col->setSpacing(0);
     switch (currentState()) {
     case Situation::loadingNow: {
-        auto *sp = new Spinner(t.texto, m_content, 24);
+        auto *sp = new Spinner(t.text, m_content, 24);
         sp->setObjectName(QStringLiteral("areaMetricsSpinner"));
         sp->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
         col->addSpacing(28);
@@ -307,12 +307,12 @@ void AreaMetricsPanel::render()
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(Icon::label(QStringLiteral("cloud_off"), 18, t.secondary, m_content));
-        auto *msg = texto(L10n::tr(QStringLiteral("Could not load this section.")), 13.5, QFont::Normal, t.secondary,
+        auto *msg = textLabel(L10n::tr(QStringLiteral("Could not load this section.")), 13.5, QFont::Normal, t.secondary,
                           m_content);
         msg->setObjectName(QStringLiteral("areaMetricsError"));
         msg->setAccessibleDescription(QStringLiteral("alert"));
         row->addWidget(msg, 1);
-        auto *retry = new DashboardTextButton(m_dark, {}, m_content, t.texto, true);
+        auto *retry = new DashboardTextButton(m_dark, {}, m_content, t.text, true);
         retry->setObjectName(QStringLiteral("areaMetricsRetry"));
         retry->setButtonText(L10n::tr(QStringLiteral("Retry")));
         connect(retry, &QAbstractButton::clicked, this, &AreaMetricsPanel::reload);
@@ -322,8 +322,8 @@ void AreaMetricsPanel::render()
         col->addSpacing(22);
         break;
     }
-    case Situation::vazio: {
-        auto *msg = texto(L10n::tr(QStringLiteral("No data for this period yet.")), 13.5, QFont::Normal, t.secondary,
+    case Situation::empty: {
+        auto *msg = textLabel(L10n::tr(QStringLiteral("No data for this period yet.")), 13.5, QFont::Normal, t.secondary,
                           m_content);
         msg->setObjectName(QStringLiteral("areaMetricsEmpty"));
         col->addSpacing(22);
@@ -369,7 +369,7 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
     card->setObjectName(QStringLiteral("areaCard_") + m.value(QStringLiteral("area")).toString());
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(card->objectName(), (m_dark ? cor(0xFF141416) : cor(0xFFF9FAFB)).name(),
+                            .arg(card->objectName(), (m_dark ? colour(0xFF141416) : colour(0xFFF9FAFB)).name(),
                                  t.rowLine.name()));
     const QString nameText = labelOf(*area);
     card->setAccessibleName(nameText);
@@ -377,14 +377,14 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
     col->setContentsMargins(14, 14, 14, 14);
     col->setSpacing(0);
 
-    const QString icone = *area == AreaAprovacao::business    ? QStringLiteral("insights")
+    const QString icon = *area == AreaAprovacao::business    ? QStringLiteral("insights")
                           : *area == AreaAprovacao::marketing ? QStringLiteral("celebration")
                                                               : QStringLiteral("dashboard_customize");
     auto *cab = new QHBoxLayout;
     cab->setSpacing(7);
-    cab->addWidget(Icon::label(icone, 17, t.secondary, card));
+    cab->addWidget(Icon::label(icon, 17, t.secondary, card));
     cab->addWidget(new ClippedLabel(nameText, [&] { QFont f = card->font(); f.setPixelSize(14); f.setBold(true); return f; }(),
-                                     t.texto, card), 1);
+                                     t.text, card), 1);
     col->addLayout(cab);
     col->addSpacing(12);
 
@@ -394,15 +394,15 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
     npsLine->setSpacing(0);
     const std::optional<double> score = real(nps, QStringLiteral("score"));
     const std::uint32_t band = npsBandColour(nps.value(QStringLiteral("band")).toString());
-    auto *scoreL = texto(score ? QString::number(qint64(std::trunc(*score))) : QStringLiteral("—"), 34, QFont::Medium,
-                         band ? cor(band) : t.texto, card);
+    auto *scoreL = textLabel(score ? QString::number(qint64(std::trunc(*score))) : QStringLiteral("—"), 34, QFont::Medium,
+                         band ? colour(band) : t.text, card);
     scoreL->setObjectName(QStringLiteral("npsScore"));
     QFont sf = scoreL->font();
     sf.setFamily(QStringLiteral("HouschkaRoundedAlt"));
     scoreL->setFont(sf);
     npsLine->addWidget(scoreL, 0, Qt::AlignBottom);
     npsLine->addSpacing(6);
-    auto *npsL = texto(QStringLiteral("NPS"), 11, QFont::ExtraBold, t.secondary, card);
+    auto *npsL = textLabel(QStringLiteral("NPS"), 11, QFont::ExtraBold, t.secondary, card);
     QFont nf = npsL->font();
     nf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     npsL->setFont(nf);
@@ -416,11 +416,11 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
         ratingText = L10n::tr(QStringLiteral("no ratings"));
     } else {
         const int count = n(rating, QStringLiteral("count"));
-        const QString contagem = count == 1 ? L10n::trArgs(QStringLiteral("%s rating"), {count})
+        const QString ratingCount = count == 1 ? L10n::trArgs(QStringLiteral("%s rating"), {count})
                                             : L10n::trArgs(QStringLiteral("%s ratings"), {count});
-        ratingText = L10n::trArgs(QStringLiteral("%s/5 · %s"), {*media, contagem});
+        ratingText = L10n::trArgs(QStringLiteral("%s/5 · %s"), {*media, ratingCount});
     }
-    auto *ratingL = texto(ratingText, 11.5, QFont::Normal, t.secondary, card);
+    auto *ratingL = textLabel(ratingText, 11.5, QFont::Normal, t.secondary, card);
     ratingL->setObjectName(QStringLiteral("ratingText"));
     ratingL->setContentsMargins(0, 0, 0, 4);
     npsLine->addWidget(ratingL, 0, Qt::AlignBottom);
@@ -433,15 +433,15 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
     const int involved = n(m, QStringLiteral("involved"));
     const int pending = n(m, QStringLiteral("pending"));
     auto *assLine = new QHBoxLayout;
-    auto *assL = texto(L10n::trArgs(QStringLiteral("%s of %s signed off"), {signedOff, involved}), 12, QFont::DemiBold,
-                       t.texto, card);
+    auto *assL = textLabel(L10n::trArgs(QStringLiteral("%s of %s signed off"), {signedOff, involved}), 12, QFont::DemiBold,
+                       t.text, card);
     assL->setObjectName(QStringLiteral("signedOffText"));
     assL->setWordWrap(true);
     assLine->addWidget(assL, 1);
     if (pending > 0) {
-        auto *abertas = texto(L10n::trArgs(QStringLiteral("%s open"), {pending}), 11.5, QFont::Bold, cor(kOrange), card);
-        abertas->setObjectName(QStringLiteral("openText"));
-        assLine->addWidget(abertas);
+        auto *openText = textLabel(L10n::trArgs(QStringLiteral("%s open"), {pending}), 11.5, QFont::Bold, colour(kOrange), card);
+        openText->setObjectName(QStringLiteral("openText"));
+        assLine->addWidget(openText);
     }
     col->addLayout(assLine);
     col->addSpacing(6);
@@ -452,10 +452,10 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
     col->addWidget(barChart);
     col->addSpacing(12);
 
-    const auto dias = PanelAnswer(m_answer).asSentText(
+    const auto days = PanelAnswer(m_answer).asSentText(
         QStringList{QStringLiteral("areas"), QString::number(itemIndex), QStringLiteral("avgDaysToSignOff")});
     const QList<QPair<QString, QString>> lines = {
-        {L10n::tr(QStringLiteral("Avg. days to sign off")), dias.value_or(QStringLiteral("—"))},
+        {L10n::tr(QStringLiteral("Avg. days to sign off")), days.value_or(QStringLiteral("—"))},
         {L10n::tr(QStringLiteral("Checklist items done")), QString::number(n(m, QStringLiteral("checklistItemsDone")))},
         {L10n::tr(QStringLiteral("Change requests raised")), QString::number(n(m, QStringLiteral("changeRequestsRaised")))},
     };
@@ -465,10 +465,10 @@ QWidget *AreaMetricsPanel::cardPolo(const QJsonObject &m, int itemIndex)
         // A label longer than the card ends in an ellipsis, never mid-word.
         QFont rf = card->font();
         rf.setPixelSize(12);
-        auto *rotulo = new ClippedLabel(lines[i].first, rf, t.secondary, card);
-        rotulo->setObjectName(QStringLiteral("areaMetricLabel"));
-        row->addWidget(rotulo, 1);
-        auto *v = texto(lines[i].second, 12.5, QFont::Bold, t.texto, card);
+        auto *label = new ClippedLabel(lines[i].first, rf, t.secondary, card);
+        label->setObjectName(QStringLiteral("areaMetricLabel"));
+        row->addWidget(label, 1);
+        auto *v = textLabel(lines[i].second, 12.5, QFont::Bold, t.text, card);
         v->setObjectName(QString::fromLatin1(kNames[i]));
         row->addWidget(v);
         col->addLayout(row);
@@ -484,7 +484,7 @@ QWidget *AreaMetricsPanel::npsBar(const QJsonObject &nps)
     const int q = n(nps, QStringLiteral("passives"));
     const int d = n(nps, QStringLiteral("detractors"));
     if (p + q + d == 0) {
-        auto *l = texto(L10n::tr(QStringLiteral("No post-event ratings yet.")), 11, QFont::Normal, t.secondary, nullptr);
+        auto *l = textLabel(L10n::tr(QStringLiteral("No post-event ratings yet.")), 11, QFont::Normal, t.secondary, nullptr);
         l->setObjectName(QStringLiteral("npsNoRatings"));
         return l;
     }
@@ -496,10 +496,10 @@ QWidget *AreaMetricsPanel::npsBar(const QJsonObject &nps)
     QColor passive = t.secondary;
     passive.setAlphaF(0.45);
     auto *barChart = new NpsBar(p, q, d, passive, w);
-    const QString resumo = L10n::trArgs(QStringLiteral("%s promoters · %s passives · %s detractors"), {p, q, d});
-    barChart->setAccessibleName(resumo);
+    const QString summary = L10n::trArgs(QStringLiteral("%s promoters · %s passives · %s detractors"), {p, q, d});
+    barChart->setAccessibleName(summary);
     col->addWidget(barChart);
-    auto *l = texto(resumo, 10.5, QFont::Normal, t.secondary, w);
+    auto *l = textLabel(summary, 10.5, QFont::Normal, t.secondary, w);
     l->setObjectName(QStringLiteral("npsSplitText"));
     // Long in some languages: it wraps rather than being clipped.
     l->setWordWrap(true);

@@ -21,21 +21,21 @@ class AreaMetricsPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Situation { loadingNow, failed, vazio, showing };
+    enum class Situation { loadingNow, failed, empty, showing };
 
-    explicit AreaMetricsPanel(bool escuro, QWidget *parent = nullptr);
+    explicit AreaMetricsPanel(bool dark, QWidget *parent = nullptr);
 
-    int dias() const { return m_days; }
+    int days() const { return m_days; }
     Situation currentState() const;
     const QList<QJsonObject> &areas() const { return m_areas; }
     // Taps a period chip (30, 90, 180, 365).
-    void pickDays(int dias);
+    void pickDays(int days);
     void reload();
     // Rebuilds the texts from the areas held, without a request.
     void retranslate();
     // Draws the panel in the other theme from what it holds; its period stays and
     // nothing is asked again.
-    void setTheme(bool escuro);
+    void setTheme(bool dark);
 
     // Sign-off share of an area: signedOff / involved, 0 when involved is below 1.
     static double contrastRatio(int signedOff, int involved);

@@ -43,10 +43,10 @@ void BarsChart::assign(QList<BarGroup> groups, QList<QColor> colours, double max
     // Each bar moves from the height drawn now (a new bar grows from the axis).
     m_previousGroups.clear();
     for (int g = 0; g < m_groups.size(); ++g) {
-        BarGroup agora;
+        BarGroup now;
         for (int i = 0; i < m_groups[g].seriesValues.size(); ++i)
-            agora.seriesValues << shownHeight(g, i);
-        m_previousGroups << agora;
+            now.seriesValues << shownHeight(g, i);
+        m_previousGroups << now;
     }
     m_groups = std::move(groups);
     m_colours = std::move(colours);
@@ -56,7 +56,7 @@ void BarsChart::assign(QList<BarGroup> groups, QList<QColor> colours, double max
     m_grade = grade;
     m_text = axesText;
     if (changed)
-        iniciar(m_animation, this, &m_progress, 150);
+        start(m_animation, this, &m_progress, 150);
     update();
 }
 

@@ -14,9 +14,9 @@
 
 namespace Dashboards {
 
-ChartCard::ChartCard(bool escuro, const QString &titulo, const QString &subtitulo, const QString &icone, int altura,
+ChartCard::ChartCard(bool dark, const QString &titulo, const QString &subtitulo, const QString &icone, int altura,
                      QWidget *corpo, QWidget *acessorio, QWidget *parent)
-    : PanelCard(escuro, parent), m_title(titulo), m_subtitle(subtitulo), m_icon(icone), m_body(corpo),
+    : PanelCard(dark, parent), m_title(titulo), m_subtitle(subtitulo), m_icon(icone), m_body(corpo),
       m_accessory(acessorio), m_height(std::max(0, altura))
 {
     setAccessibleName(titulo);
@@ -115,9 +115,9 @@ void ChartCard::paintEvent(QPaintEvent *e)
     PanelCard::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tones t = Tones::de(escuro());
+    const Tones t = Tones::de(isDark());
     const QRectF box(16, 14, 26, 26);
-    QColor boxRect = t.texto;
+    QColor boxRect = t.text;
     boxRect.setAlphaF(0.055);
     // The icon in its box, on the card's surface: one picture per icon and look.
     ChartKit::drawSaved(
@@ -135,7 +135,7 @@ void ChartCard::paintEvent(QPaintEvent *e)
         free -= m_accessory->width() + 8;
     const QFont ft = titleFont(), fs = subtitleFont();
     const QFontMetrics mt(ft), ms(fs);
-    p.setPen(t.texto);
+    p.setPen(t.text);
     ChartKit::drawTextIn(p, ft, QRectF(x, 14, std::max(0, free), mt.height()), Qt::AlignLeft | Qt::AlignVCenter,
                             m_title, std::max(0, free), t.surface);
     p.setPen(t.secondary);

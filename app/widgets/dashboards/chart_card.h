@@ -13,7 +13,7 @@ class ChartCard : public PanelCard
 {
     Q_OBJECT
 public:
-    ChartCard(bool escuro, const QString &titulo, const QString &subtitulo, const QString &icone,
+    ChartCard(bool dark, const QString &titulo, const QString &subtitulo, const QString &icone,
               int altura, QWidget *corpo, QWidget *acessorio = nullptr, QWidget *parent = nullptr);
     void setBodyHeight(int altura);
     int altura() const { return m_height; }

@@ -41,30 +41,30 @@ namespace {
 
 struct TextKey
 {
-    QString texto;
+    QString text;
     QFont baseFont;
-    bool operator==(const TextKey &o) const { return texto == o.texto && baseFont == o.baseFont; }
+    bool operator==(const TextKey &o) const { return text == o.text && baseFont == o.baseFont; }
 };
 
 size_t qHash(const TextKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.texto, c.baseFont);
+    return qHashMulti(seed, c.text, c.baseFont);
 }
 
 struct CutKey
 {
-    QString texto;
+    QString text;
     QFont baseFont;
     int widthPx;
     bool operator==(const CutKey &o) const
     {
-        return widthPx == o.widthPx && texto == o.texto && baseFont == o.baseFont;
+        return widthPx == o.widthPx && text == o.text && baseFont == o.baseFont;
     }
 };
 
 size_t qHash(const CutKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.texto, c.baseFont, c.widthPx);
+    return qHashMulti(seed, c.text, c.baseFont, c.widthPx);
 }
 
 // A line laid out: its glyphs placed from the line's top left, its natural width and
@@ -73,7 +73,7 @@ struct ReadyLine
 {
     QList<QGlyphRun> stretches;
     double widthPx = 0;
-    double altura = 0;
+    double height = 0;
     // Where its glyphs put ink, from the line's top left, and the same a pixel wider all
     // round for their smoothed edges.
     QRectF ink;
@@ -82,35 +82,35 @@ struct ReadyLine
 
 struct ImageKey
 {
-    QString texto;
+    QString text;
     QFont baseFont;
-    QRgb cor;
+    QRgb colour;
     QRgb background;
-    QPointF fracao;
+    QPointF fraction;
     qreal scaleFactor;
     bool operator==(const ImageKey &o) const
     {
-        return cor == o.cor && background == o.background && fracao == o.fracao && scaleFactor == o.scaleFactor && texto == o.texto
+        return colour == o.colour && background == o.background && fraction == o.fraction && scaleFactor == o.scaleFactor && text == o.text
                && baseFont == o.baseFont;
     }
 };
 
 size_t qHash(const ImageKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.texto, c.baseFont, c.cor, c.background, c.fracao.x(), c.fracao.y(), c.scaleFactor);
+    return qHashMulti(seed, c.text, c.baseFont, c.colour, c.background, c.fraction.x(), c.fraction.y(), c.scaleFactor);
 }
 
 // A few dashboards' worth of texts; the least recently used go first.
 constexpr int kSavedTexts = 3000;
 
-ReadyLine readyLine(const QFont &baseFont, const QString &texto)
+ReadyLine readyLine(const QFont &baseFont, const QString &text)
 {
     static QCache<TextKey, ReadyLine> saved(kSavedTexts);
-    TextKey keyName{texto, baseFont};
+    TextKey keyName{text, baseFont};
     if (const ReadyLine *l = saved.object(keyName))
         return *l;
     auto *l = new ReadyLine;
-    QTextLayout layout(texto, baseFont);
+    QTextLayout layout(text, baseFont);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(textOption);
@@ -124,7 +124,7 @@ ReadyLine readyLine(const QFont &baseFont, const QString &texto)
     if (rowLine.isValid()) {
         l->stretches = layout.glyphRuns();
         l->widthPx = rowLine.naturalTextWidth();
-        l->altura = rowLine.ascent() + rowLine.descent();
+        l->height = rowLine.ascent() + rowLine.descent();
         // A run's own box is its line's; each glyph's box is its ink.
         for (const QGlyphRun &t : std::as_const(l->stretches)) {
             const QRawFont rawFontOfRun = t.rawFont();
@@ -141,13 +141,13 @@ ReadyLine readyLine(const QFont &baseFont, const QString &texto)
     return lineCopy;
 }
 
-QString clipped(const QFont &baseFont, const QString &texto, int widthPx)
+QString clipped(const QFont &baseFont, const QString &text, int widthPx)
 {
     static QCache<CutKey, QString> savedList(kSavedTexts);
-    CutKey keyName{texto, baseFont, widthPx};
+    CutKey keyName{text, baseFont, widthPx};
     if (const QString *c = savedList.object(keyName))
         return *c;
-    const QString c = QFontMetrics(baseFont).elidedText(texto, Qt::ElideRight, widthPx);
+    const QString c = QFontMetrics(baseFont).elidedText(text, Qt::ElideRight, widthPx);
     savedList.insert(std::move(keyName), new QString(c));
     return c;
 }
@@ -155,7 +155,7 @@ QString clipped(const QFont &baseFont, const QString &texto, int widthPx)
 // The line blended onto `background` at the painter's place for `origin`, copied from a
 // picture kept per text, font, colours and position between device pixels. False when
 // the painter's transform is one a copy cannot follow.
-bool drawOverBackground(QPainter &p, const ReadyLine &l, const QString &texto, const QFont &baseFont,
+bool drawOverBackground(QPainter &p, const ReadyLine &l, const QString &text, const QFont &baseFont,
                         const QPointF &origin, const QColor &background)
 {
     const QTransform &m = p.deviceTransform();
@@ -168,19 +168,19 @@ bool drawOverBackground(QPainter &p, const ReadyLine &l, const QString &texto, c
     // placed by.
     const QPointF o = m.map(origin);
     const QPointF intOf(std::floor(o.x()), std::floor(o.y()));
-    const QPointF fracao = o - intOf;
-    const QRectF ink(fracao + l.inkWithMargin.topLeft() * scaleFactor, l.inkWithMargin.size() * scaleFactor);
+    const QPointF fraction = o - intOf;
+    const QRectF ink(fraction + l.inkWithMargin.topLeft() * scaleFactor, l.inkWithMargin.size() * scaleFactor);
     const QPoint inkCorner(int(std::floor(ink.left())), int(std::floor(ink.top())));
     static QCache<ImageKey, QImage> saved(16 * 1024);
-    ImageKey keyName{texto, baseFont, p.pen().color().rgba(), background.rgba(), fracao, scaleFactor};
+    ImageKey keyName{text, baseFont, p.pen().color().rgba(), background.rgba(), fraction, scaleFactor};
     const QImage *image = saved.object(keyName);
     if (!image) {
-        const QSize tamanho(int(std::ceil(ink.right())) - inkCorner.x(), int(std::ceil(ink.bottom())) - inkCorner.y());
-        auto *newWindow = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        const QSize size(int(std::ceil(ink.right())) - inkCorner.x(), int(std::ceil(ink.bottom())) - inkCorner.y());
+        auto *newWindow = new QImage(size, QImage::Format_ARGB32_Premultiplied);
         newWindow->fill(background);
         QPainter q(newWindow);
         q.setPen(p.pen());
-        q.setTransform(QTransform(scaleFactor, 0, 0, scaleFactor, fracao.x() - inkCorner.x(), fracao.y() - inkCorner.y()));
+        q.setTransform(QTransform(scaleFactor, 0, 0, scaleFactor, fraction.x() - inkCorner.x(), fraction.y() - inkCorner.y()));
         for (const QGlyphRun &glyphRun : std::as_const(l.stretches))
             q.drawGlyphRun(QPointF(0, 0), glyphRun);
         q.end();
@@ -188,7 +188,7 @@ bool drawOverBackground(QPainter &p, const ReadyLine &l, const QString &texto, c
         saved.insert(std::move(keyName), newWindow, std::max<qsizetype>(1, newWindow->sizeInBytes() / 1024));
         image = newWindow;
         // A picture larger than the whole store was not kept; draw this once from it.
-        if (!saved.contains(ImageKey{texto, baseFont, p.pen().color().rgba(), background.rgba(), fracao, scaleFactor}))
+        if (!saved.contains(ImageKey{text, baseFont, p.pen().color().rgba(), background.rgba(), fraction, scaleFactor}))
             return false;
     }
     // Where the picture's corner falls on the device, back in the painter's terms.
@@ -199,34 +199,34 @@ bool drawOverBackground(QPainter &p, const ReadyLine &l, const QString &texto, c
 
 } // namespace
 
-QColor cardSurface(bool escuro)
+QColor cardSurface(bool dark)
 {
-    return escuro ? QColor::fromRgba(0xFF121214) : QColor(Qt::white);
+    return dark ? QColor::fromRgba(0xFF121214) : QColor(Qt::white);
 }
 
-double measuredTextWidth(const QFont &baseFont, const QString &texto)
+double measuredTextWidth(const QFont &baseFont, const QString &text)
 {
-    return texto.isEmpty() ? 0.0 : readyLine(baseFont, texto).widthPx;
+    return text.isEmpty() ? 0.0 : readyLine(baseFont, text).widthPx;
 }
 
-void drawTextIn(QPainter &p, const QFont &baseFont, const QRectF &boxRect, int textAlignment, const QString &texto,
+void drawTextIn(QPainter &p, const QFont &baseFont, const QRectF &boxRect, int textAlignment, const QString &text,
                    double cutLevel, const QColor &background)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return;
     // Lines of their own, and painters that cannot take glyph runs, go the long way.
-    if (texto.contains(u'\n') || texto.contains(QChar::LineSeparator) || !p.transform().isAffine()) {
+    if (text.contains(u'\n') || text.contains(QChar::LineSeparator) || !p.transform().isAffine()) {
         p.save();
         p.setFont(baseFont);
         p.drawText(boxRect, textAlignment,
-                   cutLevel >= 0 ? QFontMetrics(baseFont).elidedText(texto, Qt::ElideRight, int(cutLevel)) : texto);
+                   cutLevel >= 0 ? QFontMetrics(baseFont).elidedText(text, Qt::ElideRight, int(cutLevel)) : text);
         p.restore();
         return;
     }
-    ReadyLine l = readyLine(baseFont, texto);
-    QString shownText = texto;
+    ReadyLine l = readyLine(baseFont, text);
+    QString shownText = text;
     if (cutLevel >= 0 && l.widthPx > cutLevel) {
-        shownText = clipped(baseFont, texto, int(cutLevel));
+        shownText = clipped(baseFont, text, int(cutLevel));
         if (shownText.isEmpty())
             return;
         l = readyLine(baseFont, shownText);
@@ -237,11 +237,11 @@ void drawTextIn(QPainter &p, const QFont &baseFont, const QRectF &boxRect, int t
     else if (textAlignment & Qt::AlignHCenter)
         x = boxRect.left() + (boxRect.width() - l.widthPx) / 2;
     if (textAlignment & Qt::AlignBottom)
-        y = boxRect.bottom() - l.altura;
+        y = boxRect.bottom() - l.height;
     else if (textAlignment & Qt::AlignVCenter)
-        y = boxRect.top() + (boxRect.height() - l.altura) / 2;
+        y = boxRect.top() + (boxRect.height() - l.height) / 2;
     // As drawText does: cut to the box only what does not fit in it.
-    const bool clip = !boxRect.contains(QRectF(x, y, l.widthPx, l.altura));
+    const bool clip = !boxRect.contains(QRectF(x, y, l.widthPx, l.height));
     // A line taller than its box is cut to it; when its ink lies inside all the same, the
     // cut takes nothing and the kept picture serves.
     if (background.isValid() && background.alpha() == 255 && (!clip || boxRect.contains(l.ink.translated(x, y)))
@@ -262,18 +262,18 @@ namespace {
 struct DrawingKey
 {
     QString nameText;
-    QSizeF tamanho;
-    QPointF fracao;
+    QSizeF size;
+    QPointF fraction;
     qreal scaleFactor;
     bool operator==(const DrawingKey &o) const
     {
-        return tamanho == o.tamanho && fracao == o.fracao && scaleFactor == o.scaleFactor && nameText == o.nameText;
+        return size == o.size && fraction == o.fraction && scaleFactor == o.scaleFactor && nameText == o.nameText;
     }
 };
 
 size_t qHash(const DrawingKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.nameText, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.scaleFactor);
+    return qHashMulti(seed, c.nameText, c.size.width(), c.size.height(), c.fraction.x(), c.fraction.y(), c.scaleFactor);
 }
 
 // Room around a shape in its picture, for the smoothing of its edges.
@@ -296,19 +296,19 @@ void drawSaved(QPainter &p, const QRectF &boxRect, const QString &nameText,
     }
     // Where the shape falls between device pixels is part of its look.
     const QPointF origin = m.map(boxRect.topLeft());
-    const QPointF fracao(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    const QPointF fraction(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
     // Kilobytes of pictures kept: a few hundred small shapes.
     static QCache<DrawingKey, QImage> savedList(4096);
-    DrawingKey keyName{opaque ? nameText + u'|' + QString::number(background.rgba(), 16) : nameText, boxRect.size(), fracao, scaleFactor};
+    DrawingKey keyName{opaque ? nameText + u'|' + QString::number(background.rgba(), 16) : nameText, boxRect.size(), fraction, scaleFactor};
     const QImage *image = savedList.object(keyName);
     if (!image) {
-        const QSize tamanho(int(std::ceil(boxRect.width() * scaleFactor + fracao.x())) + 2 * kDrawingSlack,
-                            int(std::ceil(boxRect.height() * scaleFactor + fracao.y())) + 2 * kDrawingSlack);
-        auto *newWindow = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
+        const QSize size(int(std::ceil(boxRect.width() * scaleFactor + fraction.x())) + 2 * kDrawingSlack,
+                            int(std::ceil(boxRect.height() * scaleFactor + fraction.y())) + 2 * kDrawingSlack);
+        auto *newWindow = new QImage(size, QImage::Format_ARGB32_Premultiplied);
         newWindow->fill(opaque ? background : QColor(Qt::transparent));
         QPainter q(newWindow);
         q.setRenderHint(QPainter::Antialiasing);
-        q.translate(kDrawingSlack + fracao.x(), kDrawingSlack + fracao.y());
+        q.translate(kDrawingSlack + fraction.x(), kDrawingSlack + fraction.y());
         q.scale(scaleFactor, scaleFactor);
         drawContent(q, QRectF(QPointF(0, 0), boxRect.size()));
         q.end();
@@ -324,40 +324,40 @@ void drawSaved(QPainter &p, const QRectF &boxRect, const QString &nameText,
         savedList.insert(keyName, newWindow, cost);
         image = savedList.object(keyName);
     }
-    p.drawImage(boxRect.topLeft() - (fracao + QPointF(kDrawingSlack, kDrawingSlack)) / scaleFactor, *image);
+    p.drawImage(boxRect.topLeft() - (fraction + QPointF(kDrawingSlack, kDrawingSlack)) / scaleFactor, *image);
 }
 
-void roundedBox(QPainter &p, const QRectF &boxRect, double radiusX, double radiusY, const QColor &cor)
+void roundedBox(QPainter &p, const QRectF &boxRect, double radiusX, double radiusY, const QColor &colour)
 {
     // Whole numbers only: formatting a real number costs more than the copy saves.
     const QString nameText = QStringLiteral("box|") + QString::number(qRound(radiusX * 64)) + u'|'
-                         + QString::number(qRound(radiusY * 64)) + u'|' + QString::number(cor.rgba64().toArgb32());
+                         + QString::number(qRound(radiusY * 64)) + u'|' + QString::number(colour.rgba64().toArgb32());
     drawSaved(p, boxRect, nameText, [&](QPainter &q, const QRectF &r) {
         q.setPen(Qt::NoPen);
-        q.setBrush(cor);
+        q.setBrush(colour);
         q.drawRoundedRect(r, radiusX, radiusY);
     });
 }
 
-void drawIcon(QPainter &p, const QRectF &boxRect, const QString &nameText, int tamanho, const QColor &cor)
+void drawIcon(QPainter &p, const QRectF &boxRect, const QString &nameText, int size, const QColor &colour)
 {
     const QPen dayBefore = p.pen();
-    p.setPen(cor);
-    drawTextIn(p, Icon::font(tamanho), boxRect, Qt::AlignCenter, Icon::glyph(nameText));
+    p.setPen(colour);
+    drawTextIn(p, Icon::font(size), boxRect, Qt::AlignCenter, Icon::glyph(nameText));
     p.setPen(dayBefore);
 }
 
 namespace {
 
-QVariantAnimation *newAnimation(QWidget *owner, double *progresso, int ms, QEasingCurve curva)
+QVariantAnimation *newAnimation(QWidget *owner, double *progress, int ms, QEasingCurve curve)
 {
     auto *a = new QVariantAnimation(owner);
     a->setStartValue(0.0);
     a->setEndValue(1.0);
     a->setDuration(ms);
-    a->setEasingCurve(curva);
-    QObject::connect(a, &QVariantAnimation::valueChanged, owner, [owner, progresso](const QVariant &v) {
-        *progresso = v.toDouble();
+    a->setEasingCurve(curve);
+    QObject::connect(a, &QVariantAnimation::valueChanged, owner, [owner, progress](const QVariant &v) {
+        *progress = v.toDouble();
         owner->update();
     });
     return a;
@@ -394,8 +394,8 @@ QList<AxisXLabel> placeLabels(const QList<AxisXLabel> &candidates, const QList<d
         out.append(placeItem(k));
     // The latest point matters most on a time axis: it is added when thinning left it
     // out and it has room.
-    if (const qsizetype ultimo = candidates.size() - 1; ultimo > 0 && ultimo % stepKey != 0) {
-        const AxisXLabel r = placeItem(ultimo);
+    if (const qsizetype last = candidates.size() - 1; last > 0 && last % stepKey != 0) {
+        const AxisXLabel r = placeItem(last);
         if (fits(r))
             out.append(r);
     }
@@ -416,13 +416,13 @@ bool ifOverlap(const QList<AxisXLabel> &axisLabels)
 QList<AxisXLabel> layOutAxisXLabels(const QRectF &area, const QRectF &box, const AxisX &x, int points,
                                          const std::function<double(int)> &centreOf, const QFont &baseFont)
 {
-    if (!x.rotulo || points <= 0 || area.width() <= 0)
+    if (!x.label || points <= 0 || area.width() <= 0)
         return {};
     QList<AxisXLabel> candidates;
     QList<double> centres, widths;
     const int pollInterval = std::max(1, x.pollInterval);
     for (int i = 0; i < points; i += pollInterval) {
-        const QString t = x.rotulo(i);
+        const QString t = x.label(i);
         if (t.isEmpty())
             continue;
         candidates.append({i, t, QRectF(0, box.bottom() + 4, 0, std::max(0.0, x.band - 4.0)), false});
@@ -442,9 +442,9 @@ namespace {
 
 // A hint bubble in the theme's tooltip colours with white text, drawn by the chart
 // itself: Qt's own tool tip takes the application palette, white on both themes.
-void styleBubble(QLabel *bubble, bool escuro)
+void styleBubble(QLabel *bubble, bool dark)
 {
-    const QColor fill = tipFill(escuro);
+    const QColor fill = tipFill(dark);
     bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border: 1px solid rgba(255,255,255,40);"
                                          " border-radius: 6px; padding: 4px 8px; font-size: 12px; }")
                               .arg(fill.name()));
@@ -505,16 +505,16 @@ public:
         chart->installEventFilter(this);
     }
     std::function<QStringList()> tooltipLines;
-    std::function<QPoint(int)> onde;
+    std::function<QPoint(int)> where;
     int currentArea = -1;
 
-    void mostrar()
+    void show()
     {
         const QStringList d = tooltipLines ? tooltipLines() : QStringList();
         if (d.isEmpty())
             return;
         currentArea = std::clamp(currentArea, 0, int(d.size()) - 1);
-        placeBubble(m_chart, m_bubble, d[currentArea], onde ? onde(currentArea) : m_chart->rect().center());
+        placeBubble(m_chart, m_bubble, d[currentArea], where ? where(currentArea) : m_chart->rect().center());
         // A screen reader hears the point through the chart's description.
         m_chart->setAccessibleDescription(d[currentArea]);
     }
@@ -526,7 +526,7 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:
-            mostrar();
+            show();
             return false;
         case QEvent::FocusOut:
             m_bubble->hide();
@@ -547,7 +547,7 @@ protected:
             default: return false;
             }
             currentArea = forType;
-            mostrar();
+            show();
             k->accept();
             return true;
         }
@@ -569,7 +569,7 @@ HintsReader *readerOf(const QWidget *chart)
 
 } // namespace
 
-void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, std::function<QPoint(int)> onde)
+void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, std::function<QPoint(int)> where)
 {
     if (!chart)
         return;
@@ -577,14 +577,14 @@ void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, s
     if (!reader)
         reader = new HintsReader(chart);
     reader->tooltipLines = std::move(tooltipLines);
-    reader->onde = std::move(onde);
+    reader->where = std::move(where);
     reader->currentArea = -1;
     const bool has = reader->tooltipLines && !reader->tooltipLines().isEmpty();
     if (has) {
         QPointer<HintsReader> guard(reader);
         KeyboardAccess::makeActivatable(chart, [guard] {
             if (guard)
-                guard->mostrar();
+                guard->show();
         }, QAccessible::Chart);
     } else {
         chart->setFocusPolicy(Qt::NoFocus);
@@ -666,18 +666,18 @@ void copyMeasures(QWidget &target, const QWidget &source)
         target.setPalette(source.palette());
 }
 
-void iniciar(QVariantAnimation *&a, QWidget *owner, double *progresso, int ms)
+void start(QVariantAnimation *&a, QWidget *owner, double *progress, int ms)
 {
     if (a)
         a->stop();
     const int d = durationText(ms);
     if (d <= 0) {
-        *progresso = 1.0;
+        *progress = 1.0;
         return;
     }
     if (!a)
-        a = newAnimation(owner, progresso, d, QEasingCurve::Linear);
-    *progresso = 0.0;
+        a = newAnimation(owner, progress, d, QEasingCurve::Linear);
+    *progress = 0.0;
     a->setDuration(d);
     a->start();
 }
@@ -695,7 +695,7 @@ QFont axisXFont(const QFont &base, const AxisX &x)
 }
 
 void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, const AxisY &y,
-                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
+                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor text,
                    double areaHeight)
 {
     QFont f = p.font();
@@ -708,10 +708,10 @@ void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, 
             const double py = box.bottom() - (v - minValue) / span * box.height();
             p.setPen(QPen(grade, 1));
             p.drawLine(QPointF(box.left(), std::round(py) + 0.5), QPointF(box.right(), std::round(py) + 0.5));
-            if (y.rotulo) {
-                const QString t = y.rotulo(v);
+            if (y.label) {
+                const QString t = y.label(v);
                 if (!t.isEmpty()) {
-                    p.setPen(texto);
+                    p.setPen(text);
                     // The top label stays inside the widget instead of losing its upper half.
                     const double topEdge = std::clamp(py - 8, 0.0, std::max(0.0, areaHeight - 16));
                     drawTextIn(p, f, QRectF(0, topEdge, y.band - 6, 16), Qt::AlignRight | Qt::AlignVCenter, t);
@@ -722,17 +722,17 @@ void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, 
     if (!labelsX.isEmpty()) {
         const QFont fx = axisXFont(p.font(), x);
         p.setFont(fx);
-        p.setPen(texto);
+        p.setPen(text);
         for (const AxisXLabel &r : labelsX) {
-            drawTextIn(p, fx, r.boxRect, Qt::AlignHCenter | Qt::AlignTop, r.texto,
+            drawTextIn(p, fx, r.boxRect, Qt::AlignHCenter | Qt::AlignTop, r.text,
                           r.clipped ? r.boxRect.width() : -1.0);
         }
     }
 }
 
-QColor tipFill(bool escuro)
+QColor tipFill(bool dark)
 {
-    return escuro ? QColor::fromRgba(0xFF27272A) : QColor(Qt::black);
+    return dark ? QColor::fromRgba(0xFF27272A) : QColor(Qt::black);
 }
 
 void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i)

@@ -35,12 +35,12 @@ int durationText(int ms);
 // surface): the text is then blended onto it once, as it would be on the page, and the
 // result is copied at later paints; blending glyphs costs more than copying the pixels
 // they gave.
-void drawTextIn(QPainter &p, const QFont &baseFont, const QRectF &boxRect, int textAlignment, const QString &texto,
+void drawTextIn(QPainter &p, const QFont &baseFont, const QRectF &boxRect, int textAlignment, const QString &text,
                    double cutLevel = -1, const QColor &background = QColor());
 // The surface of a dashboard card in the dark or light theme.
-QColor cardSurface(bool escuro);
-// The width of one line of `texto` in `baseFont`, measured once.
-double measuredTextWidth(const QFont &baseFont, const QString &texto);
+QColor cardSurface(bool dark);
+// The width of one line of `text` in `baseFont`, measured once.
+double measuredTextWidth(const QFont &baseFont, const QString &text);
 // A small antialiased shape (a pill, a rounded box, a dot) drawn by `drawContent` into
 // `boxRect`, kept as a picture under `nameText` (which must say everything the drawing depends
 // on but its box) and copied at later paints: an antialiased round shape costs far more
@@ -53,16 +53,16 @@ double measuredTextWidth(const QFont &baseFont, const QString &texto);
 void drawSaved(QPainter &p, const QRectF &boxRect, const QString &nameText,
                       const std::function<void(QPainter &, const QRectF &)> &drawContent, const QColor &background = QColor());
 // A rounded box in one colour through drawSaved.
-void roundedBox(QPainter &p, const QRectF &boxRect, double radiusX, double radiusY, const QColor &cor);
+void roundedBox(QPainter &p, const QRectF &boxRect, double radiusX, double radiusY, const QColor &colour);
 
 // An icon of the icon font centred in `boxRect`, as Icon::paint draws it, from the same kept
 // glyphs.
-void drawIcon(QPainter &p, const QRectF &boxRect, const QString &nameText, int tamanho, const QColor &cor);
+void drawIcon(QPainter &p, const QRectF &boxRect, const QString &nameText, int size, const QColor &colour);
 
 struct Series
 {
     QList<double> seriesValues;
-    QColor cor;
+    QColor colour;
     double widthPx = 2.0;
     // Area under the line: a flat fill at `areaOpacity`, or a vertical gradient from
     // `areaOpacity` at the top to clear at the bottom.
@@ -77,7 +77,7 @@ struct AxisY
     double stepKey = 1.0;           // labels are asked for every `stepKey` units
     int band = 28;               // pixels reserved on the left
     // The label for a position, or empty for none.
-    std::function<QString(double)> rotulo;
+    std::function<QString(double)> label;
 };
 
 struct AxisX
@@ -85,7 +85,7 @@ struct AxisX
     int band = 18;   // pixels reserved below
     int pollInterval = 1;
     // The label for a point index, or empty for none.
-    std::function<QString(int)> rotulo;
+    std::function<QString(int)> label;
     double textPixelSize = 10;
 };
 
@@ -95,7 +95,7 @@ struct AxisX
 struct AxisXLabel
 {
     int itemIndex = 0;
-    QString texto;
+    QString text;
     QRectF boxRect;
     bool clipped = false;
 };
@@ -112,10 +112,10 @@ QList<AxisXLabel> layOutAxisXLabels(const QRectF &area, const QRectF &box, const
 // Makes the hints of a chart readable from the keyboard: with hints the chart is a Tab
 // stop with the focus ring, read out as a chart; Left and Right (Up and Down, Home and
 // End) step from one hint to the next and show it in a bubble (`chartKeyboardHint`) where
-// the pointer would, and Enter or Space show the current one again. `onde` gives the
+// the pointer would, and Enter or Space show the current one again. `where` gives the
 // place of hint i in the chart.
 // Without hints the chart takes no focus.
-void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, std::function<QPoint(int)> onde);
+void readByKeyboard(QWidget *chart, std::function<QStringList()> tooltipLines, std::function<QPoint(int)> where);
 // The hint the keyboard is on (-1 before the chart first showed one).
 int keyboardHint(const QWidget *chart);
 
@@ -137,7 +137,7 @@ void copyMeasures(QWidget &target, const QWidget &source);
 
 // The animation is made on the first change that needs one: a chart that is built, shown
 // and replaced by the next reply never owns one.
-void iniciar(QVariantAnimation *&a, QWidget *owner, double *progresso, int ms);
+void start(QVariantAnimation *&a, QWidget *owner, double *progress, int ms);
 
 // The plot box inside the axis bands.
 QRectF boxRect(const QRect &r, const AxisY &y, const AxisX &x);
@@ -145,7 +145,7 @@ QRectF boxRect(const QRect &r, const AxisY &y, const AxisX &x);
 QFont axisXFont(const QFont &base, const AxisX &x);
 
 void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, const AxisY &y,
-                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor texto,
+                   const QList<AxisXLabel> &labelsX, const AxisX &x, QColor grade, QColor text,
                    double areaHeight);
 
 // Shows line `i` of the hints over the chart by the pointer (a bubble inside the chart,
@@ -153,6 +153,6 @@ void drawAxes(QPainter &p, const QRectF &box, double minValue, double maxValue, 
 // the pointer leaves.
 void tip(QWidget *w, QMouseEvent *e, const QStringList &tooltipLines, int i);
 // The fill of a chart's hint bubble: 0xFF27272A on the dark theme, black on the light.
-QColor tipFill(bool escuro);
+QColor tipFill(bool dark);
 
 } // namespace ChartKit

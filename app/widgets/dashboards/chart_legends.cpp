@@ -63,11 +63,11 @@ void PointsLegend::paintEvent(QPaintEvent *)
     layOut(width(), &boxes);
     for (int i = 0; i < boxes.size(); ++i) {
         const QRect &c = boxes[i];
-        const QColor cor = m_entries[i].second;
+        const QColor colour = m_entries[i].second;
         ChartKit::drawSaved(p, QRectF(c.left(), c.center().y() - m_point / 2.0 + 0.5, m_point, m_point),
-                                   QStringLiteral("dot|%1").arg(cor.rgba(), 0, 16), [&](QPainter &q, const QRectF &r) {
+                                   QStringLiteral("dot|%1").arg(colour.rgba(), 0, 16), [&](QPainter &q, const QRectF &r) {
                                        q.setPen(Qt::NoPen);
-                                       q.setBrush(cor);
+                                       q.setBrush(colour);
                                        q.drawEllipse(r);
                                    });
         p.setPen(m_text);

@@ -10,20 +10,20 @@
 
 namespace Dashboards {
 
-ClippedLabel::ClippedLabel(const QString &texto, const QFont &baseFont, const QColor &c, QWidget *parent,
+ClippedLabel::ClippedLabel(const QString &text, const QFont &baseFont, const QColor &c, QWidget *parent,
                              Qt::Alignment textAlignment)
-    : QWidget(parent), m_text(texto), m_colour(c), m_alignment(textAlignment)
+    : QWidget(parent), m_text(text), m_colour(c), m_alignment(textAlignment)
 {
     setFont(baseFont);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(fontMetrics().height() + 1);
-    setAccessibleName(texto);
+    setAccessibleName(text);
 }
 
-void ClippedLabel::setButtonText(const QString &texto)
+void ClippedLabel::setButtonText(const QString &text)
 {
-    m_text = texto;
-    setAccessibleName(texto);
+    m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -10,10 +10,10 @@ class ClippedLabel : public QWidget
 {
     Q_OBJECT
 public:
-    ClippedLabel(const QString &texto, const QFont &baseFont, const QColor &cor, QWidget *parent = nullptr,
+    ClippedLabel(const QString &text, const QFont &baseFont, const QColor &colour, QWidget *parent = nullptr,
                   Qt::Alignment textAlignment = Qt::AlignLeft | Qt::AlignVCenter);
-    void setButtonText(const QString &texto);
-    QString texto() const { return m_text; }
+    void setButtonText(const QString &text);
+    QString text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -28,7 +28,7 @@
 
 namespace Dashboards {
 
-DashboardAdvanced::DashboardAdvanced(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
+DashboardAdvanced::DashboardAdvanced(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setObjectName(QStringLiteral("dashboardAdvanced"));
     auto *outer = new QVBoxLayout(this);
@@ -48,11 +48,11 @@ DashboardAdvanced::DashboardAdvanced(bool escuro, QWidget *parent) : QWidget(par
     m_column = new QVBoxLayout(pageIndex);
     m_column->setContentsMargins(16, 4, 16, 24);
     m_column->setSpacing(0);
-    m_pullIndicator = new Spinner(Tones::de(escuro).texto, pageIndex, 20);
+    m_pullIndicator = new Spinner(Tones::de(dark).text, pageIndex, 20);
     m_pullIndicator->setObjectName(QStringLiteral("dashboardPullSpinner"));
     m_pullIndicator->hide();
     m_column->addWidget(m_pullIndicator, 0, Qt::AlignHCenter);
-    m_bar = new DashboardFilterBar(escuro, pageIndex);
+    m_bar = new DashboardFilterBar(dark, pageIndex);
     m_bar->aoMudarPeriodo = [this](PeriodoPainel p) { aoMudarPeriodo(p); };
     m_bar->aoMudarTipo = [this](TipoPainel t) { aoMudarTipo(t); };
     m_column->addWidget(m_bar);
@@ -73,12 +73,12 @@ DashboardAdvanced::Situation DashboardAdvanced::currentState() const
 {
     if (_estatisticas)
         return Situation::content;
-    return _erroEstatisticas ? Situation::erro : Situation::waiting;
+    return _erroEstatisticas ? Situation::error : Situation::waiting;
 }
 
-QString DashboardAdvanced::legenda() const
+QString DashboardAdvanced::caption() const
 {
-    return Dashboards::legenda(_estatisticas ? &_estatisticas->map() : nullptr, _tipo);
+    return Dashboards::captionOf(_estatisticas ? &_estatisticas->map() : nullptr, _tipo);
 }
 
 double DashboardAdvanced::opacityValue() const
@@ -95,21 +95,21 @@ void DashboardAdvanced::retranslate()
         m_areas->retranslate();
 }
 
-void DashboardAdvanced::setTheme(bool escuro)
+void DashboardAdvanced::setTheme(bool dark)
 {
-    if (escuro == m_dark)
+    if (dark == m_dark)
         return;
-    m_dark = escuro;
+    m_dark = dark;
     // The filters, the replies held and the area panel's period stay: only the look is
     // drawn again, and nothing is asked of the service.
-    m_bar->setTheme(escuro);
-    m_pullIndicator->setColour(Tones::de(escuro).texto);
+    m_bar->setTheme(dark);
+    m_pullIndicator->setColour(Tones::de(dark).text);
     delete m_waiting;
     m_waiting = nullptr;
     if (m_content)
         buildContent(true);
     if (m_areas)
-        m_areas->setTheme(escuro);
+        m_areas->setTheme(dark);
     redraw();
 }
 
@@ -157,15 +157,15 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
     redraw();
     const QString periodo = periodWire(_periodo);
     const QString tipo = typeWire(_tipo);
-    const int dias = periodDays(_periodo);
+    const int days = periodDays(_periodo);
     auto isCurrent = [&] { return self && _geracao == my; };
 
     std::optional<PanelAnswer> answer;
-    QString erro;
+    QString error;
     try {
-        answer = PanelAnswer::ler(co_await ApiService::instance().getDashboardStatsText(periodo, tipo));
+        answer = PanelAnswer::read(co_await ApiService::instance().getDashboardStatsText(periodo, tipo));
     } catch (...) {
-        erro = mensagemDeErro(std::current_exception());
+        error = mensagemDeErro(std::current_exception());
     }
     if (!isCurrent())
         co_return;
@@ -173,16 +173,16 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
         _estatisticas = answer;
         ++m_review[kStatistics];
     } else {
-        _erroEstatisticas = erro;
+        _erroEstatisticas = error;
     }
     _carregando = false;
     redraw();
 
     answer.reset();
     try {
-        answer = PanelAnswer::ler(co_await ApiService::instance().getFitMetricsText(dias));
+        answer = PanelAnswer::read(co_await ApiService::instance().getFitMetricsText(days));
     } catch (...) {
-        erro = mensagemDeErro(std::current_exception());
+        error = mensagemDeErro(std::current_exception());
     }
     if (!isCurrent())
         co_return;
@@ -191,16 +191,16 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
         _erroFit.reset();
     } else {
         _metricasFit.reset();
-        _erroFit = erro;
+        _erroFit = error;
     }
     ++m_review[kFit];
     redraw();
 
     answer.reset();
     try {
-        answer = PanelAnswer::ler(co_await ApiService::instance().getTicketMetricsText(dias));
+        answer = PanelAnswer::read(co_await ApiService::instance().getTicketMetricsText(days));
     } catch (...) {
-        erro = mensagemDeErro(std::current_exception());
+        error = mensagemDeErro(std::current_exception());
     }
     if (!isCurrent())
         co_return;
@@ -209,7 +209,7 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
         _erroSuporte.reset();
     } else {
         _metricasSuporte.reset();
-        _erroSuporte = erro;
+        _erroSuporte = error;
     }
     ++m_review[kSupport];
     redraw();
@@ -218,7 +218,7 @@ QCoro::Task<void> DashboardAdvanced::_carregar()
 
 void DashboardAdvanced::redraw()
 {
-    m_bar->assign(_periodo, _tipo, legenda(), _carregando && _estatisticas.has_value());
+    m_bar->assign(_periodo, _tipo, caption(), _carregando && _estatisticas.has_value());
     showState();
 }
 
@@ -230,22 +230,22 @@ void DashboardAdvanced::showState()
         delete m_waiting;
         m_waiting = nullptr;
     }
-    if (e != Situation::erro && m_error) {
+    if (e != Situation::error && m_error) {
         delete m_error;
         m_error = nullptr;
     }
-    const int posicao = m_column->count() - 1; // before the closing stretch
+    const int position = m_column->count() - 1; // before the closing stretch
     if (e == Situation::waiting && !m_waiting) {
         m_waiting = new QWidget;
         m_waiting->setObjectName(QStringLiteral("dashboardAdvancedWaiting"));
         m_waiting->setFixedHeight(280);
         auto *l = new QVBoxLayout(m_waiting);
-        auto *sp = new Spinner(t.texto, m_waiting, 28);
+        auto *sp = new Spinner(t.text, m_waiting, 28);
         sp->setAccessibleName(L10n::tr(QStringLiteral("Loading")));
         l->addWidget(sp, 0, Qt::AlignCenter);
-        m_column->insertWidget(posicao, m_waiting);
+        m_column->insertWidget(position, m_waiting);
     }
-    if (e == Situation::erro) {
+    if (e == Situation::error) {
         delete m_error;
         m_error = new QWidget;
         m_error->setObjectName(QStringLiteral("dashboardAdvancedError"));
@@ -253,14 +253,14 @@ void DashboardAdvanced::showState()
         l->setContentsMargins(24, 40, 24, 40);
         l->setSpacing(10);
         l->addWidget(Icon::label(QStringLiteral("cloud_off"), 48, t.secondary, m_error), 0, Qt::AlignHCenter);
-        auto *titulo = new QLabel(L10n::tr(QStringLiteral("Could not load the dashboard.")), m_error);
-        titulo->setObjectName(QStringLiteral("dashboardAdvancedErrorTitle"));
-        titulo->setAlignment(Qt::AlignCenter);
-        QFont tf = titulo->font();
+        auto *title = new QLabel(L10n::tr(QStringLiteral("Could not load the dashboard.")), m_error);
+        title->setObjectName(QStringLiteral("dashboardAdvancedErrorTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        QFont tf = title->font();
         tf.setPixelSize(18);
         tf.setBold(true);
-        titulo->setFont(tf);
-        l->addWidget(titulo);
+        title->setFont(tf);
+        l->addWidget(title);
         auto *msg = new QLabel(_erroEstatisticas.value_or(QString()), m_error);
         msg->setObjectName(QStringLiteral("dashboardAdvancedErrorMessage"));
         msg->setTextFormat(Qt::PlainText);
@@ -282,7 +282,7 @@ void DashboardAdvanced::showState()
             QMetaObject::invokeMethod(this, [this] { AppStart::runDetached(_carregar()); }, Qt::QueuedConnection);
         });
         l->addWidget(retry, 0, Qt::AlignHCenter);
-        m_column->insertWidget(posicao, m_error);
+        m_column->insertWidget(position, m_error);
     }
     if (e == Situation::content) {
         if (!m_content) {
@@ -314,7 +314,7 @@ void DashboardAdvanced::showState()
             // Fully opaque needs no off-screen pass at all.
             connect(m_fade, &QVariantAnimation::finished, this,
                     [this] { m_opacity->setEnabled(m_opacity->opacity() < 1.0); });
-            m_column->insertWidget(posicao, m_content);
+            m_column->insertWidget(position, m_content);
         }
         buildContent(false);
         const double targetValue = _carregando ? 0.45 : 1.0;
@@ -348,12 +348,12 @@ QString barKey(const ChartKit::HorizontalBar *barChart)
             cardItem = w->objectName();
             break;
         }
-    return cardItem + u'\n' + barChart->rotulo();
+    return cardItem + u'\n' + barChart->label();
 }
 
 } // namespace
 
-void DashboardAdvanced::buildContent(bool tudo)
+void DashboardAdvanced::buildContent(bool all)
 {
     Fonts f;
     f.statistics = _estatisticas ? &*_estatisticas : nullptr;
@@ -361,7 +361,7 @@ void DashboardAdvanced::buildContent(bool tudo)
     f.support = _metricasSuporte ? &*_metricasSuporte : nullptr;
     f.fitError = _erroFit.has_value();
     f.supportError = _erroSuporte.has_value();
-    f.escuro = m_dark;
+    f.dark = m_dark;
     f.windowWidth = window() ? window()->width() : width();
 
     if (!m_generatedSections) {
@@ -371,16 +371,16 @@ void DashboardAdvanced::buildContent(bool tudo)
     // The kind and the statistics set the glance's caption; the headings take a new
     // language or theme where they stand.
     for (const Heading &h : std::as_const(m_headings)) {
-        if (!tudo && h.widget != m_glanceTitle)
+        if (!all && h.widget != m_glanceTitle)
             continue;
-        const QString subtitle = h.subtitle ? L10n::tr(QString::fromLatin1(h.subtitle)) : legenda();
+        const QString subtitle = h.subtitle ? L10n::tr(QString::fromLatin1(h.subtitle)) : caption();
         updateSectionTitle(h.widget, L10n::tr(QString::fromLatin1(h.title)), subtitle, QString::fromLatin1(h.icon),
                            m_dark);
     }
     for (AdvancedBlock &b : m_blocks)
-        if (tudo || m_built[b.baseFont] != m_review[b.baseFont])
+        if (all || m_built[b.baseFont] != m_review[b.baseFont])
             replaceBlock(b, f);
-    if (tudo)
+    if (all)
         m_builtWidth = f.windowWidth;
     std::copy(std::begin(m_review), std::end(m_review), std::begin(m_built));
 }
@@ -415,13 +415,13 @@ void DashboardAdvanced::buildSections(const Fonts &f)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_builtWidth = f.windowWidth;
-    auto makeSection = [&](const char *titulo, const char *subtitulo, const char *icone, const char *nameText) {
-        const QString sub = subtitulo ? L10n::tr(QString::fromLatin1(subtitulo)) : legenda();
-        QWidget *s = sectionTitle(L10n::tr(QString::fromLatin1(titulo)), sub, QString::fromLatin1(icone), m_dark,
+    auto makeSection = [&](const char *title, const char *subtitle, const char *icon, const char *nameText) {
+        const QString sub = subtitle ? L10n::tr(QString::fromLatin1(subtitle)) : caption();
+        QWidget *s = sectionTitle(L10n::tr(QString::fromLatin1(title)), sub, QString::fromLatin1(icon), m_dark,
                                   m_generatedSections);
         s->setObjectName(QString::fromLatin1(nameText));
         col->addWidget(s);
-        m_headings.append({s, titulo, subtitulo, icone});
+        m_headings.append({s, title, subtitle, icon});
         return s;
     };
     auto blockWidget = [&](Font baseFont, QWidget *(*build)(const Fonts &, QWidget *)) {

@@ -27,9 +27,9 @@ class DashboardAdvanced : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Situation { waiting, erro, content };
+    enum class Situation { waiting, error, content };
 
-    explicit DashboardAdvanced(bool escuro, QWidget *parent = nullptr);
+    explicit DashboardAdvanced(bool dark, QWidget *parent = nullptr);
 
     // Runs one load; completes when it has finished or been abandoned.
     QCoro::Task<void> _carregar();
@@ -38,8 +38,8 @@ public:
     void retranslate();
     // Draws the tab in the other theme from what it holds: filters, replies and the
     // area panel's period stay, and no request is sent.
-    void setTheme(bool escuro);
-    bool escuro() const { return m_dark; }
+    void setTheme(bool dark);
+    bool isDark() const { return m_dark; }
 
     void aoMudarPeriodo(PeriodoPainel periodo);
     void aoMudarTipo(TipoPainel tipo);
@@ -55,7 +55,7 @@ public:
     std::optional<QString> statisticsError() const { return _erroEstatisticas; }
     bool fitError() const { return _erroFit.has_value(); }
     bool supportError() const { return _erroSuporte.has_value(); }
-    QString legenda() const;
+    QString caption() const;
     DashboardFilterBar *filtersBar() const { return m_bar; }
     AreaMetricsPanel *areasPanel() const { return m_areas; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -73,11 +73,11 @@ protected:
 private:
     void redraw();
     // Brings the sections up to the replies, the language, the theme and the window's
-    // width where they stand: every block when `tudo` (language, theme, width), else only
+    // width where they stand: every block when `all` (language, theme, width), else only
     // those whose source changed since they were built. A block is built again with the
     // charts and tiles on the page kept in it, and the page never loses its height in
     // between, so the reader's scroll place stays.
-    void buildContent(bool tudo);
+    void buildContent(bool all);
     void buildSections(const Fonts &f);
     void showState();
     QCoro::Task<void> pull();

@@ -25,19 +25,19 @@
 
 namespace Dashboards {
 
-Tones Tones::de(bool escuro)
+Tones Tones::de(bool dark)
 {
     Tones t;
-    t.escuro = escuro;
-    t.texto = escuro ? QColor(Qt::white) : QColor(Qt::black);
-    t.secondary = escuro ? cor(0xFF9CA3AF) : cor(0xFF6B7280);
-    t.rowLine = escuro ? cor(0xFF27272A) : cor(0xFFE5E7EB);
-    t.surface = ChartKit::cardSurface(escuro);
-    t.green = cor(kGreen);
+    t.dark = dark;
+    t.text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    t.secondary = dark ? colour(0xFF9CA3AF) : colour(0xFF6B7280);
+    t.rowLine = dark ? colour(0xFF27272A) : colour(0xFFE5E7EB);
+    t.surface = ChartKit::cardSurface(dark);
+    t.green = colour(kGreen);
     return t;
 }
 
-QColor cor(std::uint32_t argb, double alpha)
+QColor colour(std::uint32_t argb, double alpha)
 {
     QColor c = QColor::fromRgba(argb);
     if (alpha < 1.0)
@@ -45,11 +45,11 @@ QColor cor(std::uint32_t argb, double alpha)
     return c;
 }
 
-void drawDecoration(QPainter &p, const QRectF &boxRect, bool escuro)
+void drawDecoration(QPainter &p, const QRectF &boxRect, bool dark)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const Tones t = Tones::de(escuro);
-    if (!escuro) {
+    const Tones t = Tones::de(dark);
+    if (!dark) {
         // A soft shadow 4 below: a few widening rings of faint black stand in for a blur.
         for (int i = 0; i < 4; ++i) {
             QColor s(0, 0, 0);
@@ -72,23 +72,23 @@ constexpr int kSlack = 2 + kShadow;
 struct DecorationKey
 {
     QSizeF tamanho;
-    QPointF fracao;
+    QPointF fraction;
     qreal scaleFactor;
-    bool escuro;
+    bool dark;
     bool operator==(const DecorationKey &o) const
     {
-        return tamanho == o.tamanho && fracao == o.fracao && scaleFactor == o.scaleFactor && escuro == o.escuro;
+        return tamanho == o.tamanho && fraction == o.fraction && scaleFactor == o.scaleFactor && dark == o.dark;
     }
 };
 
 size_t qHash(const DecorationKey &c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fracao.x(), c.fracao.y(), c.scaleFactor, c.escuro);
+    return qHashMulti(seed, c.tamanho.width(), c.tamanho.height(), c.fraction.x(), c.fraction.y(), c.scaleFactor, c.dark);
 }
 
 } // namespace
 
-void paintDecoration(QPainter &p, const QRectF &boxRect, bool escuro)
+void paintDecoration(QPainter &p, const QRectF &boxRect, bool dark)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform &m = p.deviceTransform();
@@ -98,43 +98,43 @@ void paintDecoration(QPainter &p, const QRectF &boxRect, bool escuro)
     // pixel for pixel; under any other transform the box is drawn as it is.
     const qreal scaleFactor = m.m11();
     if (m.type() > QTransform::TxScale || scaleFactor <= 0 || !qFuzzyCompare(scaleFactor, m.m22()) || boxRect.isEmpty()) {
-        drawDecoration(p, boxRect, escuro);
+        drawDecoration(p, boxRect, dark);
         return;
     }
     // Where the box falls between device pixels is part of its look.
     const QPointF origin = m.map(boxRect.topLeft());
-    const QPointF fracao(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
-    const DecorationKey keyName{boxRect.size(), fracao, scaleFactor, escuro};
+    const QPointF fraction(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    const DecorationKey keyName{boxRect.size(), fraction, scaleFactor, dark};
     static QCache<DecorationKey, QImage> cache(48);
     QImage *image = cache.object(keyName);
     if (!image) {
         // In device pixels, so the copy is the drawing itself whatever the screen's scale.
-        const QSize tamanho(int(std::ceil(boxRect.width() * scaleFactor + fracao.x())) + 2 * kSlack,
-                            int(std::ceil(boxRect.height() * scaleFactor + fracao.y())) + 2 * kSlack);
+        const QSize tamanho(int(std::ceil(boxRect.width() * scaleFactor + fraction.x())) + 2 * kSlack,
+                            int(std::ceil(boxRect.height() * scaleFactor + fraction.y())) + 2 * kSlack);
         image = new QImage(tamanho, QImage::Format_ARGB32_Premultiplied);
         image->fill(Qt::transparent);
         QPainter q(image);
-        q.translate(kSlack + fracao.x(), kSlack + fracao.y());
+        q.translate(kSlack + fraction.x(), kSlack + fraction.y());
         q.scale(scaleFactor, scaleFactor);
-        drawDecoration(q, QRectF(QPointF(0, 0), boxRect.size()), escuro);
+        drawDecoration(q, QRectF(QPointF(0, 0), boxRect.size()), dark);
         q.end();
         image->setDevicePixelRatio(scaleFactor);
         cache.insert(keyName, image);
     }
     // The picture's corner lands on the device pixel left of and above the box, less the
     // room around it.
-    p.drawImage(boxRect.topLeft() - (fracao + QPointF(kSlack, kSlack)) / scaleFactor, *image);
+    p.drawImage(boxRect.topLeft() - (fraction + QPointF(kSlack, kSlack)) / scaleFactor, *image);
     // Callers go on with the pen and brush the box was drawn with.
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     p.setPen(QPen(t.rowLine, 1));
     p.setBrush(t.surface);
 }
 
 // ---- Cards
 
-QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent)
+QWidget *chartEmpty(const QString &mensagem, bool dark, QWidget *parent)
 {
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("chartEmpty"));
     auto *col = new QVBoxLayout(w);
@@ -164,10 +164,10 @@ void textColour(QLabel *label, const QColor &c)
     label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
 }
 
-QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
+QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool dark,
                       QWidget *parent)
 {
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("dashboardSectionTitle"));
     w->setAccessibleName(titulo);
@@ -186,7 +186,7 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
     sub->setTextFormat(Qt::PlainText);
     sub->setWordWrap(true);
     sub->setFont(baseFont(w, 11.5));
-    textColour(title, t.texto);
+    textColour(title, t.text);
     textColour(sub, t.secondary);
     col->addWidget(title);
     col->addWidget(sub);
@@ -195,15 +195,15 @@ QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QSt
 }
 
 void updateSectionTitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone,
-                        bool escuro)
+                        bool dark)
 {
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     heading->setAccessibleName(titulo);
     if (auto *icon = heading->findChild<QLabel *>(QStringLiteral("icon_") + icone))
         icon->setPixmap(Icon::pixmap(icone, 16, t.secondary, heading->devicePixelRatioF()));
     if (auto *title = heading->findChild<QLabel *>(QStringLiteral("sectionTitleText"))) {
         title->setText(titulo);
-        textColour(title, t.texto);
+        textColour(title, t.text);
     }
     if (auto *sub = heading->findChild<QLabel *>(QStringLiteral("sectionSubtitle"))) {
         sub->setText(subtitulo);
@@ -228,7 +228,7 @@ QWidget *trophyBadge(int posicao, QWidget *parent)
     static constexpr std::uint32_t kColours[] = {kGold, kSilver, kBronze};
     if (posicao < 1 || posicao > 3)
         return nullptr;
-    auto *l = Icon::label(QStringLiteral("emoji_events"), 14, cor(kColours[posicao - 1]), parent);
+    auto *l = Icon::label(QStringLiteral("emoji_events"), 14, colour(kColours[posicao - 1]), parent);
     l->setObjectName(QStringLiteral("trophyBadge"));
     return l;
 }

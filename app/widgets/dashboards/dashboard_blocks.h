@@ -28,33 +28,33 @@ namespace Dashboards {
 
 struct Tones
 {
-    bool escuro = true;
-    QColor texto, secondary, rowLine, surface, green;
-    static Tones de(bool escuro);
+    bool dark = true;
+    QColor text, secondary, rowLine, surface, green;
+    static Tones de(bool dark);
 };
 
-QColor cor(std::uint32_t argb, double alpha = 1.0);
+QColor colour(std::uint32_t argb, double alpha = 1.0);
 
 // Gives a label its text colour, in its style as well as its palette, so that no style
 // sheet of a page or of the app that colours labels wins over it.
-void textColour(QLabel *label, const QColor &cor);
+void textColour(QLabel *label, const QColor &colour);
 
 // Corner radius 16, a hairline border, the card surface, and in the light theme a soft
 // shadow 4 below. The card keeps 4 pixels below its box for that shadow.
-void paintDecoration(QPainter &p, const QRectF &boxRect, bool escuro);
+void paintDecoration(QPainter &p, const QRectF &boxRect, bool dark);
 // The same box drawn shape by shape; paintDecoration copies it from a picture drawn once
 // per size and look.
-void drawDecoration(QPainter &p, const QRectF &boxRect, bool escuro);
+void drawDecoration(QPainter &p, const QRectF &boxRect, bool dark);
 inline constexpr int kShadow = 4;
 
 // Centred: an outlined bar-chart icon and the message.
-QWidget *chartEmpty(const QString &mensagem, bool escuro, QWidget *parent = nullptr);
+QWidget *chartEmpty(const QString &mensagem, bool dark, QWidget *parent = nullptr);
 
-QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool escuro,
+QWidget *sectionTitle(const QString &titulo, const QString &subtitulo, const QString &icone, bool dark,
                       QWidget *parent = nullptr);
 // Gives a heading made by sectionTitle other words or the other theme where it stands.
 void updateSectionTitle(QWidget *heading, const QString &titulo, const QString &subtitulo, const QString &icone,
-                        bool escuro);
+                        bool dark);
 
 // Puts `fresh` in `stale`'s place in `layout`, shown at once, and hides `stale`. A layout
 // shows a widget it takes in only on a later turn of the event loop: a layout pass that

@@ -18,8 +18,8 @@ QColor mixColours(const QColor &a, const QColor &b, double t)
 }
 } // namespace
 
-DashboardChip::DashboardChip(bool escuro, const QString &texto, const QString &icone, QWidget *parent, bool pill)
-    : QAbstractButton(parent), m_dark(escuro), m_icon(icone), m_pill(pill)
+DashboardChip::DashboardChip(bool dark, const QString &text, const QString &icon, QWidget *parent, bool pill)
+    : QAbstractButton(parent), m_dark(dark), m_icon(icon), m_pill(pill)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -30,19 +30,19 @@ DashboardChip::DashboardChip(bool escuro, const QString &texto, const QString &i
         m_mix = v.toDouble();
         update();
     });
-    setButtonText(texto);
+    setButtonText(text);
 }
 
-void DashboardChip::setButtonText(const QString &texto)
+void DashboardChip::setButtonText(const QString &text)
 {
-    setText(texto);
-    setAccessibleName(texto);
+    setText(text);
+    setAccessibleName(text);
     updateGeometry();
 }
 
-void DashboardChip::setDark(bool escuro)
+void DashboardChip::setDark(bool dark)
 {
-    m_dark = escuro;
+    m_dark = dark;
     update();
 }
 
@@ -94,15 +94,15 @@ void DashboardChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Tones t = Tones::de(m_dark);
-    const double raio = m_pill ? height() / 2.0 : 8.0;
-    QColor fill = t.texto;
+    const double radius = m_pill ? height() / 2.0 : 8.0;
+    QColor fill = t.text;
     fill.setAlphaF(m_mix);
     QColor borderColour = t.rowLine;
     borderColour.setAlphaF(1.0 - m_mix);
     p.setPen(QPen(borderColour, 1));
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), raio, raio);
-    const QColor outside = m_pill ? t.secondary : t.texto;
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    const QColor outside = m_pill ? t.secondary : t.text;
     const QColor inside = m_dark ? QColor(Qt::black) : QColor(Qt::white);
     const QColor c = mixColours(outside, inside, m_mix);
     const QFont f = labelFont();
@@ -117,23 +117,23 @@ void DashboardChip::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-DashboardTextButton::DashboardTextButton(bool escuro, const QString &icone, QWidget *parent, QColor cor, bool bold)
-    : QAbstractButton(parent), m_dark(escuro), m_icon(icone), m_colour(cor), m_bold(bold)
+DashboardTextButton::DashboardTextButton(bool dark, const QString &icon, QWidget *parent, QColor colour, bool bold)
+    : QAbstractButton(parent), m_dark(dark), m_icon(icon), m_colour(colour), m_bold(bold)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void DashboardTextButton::setButtonText(const QString &texto)
+void DashboardTextButton::setButtonText(const QString &text)
 {
-    setText(texto);
-    setAccessibleName(texto);
+    setText(text);
+    setAccessibleName(text);
     updateGeometry();
 }
 
-void DashboardTextButton::setDark(bool escuro)
+void DashboardTextButton::setDark(bool dark)
 {
-    m_dark = escuro;
+    m_dark = dark;
     update();
 }
 

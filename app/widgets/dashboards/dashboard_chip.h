@@ -13,12 +13,12 @@ class DashboardChip : public QAbstractButton
 {
     Q_OBJECT
 public:
-    DashboardChip(bool escuro, const QString &texto, const QString &icone, QWidget *parent = nullptr,
+    DashboardChip(bool dark, const QString &text, const QString &icon, QWidget *parent = nullptr,
                   bool pill = false);
-    void setButtonText(const QString &texto);
+    void setButtonText(const QString &text);
     void setSelected(bool selectedKey);
     bool selectedKey() const { return m_selected; }
-    void setDark(bool escuro);
+    void setDark(bool dark);
     QSize sizeHint() const override;
 
 protected:
@@ -40,10 +40,10 @@ class DashboardTextButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    DashboardTextButton(bool escuro, const QString &icone, QWidget *parent = nullptr,
-                        QColor cor = QColor(), bool bold = false);
-    void setButtonText(const QString &texto);
-    void setDark(bool escuro);
+    DashboardTextButton(bool dark, const QString &icon, QWidget *parent = nullptr,
+                        QColor colour = QColor(), bool bold = false);
+    void setButtonText(const QString &text);
+    void setDark(bool dark);
     QSize sizeHint() const override;
 
 protected:

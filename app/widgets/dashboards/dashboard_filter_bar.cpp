@@ -31,7 +31,7 @@ namespace {
 class FiltersButton : public QAbstractButton
 {
 public:
-    FiltersButton(bool escuro, QWidget *parent) : QAbstractButton(parent), m_dark(escuro)
+    FiltersButton(bool dark, QWidget *parent) : QAbstractButton(parent), m_dark(dark)
     {
         setObjectName(QStringLiteral("dashboardFiltersButton"));
         setCursor(Qt::PointingHandCursor);
@@ -60,18 +60,18 @@ public:
         setFixedHeight(36);
     }
 
-    void changeBox(double realce, double filled)
+    void changeBox(double highlight, double filled)
     {
-        if (realce == m_targetHighlight && filled == m_filledTarget)
+        if (highlight == m_targetHighlight && filled == m_filledTarget)
             return;
         m_highlightOf = m_highlight;
         m_filledOf = m_filled;
-        m_targetHighlight = realce;
+        m_targetHighlight = highlight;
         m_filledTarget = filled;
         m_box->stop();
         const int ms = ChartKit::durationText(160);
         if (ms <= 0) {
-            m_highlight = realce;
+            m_highlight = highlight;
             m_filled = filled;
             setProperty("realce", m_highlight);
             setProperty("preenchido", m_filled);
@@ -81,9 +81,9 @@ public:
         m_box->start();
     }
 
-    void setDark(bool escuro)
+    void setDark(bool dark)
     {
-        m_dark = escuro;
+        m_dark = dark;
         update();
     }
 
@@ -159,11 +159,11 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
         }
         double x = 12;
-        Icon::paint(p, QRectF(x, 0, 15, height()), QStringLiteral("tune"), 15, t.texto);
+        Icon::paint(p, QRectF(x, 0, 15, height()), QStringLiteral("tune"), 15, t.text);
         x += 15 + 7;
         const QFont f = textFont();
         p.setFont(f);
-        p.setPen(t.texto);
+        p.setPen(t.text);
         const int tw = QFontMetrics(f).horizontalAdvance(text());
         p.drawText(QRectF(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         x += tw;
@@ -185,7 +185,7 @@ protected:
         p.save();
         p.translate(x + 8.5, height() / 2.0);
         p.rotate(m_angle);
-        Icon::paint(p, QRectF(-8.5, -8.5, 17, 17), QStringLiteral("keyboard_arrow_down"), 17, t.texto);
+        Icon::paint(p, QRectF(-8.5, -8.5, 17, 17), QStringLiteral("keyboard_arrow_down"), 17, t.text);
         p.restore();
     }
 
@@ -201,7 +201,7 @@ private:
     QVariantAnimation *m_spin;
 };
 
-QLabel *panelTitle(bool escuro, QWidget *parent)
+QLabel *panelTitle(bool dark, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -210,19 +210,19 @@ QLabel *panelTitle(bool escuro, QWidget *parent)
     f.setWeight(QFont::ExtraBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     l->setFont(f);
-    textColour(l, Tones::de(escuro).secondary);
+    textColour(l, Tones::de(dark).secondary);
     return l;
 }
 
-QString panelStyle(bool escuro)
+QString panelStyle(bool dark)
 {
     return QStringLiteral("#dashboardFilterPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
-        .arg((escuro ? cor(0xFF121214) : cor(0xFFFAFAFA)).name(), Tones::de(escuro).rowLine.name());
+        .arg((dark ? colour(0xFF121214) : colour(0xFFFAFAFA)).name(), Tones::de(dark).rowLine.name());
 }
 
 } // namespace
 
-DashboardFilterBar::DashboardFilterBar(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
+DashboardFilterBar::DashboardFilterBar(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setObjectName(QStringLiteral("dashboardFilterBar"));
     build();
@@ -242,7 +242,7 @@ void DashboardFilterBar::build()
     connect(buttonSpec, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
     row->addWidget(buttonSpec);
     row->addSpacing(10);
-    m_spinner = new Spinner(t.texto, this, 12);
+    m_spinner = new Spinner(t.text, this, 12);
     m_spinner->setObjectName(QStringLiteral("dashboardRefreshing"));
     m_spinnerGap = new QWidget(this);
     m_spinnerGap->setFixedWidth(8);
@@ -337,25 +337,25 @@ void DashboardFilterBar::build()
     });
 }
 
-void DashboardFilterBar::setTheme(bool escuro)
+void DashboardFilterBar::setTheme(bool dark)
 {
-    if (escuro == m_dark)
+    if (dark == m_dark)
         return;
-    m_dark = escuro;
+    m_dark = dark;
     // Recoloured where it stands: the bar keeps its height on the page, the panel its
     // opening, and the keyboard stays on the chip it was on.
-    const Tones t = Tones::de(escuro);
-    static_cast<FiltersButton *>(m_button)->setDark(escuro);
-    m_spinner->setColour(t.texto);
+    const Tones t = Tones::de(dark);
+    static_cast<FiltersButton *>(m_button)->setDark(dark);
+    m_spinner->setColour(t.text);
     textColour(m_legendLabel, t.secondary);
-    m_panel->setStyleSheet(panelStyle(escuro));
+    m_panel->setStyleSheet(panelStyle(dark));
     textColour(m_typeTitle, t.secondary);
     textColour(m_periodTitle, t.secondary);
     for (QWidget *chip : std::as_const(m_chipsType))
-        static_cast<DashboardChip *>(chip)->setDark(escuro);
+        static_cast<DashboardChip *>(chip)->setDark(dark);
     for (QWidget *chip : std::as_const(m_chipsPeriod))
-        static_cast<DashboardChip *>(chip)->setDark(escuro);
-    static_cast<DashboardTextButton *>(m_reset)->setDark(escuro);
+        static_cast<DashboardChip *>(chip)->setDark(dark);
+    static_cast<DashboardTextButton *>(m_reset)->setDark(dark);
 }
 
 int DashboardFilterBar::activeShown() const

@@ -22,11 +22,11 @@ class DashboardFilterBar : public QWidget
 {
     Q_OBJECT
 public:
-    DashboardFilterBar(bool escuro, QWidget *parent = nullptr);
+    DashboardFilterBar(bool dark, QWidget *parent = nullptr);
 
     void assign(PeriodoPainel periodo, TipoPainel tipo, const QString &legenda, bool atualizando);
     // Draws the bar again in the other theme; its choices and open panel stay.
-    void setTheme(bool escuro);
+    void setTheme(bool dark);
 
     std::function<void(PeriodoPainel)> aoMudarPeriodo;
     std::function<void(TipoPainel)> aoMudarTipo;

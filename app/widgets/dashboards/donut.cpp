@@ -29,12 +29,12 @@ void Donut::assign(QList<DonutSection> sections, double holeRatio, double minRad
 {
     const bool changed = !m_sections.isEmpty();
     // The same sections move from the shares drawn now; others sweep the ring again.
-    const QList<double> agora = shownValues();
+    const QList<double> now = shownValues();
     m_previous.clear();
     if (changed && sections.size() == m_sections.size()) {
         m_previous = m_sections;
         for (int i = 0; i < m_previous.size(); ++i)
-            m_previous[i].valor = agora[i];
+            m_previous[i].valor = now[i];
     }
     m_sections = std::move(sections);
     m_gap = holeRatio;
@@ -42,11 +42,11 @@ void Donut::assign(QList<DonutSection> sections, double holeRatio, double minRad
     m_max = maxRadius;
     m_margin = marginRatio;
     if (changed)
-        iniciar(m_animation, this, &m_progress, 150);
+        start(m_animation, this, &m_progress, 150);
     update();
 }
 
-double Donut::raio() const
+double Donut::radius() const
 {
     return std::clamp(std::min(width(), height()) / 2.0 - m_margin, m_min, m_max);
 }
@@ -74,9 +74,9 @@ void Donut::paintEvent(QPaintEvent *)
     const bool moving = m_progress < 1.0 && m_previous.size() == m_sections.size();
     QList<DonutSection> sections = m_sections;
     if (moving) {
-        const QList<double> agora = shownValues();
+        const QList<double> now = shownValues();
         for (int i = 0; i < sections.size(); ++i)
-            sections[i].valor = agora[i];
+            sections[i].valor = now[i];
     }
     double total = 0;
     for (const DonutSection &s : std::as_const(sections))
@@ -85,7 +85,7 @@ void Donut::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double r = raio();
+    const double r = radius();
     const double hole = r * m_gap;
     const QPointF c = QRectF(rect()).center();
     const QRectF outside(c.x() - r, c.y() - r, 2 * r, 2 * r);
@@ -97,7 +97,7 @@ void Donut::paintEvent(QPaintEvent *)
     const double half = (r + hole) / 2;
     const double gap = visibleSet > 1 ? 3.0 / half * 180.0 / M_PI : 0.0;
     const double sweep = moving ? 360.0 : 360.0 * m_progress;
-    double inicio = 90.0; // from the top, clockwise
+    double start = 90.0; // from the top, clockwise
     for (const DonutSection &s : std::as_const(sections)) {
         if (s.valor <= 0)
             continue;
@@ -107,16 +107,16 @@ void Donut::paintEvent(QPaintEvent *)
             QPainterPath ring;
             ring.addEllipse(outside);
             ring.addEllipse(inside);
-            p.fillPath(ring, s.cor);
+            p.fillPath(ring, s.colour);
         } else if (a > 0) {
             QPainterPath path;
-            path.arcMoveTo(outside, inicio - gap / 2);
-            path.arcTo(outside, inicio - gap / 2, -a);
-            path.arcTo(inside, inicio - gap / 2 - a, a);
+            path.arcMoveTo(outside, start - gap / 2);
+            path.arcTo(outside, start - gap / 2, -a);
+            path.arcTo(inside, start - gap / 2 - a, a);
             path.closeSubpath();
-            p.fillPath(path, s.cor);
+            p.fillPath(path, s.colour);
         }
-        inicio -= ang;
+        start -= ang;
     }
 }
 
@@ -125,7 +125,7 @@ void Donut::mouseMoveEvent(QMouseEvent *e)
     const QPointF c = QRectF(rect()).center();
     const QPointF d = e->position() - c;
     const double r = std::hypot(d.x(), d.y());
-    if (r > raio() || r < raio() * m_gap) {
+    if (r > radius() || r < radius() * m_gap) {
         tip(this, e, m_hints, -1);
         return;
     }

@@ -11,7 +11,7 @@ namespace ChartKit {
 struct DonutSection
 {
     double valor = 0;
-    QColor cor;
+    QColor colour;
 };
 
 // A ring of sections in proportion to their values, `pollInterval` pixels apart along
@@ -24,7 +24,7 @@ public:
     void assign(QList<DonutSection> sections, double holeRatio, double minRadius, double maxRadius,
                  double radiusPerSide);
     // The outer radius drawn for the current size.
-    double raio() const;
+    double radius() const;
     const QList<DonutSection> &sections() const { return m_sections; }
     // One text per section, shown while the pointer is over it.
     // From the keyboard the chart is then a Tab stop whose arrows step through the texts

@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::function<QWidget *(int)> &construirItem,
+FadedScrollList::FadedScrollList(bool dark, int quantidade, const std::function<QWidget *(int)> &construirItem,
                                  int espaco, QWidget *parent)
     : QWidget(parent), m_amount(quantidade)
 {
@@ -63,7 +63,7 @@ FadedScrollList::FadedScrollList(bool escuro, int quantidade, const std::functio
     // A scroll area fills the widget it is given with the window's colour; the rows sit
     // on the card's surface, which the edges fade into.
     content->setAutoFillBackground(false);
-    const Tones t = Tones::de(escuro);
+    const Tones t = Tones::de(dark);
     m_top = new Border(t.surface, true, this);
     m_base = new Border(t.surface, false, this);
 }

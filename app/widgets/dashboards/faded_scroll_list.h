@@ -13,7 +13,7 @@ class FadedScrollList : public QWidget
 {
     Q_OBJECT
 public:
-    FadedScrollList(bool escuro, int quantidade, const std::function<QWidget *(int)> &construirItem,
+    FadedScrollList(bool dark, int quantidade, const std::function<QWidget *(int)> &construirItem,
                     int espaco = 6, QWidget *parent = nullptr);
     int quantidade() const { return m_amount; }
     QScrollArea *area() const { return m_area; }

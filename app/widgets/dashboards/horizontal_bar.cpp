@@ -15,14 +15,14 @@
 
 namespace ChartKit {
 
-HorizontalBar::HorizontalBar(const QString &rotulo, double share, const QString &valorTexto,
-                                 const QColor &cor, bool escuro, QWidget *parent)
-    : QWidget(parent), m_label(rotulo), m_share(share), m_value(valorTexto), m_colour(cor), m_dark(escuro)
+HorizontalBar::HorizontalBar(const QString &label, double share, const QString &valorTexto,
+                                 const QColor &colour, bool dark, QWidget *parent)
+    : QWidget(parent), m_label(label), m_share(share), m_value(valorTexto), m_colour(colour), m_dark(dark)
 {
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
-    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    setAccessibleName(label + QStringLiteral(": ") + valorTexto);
 }
 
 QFont HorizontalBar::labelFont() const
@@ -95,12 +95,12 @@ bool HorizontalBar::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void HorizontalBar::assign(const QString &rotulo, double share, const QString &valorTexto, const QColor &cor)
+void HorizontalBar::assign(const QString &label, double share, const QString &valorTexto, const QColor &colour)
 {
-    m_label = rotulo;
+    m_label = label;
     m_value = valorTexto;
-    m_colour = cor;
-    setAccessibleName(rotulo + QStringLiteral(": ") + valorTexto);
+    m_colour = colour;
+    setAccessibleName(label + QStringLiteral(": ") + valorTexto);
     // The rows beside it may now need a wider value column.
     if (QWidget *body = parentWidget())
         body->update();
@@ -161,17 +161,17 @@ void HorizontalBar::paintEvent(QPaintEvent *)
     const QFont f = labelFont();
     p.setFont(f);
     p.setPen(m_dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80));
-    const QRect rotulo(0, 0, kLabel - 6, height());
+    const QRect label(0, 0, kLabel - 6, height());
     const QColor surface = cardSurface(m_dark);
-    drawTextIn(p, f, QRectF(rotulo), Qt::AlignVCenter | Qt::AlignLeft, m_label, rotulo.width(), surface);
+    drawTextIn(p, f, QRectF(label), Qt::AlignVCenter | Qt::AlignLeft, m_label, label.width(), surface);
     const QFont b = valueFont();
     const int valueW = valueWidth();
-    const QRectF trilho = trackRect();
+    const QRectF track = trackRect();
     QColor background = m_dark ? QColor(Qt::white) : QColor(Qt::black);
     background.setAlphaF(0.05);
-    roundedBox(p, trilho, kTrack / 2.0, kTrack / 2.0, background);
-    const double w = fillWidth(m_shown, trilho.width());
-    const QRectF fillRect(trilho.left(), trilho.top(), w, kTrack);
+    roundedBox(p, track, kTrack / 2.0, kTrack / 2.0, background);
+    const double w = fillWidth(m_shown, track.width());
+    const QRectF fillRect(track.left(), track.top(), w, kTrack);
     if (m_animation && m_animation->state() == QAbstractAnimation::Running) {
         // Every frame has its own width: drawn, not kept.
         p.setPen(Qt::NoPen);

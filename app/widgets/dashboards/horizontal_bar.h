@@ -16,9 +16,9 @@ class HorizontalBar : public QWidget
 {
     Q_OBJECT
 public:
-    HorizontalBar(const QString &rotulo, double share, const QString &valorTexto,
-                    const QColor &cor, bool escuro, QWidget *parent = nullptr);
-    void assign(const QString &rotulo, double share, const QString &valorTexto, const QColor &cor);
+    HorizontalBar(const QString &label, double share, const QString &valorTexto,
+                    const QColor &colour, bool dark, QWidget *parent = nullptr);
+    void assign(const QString &label, double share, const QString &valorTexto, const QColor &colour);
 
     double share() const { return m_share; }
     // The share the fill shows now (mid-animation included).
@@ -29,8 +29,8 @@ public:
     // The width of the fill for a track `widthPx` wide: at least 3, at most the track.
     static double fillWidth(double share, double widthPx);
     QString valorTexto() const { return m_value; }
-    QString rotulo() const { return m_label; }
-    QColor cor() const { return m_colour; }
+    QString label() const { return m_label; }
+    QColor colour() const { return m_colour; }
 
     QSize sizeHint() const override { return {220, 20}; }
     QSize minimumSizeHint() const override { return {150, 16}; }

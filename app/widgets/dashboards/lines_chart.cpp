@@ -50,7 +50,7 @@ void LinesChart::assign(QList<Series> series, AxisY y, AxisX x, double smoothnes
     m_grade = grade;
     m_text = axesText;
     if (!m_previous.isEmpty())
-        iniciar(m_animation, this, &m_progress, 150);
+        start(m_animation, this, &m_progress, 150);
     update();
 }
 
@@ -69,14 +69,14 @@ double LinesChart::displayedValue(int seriesIndex, int i) const
 void LinesChart::takeOver(const LinesChart &isOther)
 {
     // From what is drawn now, even mid-change.
-    QList<Series> agora = m_series;
-    for (int si = 0; si < agora.size(); ++si)
-        for (int i = 0; i < agora[si].seriesValues.size(); ++i)
-            agora[si].seriesValues[i] = displayedValue(si, i);
+    QList<Series> now = m_series;
+    for (int si = 0; si < now.size(); ++si)
+        for (int i = 0; i < now[si].seriesValues.size(); ++i)
+            now[si].seriesValues[i] = displayedValue(si, i);
     copyMeasures(*this, isOther);
     assign(isOther.m_series, isOther.m_y, isOther.m_x, isOther.m_smoothness, isOther.m_grade, isOther.m_text);
-    if (!agora.isEmpty())
-        m_previous = agora;
+    if (!now.isEmpty())
+        m_previous = now;
     setHints(isOther.m_hints);
 }
 
@@ -139,11 +139,11 @@ void LinesChart::paintEvent(QPaintEvent *)
             area.lineTo(pts.last().x(), box.bottom());
             area.lineTo(pts.first().x(), box.bottom());
             area.closeSubpath();
-            QColor topEdge = s.cor;
+            QColor topEdge = s.colour;
             topEdge.setAlphaF(s.areaOpacity);
             if (s.gradient) {
                 QLinearGradient g(0, box.top(), 0, box.bottom());
-                QColor background = s.cor;
+                QColor background = s.colour;
                 background.setAlphaF(0);
                 g.setColorAt(0, topEdge);
                 g.setColorAt(1, background);
@@ -153,7 +153,7 @@ void LinesChart::paintEvent(QPaintEvent *)
             }
         }
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(s.cor, s.widthPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(s.colour, s.widthPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (pts.size() == 1)
             p.drawPoint(pts.first());
         else
@@ -168,11 +168,11 @@ void LinesChart::mouseMoveEvent(QMouseEvent *e)
         points = std::max<int>(points, s.seriesValues.size());
     const QRectF box = boxRect(rect(), m_y, m_x);
     int best = -1;
-    double distancia = 1e9;
+    double distance = 1e9;
     for (int i = 0; i < points; ++i) {
         const double d = std::fabs(lineX(box, i, points) - e->position().x());
-        if (d < distancia) {
-            distancia = d;
+        if (d < distance) {
+            distance = d;
             best = i;
         }
     }

@@ -27,8 +27,8 @@ int tilesPerLine(int widthPx)
     return widthPx >= 660 ? 4 : widthPx >= 340 ? 2 : 1;
 }
 
-PainelSimples::PainelSimples(const DashboardStats &stats, bool escuro, QWidget *parent)
-    : QWidget(parent), m_stats(stats), m_dark(escuro)
+PainelSimples::PainelSimples(const DashboardStats &stats, bool dark, QWidget *parent)
+    : QWidget(parent), m_stats(stats), m_dark(dark)
 {
     setObjectName(QStringLiteral("painelSimples"));
     m_column = new QVBoxLayout(this);
@@ -39,17 +39,17 @@ PainelSimples::PainelSimples(const DashboardStats &stats, bool escuro, QWidget *
     m_column->addWidget(m_area, 1);
     m_area->installEventFilter(this);
 
-    const Tones t = Tones::de(escuro);
-    auto *legenda = new PointsLegend({{L10n::tr(QStringLiteral("Requests")), cor(kOrange)},
-                                         {L10n::tr(QStringLiteral("Approved")), cor(kGreen)}},
+    const Tones t = Tones::de(dark);
+    auto *caption = new PointsLegend({{L10n::tr(QStringLiteral("Requests")), colour(kOrange)},
+                                         {L10n::tr(QStringLiteral("Approved")), colour(kGreen)}},
                                         t.secondary, 7, 11, 10, 2);
-    legenda->setObjectName(QStringLiteral("overTimeLegend"));
-    legenda->setBackground(t.surface);
-    m_time = new ChartCard(escuro, L10n::tr(QStringLiteral("Over time")),
+    caption->setObjectName(QStringLiteral("overTimeLegend"));
+    caption->setBackground(t.surface);
+    m_time = new ChartCard(dark, L10n::tr(QStringLiteral("Over time")),
                             L10n::tr(QStringLiteral("Requests and how many were approved.")),
-                            QStringLiteral("show_chart"), 0, timeBody(), legenda, m_area);
+                            QStringLiteral("show_chart"), 0, timeBody(), caption, m_area);
     m_time->setObjectName(QStringLiteral("overTimeCard"));
-    m_donut = new ChartCard(escuro, L10n::tr(QStringLiteral("What happens at Orvela")),
+    m_donut = new ChartCard(dark, L10n::tr(QStringLiteral("What happens at Orvela")),
                             L10n::tr(QStringLiteral("Visits, events and room bookings.")),
                             QStringLiteral("donut_small"), 0, donutBody(), nullptr, m_area);
     m_donut->setObjectName(QStringLiteral("activityDonutCard"));
@@ -68,14 +68,14 @@ void PainelSimples::buildBand()
     const int decided = s.approved() + s.notApproved();
     QList<QWidget *> tiles = {
         new StatTile(m_dark, QString::number(a.total()), L10n::tr(QStringLiteral("Everything at Orvela")),
-                     QStringLiteral("workspaces"), std::nullopt, cor(kGreen)),
+                     QStringLiteral("workspaces"), std::nullopt, colour(kGreen)),
         new StatTile(m_dark, QString::number(m_stats.thisMonthBookings()), L10n::tr(QStringLiteral("This month")),
-                     QStringLiteral("calendar_month"), std::nullopt, cor(kOrange)),
+                     QStringLiteral("calendar_month"), std::nullopt, colour(kOrange)),
         new StatTile(m_dark, QString::number(s.pending()), L10n::tr(QStringLiteral("Waiting")),
-                     QStringLiteral("hourglass_empty"), std::nullopt, cor(kBlue)),
+                     QStringLiteral("hourglass_empty"), std::nullopt, colour(kBlue)),
         new StatTile(m_dark, QString::number(percentage(s.approved(), decided)) + u'%',
                      L10n::tr(QStringLiteral("Approved")), QStringLiteral("check_circle_outline"),
-                     L10n::trArgs(QStringLiteral("%s of %s"), {s.approved(), decided}), cor(kGreen)),
+                     L10n::trArgs(QStringLiteral("%s of %s"), {s.approved(), decided}), colour(kGreen)),
     };
     static const char *kNames[] = {"tileEverything", "tileThisMonth", "tileWaiting", "tileApproved"};
     for (int i = 0; i < tiles.size(); ++i)
@@ -99,12 +99,12 @@ QWidget *PainelSimples::timeBody()
     g->setObjectName(QStringLiteral("overTimeChart"));
     QList<double> requests, approvedCounts;
     QList<int> counts;
-    QStringList resumo;
+    QStringList summary;
     for (const MonthlyTrend &m : months) {
         requests << m.count();
         approvedCounts << m.approved();
         counts << m.count();
-        resumo << requestsLine(m.month(), m.count(), m.approved());
+        summary << requestsLine(m.month(), m.count(), m.approved());
     }
     const int larger = largerCount(counts);
     const int stepKey = axisStep(larger);
@@ -112,7 +112,7 @@ QWidget *PainelSimples::timeBody()
     y.maxValue = axisCap(larger);
     y.stepKey = stepKey;
     y.band = 28;
-    y.rotulo = [stepKey](double v) {
+    y.label = [stepKey](double v) {
         // Only whole multiples of the step are labelled (the top and an odd bottom are not).
         const double rest = std::fmod(std::fabs(v), stepKey);
         if (rest > 0.01 && stepKey - rest > 0.01)
@@ -123,17 +123,17 @@ QWidget *PainelSimples::timeBody()
     x.band = 18;
     const int n = int(months.size());
     x.pollInterval = axisXInterval(n);
-    x.rotulo = [months, n](int i) {
+    x.label = [months, n](int i) {
         if (i <= 0 || i >= n - 1)
             return QString();
         return monthShortLabel(months[i].month());
     };
-    ChartKit::Series ap{approvedCounts, cor(kGreen), 2, 0.16, false};
-    ChartKit::Series rq{requests, cor(kOrange), 3, 0.10, false};
+    ChartKit::Series ap{approvedCounts, colour(kGreen), 2, 0.16, false};
+    ChartKit::Series rq{requests, colour(kOrange), 3, 0.10, false};
     g->assign({ap, rq}, y, x, 0.25, t.rowLine, t.secondary);
     g->setAccessibleName(L10n::tr(QStringLiteral("Chart of requests and approvals per month")));
-    g->setAccessibleDescription(resumo.join(QStringLiteral("; ")));
-    g->setHints(resumo);
+    g->setAccessibleDescription(summary.join(QStringLiteral("; ")));
+    g->setHints(summary);
     l->addWidget(g);
     return boxRect;
 }
@@ -153,21 +153,21 @@ QWidget *PainelSimples::donutBody()
     auto *donut = new ChartKit::Donut(w);
     donut->setObjectName(QStringLiteral("activityDonut"));
     QList<ChartKit::DonutSection> sections;
-    QList<DonutLegend::Item> itens;
-    QStringList resumo;
+    QList<DonutLegend::Item> items;
+    QStringList summary;
     for (const Slice &f : fs) {
-        sections.append({double(f.valor), cor(f.cor)});
-        itens.append({f.rotulo, cor(f.cor), f.share});
-        resumo << f.rotulo + QStringLiteral(" ") + f.share;
+        sections.append({double(f.valor), colour(f.colour)});
+        items.append({f.rotulo, colour(f.colour), f.share});
+        summary << f.rotulo + QStringLiteral(" ") + f.share;
     }
     donut->assign(sections, 0.44, 24, 130, 6);
     donut->setAccessibleName(L10n::tr(QStringLiteral("Donut chart of visits, events and room bookings")));
-    donut->setAccessibleDescription(resumo.join(QStringLiteral(", ")));
-    donut->setHints(resumo);
-    auto *legenda = new DonutLegend(itens, m_dark, w);
-    legenda->setObjectName(QStringLiteral("activityDonutLegend"));
+    donut->setAccessibleDescription(summary.join(QStringLiteral(", ")));
+    donut->setHints(summary);
+    auto *caption = new DonutLegend(items, m_dark, w);
+    caption->setObjectName(QStringLiteral("activityDonutLegend"));
     row->addWidget(donut, 4);
-    row->addWidget(legenda, 3);
+    row->addWidget(caption, 3);
     w->setProperty("entradas", int(fs.size()));
     return w;
 }
@@ -185,9 +185,9 @@ void PainelSimples::resizeEvent(QResizeEvent *e)
 }
 
 namespace {
-int donutEntries(const QWidget *corpo)
+int donutEntries(const QWidget *body)
 {
-    return corpo && corpo->property("entradas").isValid() ? corpo->property("entradas").toInt() : 0;
+    return body && body->property("entradas").isValid() ? body->property("entradas").toInt() : 0;
 }
 } // namespace
 
@@ -229,14 +229,14 @@ void PainelSimples::layOutCharts()
     const int H = std::max(m_area->height(), areaMin(W));
     m_side = W >= 900;
     m_uprightDonut = uprightDonutFor(W);
-    auto altura = [](int slot) { return std::clamp(slot - ChartCard::kFrame, 0, 900); };
+    auto height = [](int slot) { return std::clamp(slot - ChartCard::kFrame, 0, 900); };
     if (m_side) {
         const int free = std::max(0, W - 16);
         const int wt = int(std::lround(free * 3.0 / 5.0));
         m_time->setGeometry(0, 0, wt, H);
         m_donut->setGeometry(wt + 16, 0, free - wt, H);
-        m_time->setBodyHeight(altura(H));
-        m_donut->setBodyHeight(altura(H));
+        m_time->setBodyHeight(height(H));
+        m_donut->setBodyHeight(height(H));
     } else {
         const int free = std::max(0, H - 16);
         const int minTime = ChartCard::kFrame + kMinBody;
@@ -246,21 +246,21 @@ void PainelSimples::layOutCharts()
             ht = std::max(minTime, free - minDonut);
         m_time->setGeometry(0, 0, W, ht);
         m_donut->setGeometry(0, ht + 16, W, free - ht);
-        m_time->setBodyHeight(altura(ht));
-        m_donut->setBodyHeight(altura(free - ht));
+        m_time->setBodyHeight(height(ht));
+        m_donut->setBodyHeight(height(free - ht));
     }
-    QWidget *corpo = m_donut->corpo();
-    const int entries = donutEntries(corpo);
+    QWidget *body = m_donut->corpo();
+    const int entries = donutEntries(body);
     if (entries <= 0)
         return;
-    auto *row = static_cast<QBoxLayout *>(corpo->layout());
-    QWidget *legenda = row->itemAt(1) ? row->itemAt(1)->widget() : nullptr;
+    auto *row = static_cast<QBoxLayout *>(body->layout());
+    QWidget *caption = row->itemAt(1) ? row->itemAt(1)->widget() : nullptr;
     if (m_uprightDonut) {
         // A narrow card: the donut on top, the legend under it with a line per entry.
         row->setDirection(QBoxLayout::TopToBottom);
         row->setStretch(0, 1);
         row->setStretch(1, 0);
-        if (auto *l = qobject_cast<DonutLegend *>(legenda)) {
+        if (auto *l = qobject_cast<DonutLegend *>(caption)) {
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             l->setFixedHeight(entries * kUprightEntry);
             l->setCentred(true);
@@ -268,7 +268,7 @@ void PainelSimples::layOutCharts()
         return;
     }
     row->setDirection(QBoxLayout::LeftToRight);
-    if (auto *l = qobject_cast<DonutLegend *>(legenda)) {
+    if (auto *l = qobject_cast<DonutLegend *>(caption)) {
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         l->setMinimumHeight(0);
         l->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -289,12 +289,12 @@ bool PainelSimples::eventFilter(QObject *o, QEvent *e)
 
 // ---- Donut legend
 
-DonutLegend::DonutLegend(QList<Item> itens, bool escuro, QWidget *parent)
-    : QWidget(parent), m_items(std::move(itens)), m_dark(escuro)
+DonutLegend::DonutLegend(QList<Item> items, bool dark, QWidget *parent)
+    : QWidget(parent), m_items(std::move(items)), m_dark(dark)
 {
     QStringList names;
     for (const Item &i : m_items)
-        names << i.rotulo + QStringLiteral(" ") + i.share;
+        names << i.label + QStringLiteral(" ") + i.share;
     setAccessibleName(names.join(QStringLiteral(", ")));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
@@ -326,8 +326,8 @@ void DonutLegend::paintEvent(QPaintEvent *)
     const Tones t = Tones::de(m_dark);
     const Density d = density();
     QFont share = font();
-    QFont rotulo = font();
-    rotulo.setPixelSize(11);
+    QFont label = font();
+    label.setPixelSize(11);
     int dot = 8, gapDot = 7, above = 5, descent = 4;
     switch (d) {
     case Density::loose:
@@ -346,7 +346,7 @@ void DonutLegend::paintEvent(QPaintEvent *)
         break;
     }
     share.setBold(true);
-    const QFontMetrics fp(share), fr(rotulo);
+    const QFontMetrics fp(share), fr(label);
     const int labelLine = fr.height();
     const int heightItem = above * 2
                            + (d == Density::loose ? fp.height() + 2 * labelLine
@@ -361,7 +361,7 @@ void DonutLegend::paintEvent(QPaintEvent *)
         int larger = 0;
         for (const Item &i : m_items)
             larger = std::max(larger, dot + gapDot + fp.horizontalAdvance(i.share)
-                                        + (d == Density::tight ? 6 + fr.horizontalAdvance(i.rotulo) : 0) + 2);
+                                        + (d == Density::tight ? 6 + fr.horizontalAdvance(i.label) : 0) + 2);
         if (larger < w) {
             p.translate((w - larger) / 2, 0);
             w = larger;
@@ -371,23 +371,23 @@ void DonutLegend::paintEvent(QPaintEvent *)
     for (const Item &i : m_items) {
         int top = y + above;
         p.setPen(Qt::NoPen);
-        p.setBrush(i.cor);
+        p.setBrush(i.colour);
         p.drawEllipse(QRectF(0, top + descent, dot, dot));
         const int x = dot + gapDot;
         p.setFont(share);
-        p.setPen(t.texto);
+        p.setPen(t.text);
         const int pw = fp.horizontalAdvance(i.share);
         p.drawText(QRect(x, top, pw + 2, fp.height()), Qt::AlignLeft | Qt::AlignTop, i.share);
-        p.setFont(rotulo);
+        p.setFont(label);
         p.setPen(t.secondary);
         if (d == Density::loose) {
             const QRect r(x, top + fp.height(), w - x, 2 * labelLine);
             p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                       fr.elidedText(i.rotulo, Qt::ElideRight, (w - x) * 2 - 8));
+                       fr.elidedText(i.label, Qt::ElideRight, (w - x) * 2 - 8));
         } else if (d == Density::tight) {
             const int rx = x + pw + 6;
             p.drawText(QRect(rx, top, std::max(0, w - rx), fp.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       fr.elidedText(i.rotulo, Qt::ElideRight, std::max(0, w - rx)));
+                       fr.elidedText(i.label, Qt::ElideRight, std::max(0, w - rx)));
         }
         y += heightItem;
     }

@@ -18,10 +18,10 @@ class PainelSimples : public QWidget
 {
     Q_OBJECT
 public:
-    PainelSimples(const DashboardStats &stats, bool escuro, QWidget *parent = nullptr);
+    PainelSimples(const DashboardStats &stats, bool dark, QWidget *parent = nullptr);
 
     ChartCard *timeCard() const { return m_time; }
-    bool escuro() const { return m_dark; }
+    bool isDark() const { return m_dark; }
     ChartCard *donutCard() const { return m_donut; }
     ResponsiveCardGrid *band() const { return m_band; }
     // Whether the two chart cards stand side by side (else stacked).
@@ -80,11 +80,11 @@ public:
     enum class Density { loose, tight, minimal };
     struct Item
     {
-        QString rotulo;
-        QColor cor;
+        QString label;
+        QColor colour;
         QString share;
     };
-    DonutLegend(QList<Item> itens, bool escuro, QWidget *parent = nullptr);
+    DonutLegend(QList<Item> items, bool dark, QWidget *parent = nullptr);
     static Density densityFor(double heightPerItem);
     Density density() const;
     // Under the donut the entries stand as a block in the middle, not at the left edge.

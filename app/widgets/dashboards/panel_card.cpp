@@ -6,7 +6,7 @@
 
 namespace Dashboards {
 
-PanelCard::PanelCard(bool escuro, QWidget *parent) : QWidget(parent), m_dark(escuro)
+PanelCard::PanelCard(bool dark, QWidget *parent) : QWidget(parent), m_dark(dark)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

@@ -9,8 +9,8 @@ class PanelCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PanelCard(bool escuro, QWidget *parent = nullptr);
-    bool escuro() const { return m_dark; }
+    explicit PanelCard(bool dark, QWidget *parent = nullptr);
+    bool isDark() const { return m_dark; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -148,7 +148,7 @@ void ResponsiveCardGrid::resizeEvent(QResizeEvent *)
                                                  " border-radius: 12px; background: transparent; }"
                                                  "QScrollArea#cardStrip:focus { border-color: %2; }")
                                       .arg(kStripBorder)
-                                      .arg(Palette::cor(Palette::kAccent).name()));
+                                      .arg(Palette::colour(Palette::kAccent).name()));
             // The scroll area makes the cards' holder fill its background, which marks it
             // opaque: under the page's dimming effect Qt then keeps whatever was drawn
             // there before (the strip as it stood while loading) beneath the cards. The

@@ -21,10 +21,10 @@ constexpr int kIcon = 28, kTagSpace = 8, kTagLine = 20;
 
 } // namespace
 
-StatTile::StatTile(bool escuro, const QString &valor, const QString &rotulo, const QString &icone,
+StatTile::StatTile(bool dark, const QString &valor, const QString &rotulo, const QString &icone,
                    std::optional<QString> etiqueta, std::optional<QColor> c, QWidget *parent)
-    : QWidget(parent), m_dark(escuro), m_value(valor), m_label(rotulo), m_icon(icone),
-      m_tag(std::move(etiqueta)), m_colour(c.value_or(cor(kGreen)))
+    : QWidget(parent), m_dark(dark), m_value(valor), m_label(rotulo), m_icon(icone),
+      m_tag(std::move(etiqueta)), m_colour(c.value_or(colour(kGreen)))
 {
     setObjectName(QStringLiteral("statTile"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -40,7 +40,7 @@ void StatTile::updateAccessibleName()
 void StatTile::assign(const QString &valor, const QString &rotulo, const QString &icone,
                        std::optional<QString> etiqueta, std::optional<QColor> c)
 {
-    const QColor accent = c.value_or(cor(kGreen));
+    const QColor accent = c.value_or(colour(kGreen));
     if (valor == m_value && rotulo == m_label && icone == m_icon && etiqueta == m_tag && accent == m_colour)
         return;
     const bool otherTag = etiqueta != m_tag;
@@ -162,13 +162,13 @@ void StatTile::paintEvent(QPaintEvent *)
             const QRectF pill = belowPill(width(), &lines).translated(inside.topLeft());
             p.drawRoundedRect(pill, lines == 1 ? 10 : 8, lines == 1 ? 10 : 8);
             p.setPen(m_colour);
-            const QRectF texto = pill.adjusted(8, 0, -8, 0);
+            const QRectF text = pill.adjusted(8, 0, -8, 0);
             const QFontMetrics fm(f);
-            const int wrappedHeight = fm.boundingRect(QRect(0, 0, int(texto.width()) + 1, 1 << 16), Qt::TextWordWrap,
-                                               *m_tag).width() > texto.width() + 1
+            const int wrappedHeight = fm.boundingRect(QRect(0, 0, int(text.width()) + 1, 1 << 16), Qt::TextWordWrap,
+                                               *m_tag).width() > text.width() + 1
                                    ? Qt::TextWrapAnywhere
                                    : Qt::TextWordWrap;
-            p.drawText(texto.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter) | wrappedHeight, *m_tag);
+            p.drawText(text.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter) | wrappedHeight, *m_tag);
         }
     }
     // Label at the bottom, the value above it, scaled down to the width.
@@ -182,7 +182,7 @@ void StatTile::paintEvent(QPaintEvent *)
     if (widthPx > inside.width() && widthPx > 0)
         vf.setPixelSize(std::max(10, int(std::floor(27 * inside.width() / widthPx))));
     const QRectF valor(inside.left(), rotulo.top() - 4 - 28, inside.width(), 28);
-    p.setPen(t.texto);
+    p.setPen(t.text);
     ChartKit::drawTextIn(p, vf, valor, Qt::AlignLeft | Qt::AlignBottom, m_value, -1, t.surface);
 }
 

@@ -14,7 +14,7 @@ class StatTile : public QWidget
 {
     Q_OBJECT
 public:
-    StatTile(bool escuro, const QString &valor, const QString &rotulo, const QString &icone,
+    StatTile(bool dark, const QString &valor, const QString &rotulo, const QString &icone,
              std::optional<QString> etiqueta = std::nullopt, std::optional<QColor> cor = std::nullopt,
              QWidget *parent = nullptr);
 

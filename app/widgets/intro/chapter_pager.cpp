@@ -187,7 +187,7 @@ void ChapterPager::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = std::min<qreal>(12, std::min(ring.width(), ring.height()) / 2);
-    p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
+    p.setPen(QPen(Palette::colour(Palette::kAccent), 2));
     p.drawRoundedRect(ring, radius, radius);
     const QRectF inner = ring.adjusted(1.5, 1.5, -1.5, -1.5);
     if (inner.width() > 4 && inner.height() > 4) {

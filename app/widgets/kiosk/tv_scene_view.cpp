@@ -41,17 +41,17 @@ TvSceneView::TvSceneView(Tv::Scene currentScene, const Tv::TvData &flowData, QWi
     : QWidget(parent), m_currentScene(currentScene), m_sceneData(flowData)
 {
     setObjectName(QStringLiteral("tvScene_") + Tv::sceneName(currentScene));
-    setAccessibleName(titulo(currentScene));
+    setAccessibleName(title(currentScene));
 }
 
 void TvSceneView::setSceneData(const Tv::TvData &flowData)
 {
     m_sceneData = flowData;
-    setAccessibleName(titulo(m_currentScene));
+    setAccessibleName(title(m_currentScene));
     update();
 }
 
-QString TvSceneView::titulo(Tv::Scene currentScene)
+QString TvSceneView::title(Tv::Scene currentScene)
 {
     switch (currentScene) {
     case Tv::Scene::semana: return L10n::tr(QStringLiteral("This week"));
@@ -95,16 +95,16 @@ void TvSceneView::paintEvent(QPaintEvent *)
     m_cards.clear();
     switch (m_currentScene) {
     case Tv::Scene::semana:
-        paintWeek(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kGreen), contagem()));
+        paintWeek(p, paintTitle(p, title(m_currentScene), colour(Kiosk::kGreen), contagem()));
         break;
     case Tv::Scene::hoje:
-        paintToday(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kOrange), contagem()));
+        paintToday(p, paintTitle(p, title(m_currentScene), colour(Kiosk::kOrange), contagem()));
         break;
     case Tv::Scene::proximos:
-        paintNext(p, paintTitle(p, titulo(m_currentScene), colour(Kiosk::kGreen), contagem()));
+        paintNext(p, paintTitle(p, title(m_currentScene), colour(Kiosk::kGreen), contagem()));
         break;
     case Tv::Scene::salas:
-        paintRooms(p, paintTitle(p, titulo(m_currentScene), white(0.6), contagem()));
+        paintRooms(p, paintTitle(p, title(m_currentScene), white(0.6), contagem()));
         break;
     case Tv::Scene::filme: break;
     }

@@ -20,7 +20,7 @@ public:
 
     // The title row's count ("" for none) and what the scene lists, for tests.
     QString contagem() const;
-    static QString titulo(Tv::Scene currentScene);
+    static QString title(Tv::Scene currentScene);
     // Coming up: how many entries stand in the left column (all of them in one column).
     int leftColumnCount() const;
     // Rooms today: the booking lines of a room's card that stand inside the card at

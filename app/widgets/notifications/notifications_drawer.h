@@ -30,7 +30,7 @@ public:
                          const std::optional<QString> &selected,
                          std::function<void(const std::optional<QString> &)> onSelect,
                          QWidget *parent = nullptr, bool animateSelection = false);
-    static QString rotulo(const std::optional<QString> &key) { return NotificationRules::rotulo(key); }
+    static QString rotulo(const std::optional<QString> &key) { return NotificationRules::label(key); }
 };
 
 // "Notification deleted" with "Undo" for 4 s at the foot of the window. One at a time:

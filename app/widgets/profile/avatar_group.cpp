@@ -44,7 +44,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = Palette::isDarkTheme(this);
         const QColor fill = dark ? QColor(Qt::white) : QColor(0x09, 0x09, 0x0B);
-        const QColor ring = dark ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
+        const QColor ring = dark ? Palette::colour(Palette::kBackground) : QColor(Qt::white);
         p.setPen(QPen(ring, 2));
         p.setBrush(fill);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -86,7 +86,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
+        p.fillRect(rect(), Palette::isDarkTheme(this) ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
     }
 };
 
@@ -573,7 +573,7 @@ void ProfileDrawer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = Palette::isDarkTheme(this) ? Palette::cor(Palette::kBackground) : QColor(Qt::white);
+    const QColor fill = Palette::isDarkTheme(this) ? Palette::colour(Palette::kBackground) : QColor(Qt::white);
     if (ResponsiveHelper::isMobile(this)) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 24), 20, 20);

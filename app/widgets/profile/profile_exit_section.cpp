@@ -142,11 +142,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(hasFocus() ? Palette::cor(Palette::kAccent)
-                                 : (dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)),
+        p.setPen(QPen(hasFocus() ? Palette::colour(Palette::kAccent)
+                                 : (dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)),
                       1));
-        p.setBrush(underMouse() && !m_busy ? (dark ? Palette::cor(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5))
-                                          : (dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white)));
+        p.setBrush(underMouse() && !m_busy ? (dark ? Palette::colour(Palette::kHighSurface) : QColor(0xF4, 0xF4, 0xF5))
+                                          : (dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white)));
         p.drawRoundedRect(box, 14, 14);
         const QRect iconRect(16, (height() - 22) / 2, 22, 22);
         if (m_busy)
@@ -162,7 +162,7 @@ protected:
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
         Icon::paint(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), QStringLiteral("chevron_right"), 20,
-                    Palette::cor(Palette::kMutedText));
+                    Palette::colour(Palette::kMutedText));
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }

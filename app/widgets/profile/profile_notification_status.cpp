@@ -36,7 +36,7 @@ QColor statusTextColour(const QWidget *w)
 }
 QColor mutedColour(const QWidget *w)
 {
-    return Palette::isDarkTheme(w) ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
+    return Palette::isDarkTheme(w) ? Palette::colour(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
 }
 
 QString buttonStyle(bool dark)
@@ -242,7 +242,7 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     nf.setPixelSize(11);
     m_channelNote->setFont(nf);
     m_channelNote->setContentsMargins(30, 0, 0, 0);
-    m_channelNote->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::cor(Palette::kMutedText).name()));
+    m_channelNote->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::colour(Palette::kMutedText).name()));
     column->addWidget(m_channelNote);
     column->addSpacing(-6);
 
@@ -259,7 +259,7 @@ ProfileNotificationStatus::ProfileNotificationStatus(QWidget *parent) : QWidget(
     m_sendTest->setAccessibleName(m_sendTest->text());
     m_sendTest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_sendTest->setCursor(Qt::PointingHandCursor);
-    m_sendTestSpinner = new Spinner(Palette::cor(Palette::kSoftText), m_sendTest);
+    m_sendTestSpinner = new Spinner(Palette::colour(Palette::kSoftText), m_sendTest);
     m_sendTestSpinner->setFixedSize(16, 16);
     m_sendTestSpinner->hide();
     m_checkAgain = new QPushButton(L10n::tr(QStringLiteral("Check again")), this);
@@ -414,9 +414,9 @@ void ProfileNotificationStatus::renderFailures()
         delete item->widget();
         delete item;
     }
-    const QList<FalhaDeAviso> falhas = DiagnosticoDeAvisos::instancia().falhas();
-    m_failures->setVisible(!falhas.isEmpty());
-    if (falhas.isEmpty())
+    const QList<FalhaDeAviso> failures = DiagnosticoDeAvisos::instancia().falhas();
+    m_failures->setVisible(!failures.isEmpty());
+    if (failures.isEmpty())
         return;
     auto *caption = new QLabel(L10n::tr(QStringLiteral("Last failures")), m_failures);
     caption->setObjectName(QStringLiteral("lastFailuresCaption"));
@@ -426,17 +426,17 @@ void ProfileNotificationStatus::renderFailures()
     caption->setFont(cf);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(mutedColour(this).name()));
     m_failuresLayout->addWidget(caption);
-    for (qsizetype i = 0; i < std::min<qsizetype>(falhas.size(), kShownFailures); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(failures.size(), kShownFailures); ++i) {
         auto *line = new detail::ClippedLines(2, Qt::AlignLeft, m_failures);
         line->setObjectName(QStringLiteral("failureLine"));
         QFont f = line->font();
         f.setPixelSize(11);
         line->setFont(f);
-        line->setColour(Palette::cor(Palette::kMutedText));
+        line->setColour(Palette::colour(Palette::kMutedText));
         // Failures of the app's own steps are recorded as English source strings and
         // shown in the current language; a service's own message has no entry and
         // stays as the service wrote it. The place labels are fixed words.
-        line->setText(falhas[i].onde + QStringLiteral(": ") + L10n::tr(falhas[i].erro));
+        line->setText(failures[i].onde + QStringLiteral(": ") + L10n::tr(failures[i].erro));
         m_failuresLayout->addWidget(line);
     }
 }

@@ -24,9 +24,9 @@ int motionMs(int ms)
 Ink inkFor(const QWidget *w)
 {
     if (Palette::isDarkTheme(w))
-        return {QColor(0x11, 0x11, 0x13), Palette::cor(Palette::kBorder), QColor(0x52, 0x52, 0x5B),
-                Qt::white, Palette::cor(Palette::kSoftText), QColor(255, 255, 255, 14),
-                QColor(255, 255, 255, 38), Palette::cor(Palette::kSoftText), QColor(255, 255, 255, 10)};
+        return {QColor(0x11, 0x11, 0x13), Palette::colour(Palette::kBorder), QColor(0x52, 0x52, 0x5B),
+                Qt::white, Palette::colour(Palette::kSoftText), QColor(255, 255, 255, 14),
+                QColor(255, 255, 255, 38), Palette::colour(Palette::kSoftText), QColor(255, 255, 255, 10)};
     return {Qt::white, QColor(0xE4, 0xE4, 0xE7), QColor(0xA1, 0xA1, 0xAA), QColor(0x09, 0x09, 0x0B),
             QColor(0x71, 0x71, 0x7A), QColor(0, 0, 0, 10), QColor(0, 0, 0, 28), QColor(0x52, 0x52, 0x5B),
             QColor(0, 0, 0, 8)};

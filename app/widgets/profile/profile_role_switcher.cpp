@@ -69,7 +69,7 @@ void RoleTrack::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setPen(QPen(dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
     p.setBrush(RoleSegment::trackColour(dark));
     p.drawRoundedRect(outer, 12, 12);
     if (!m_fillVisible || _count <= 0)
@@ -136,7 +136,7 @@ void RoleSegment::paintEvent(QPaintEvent *)
     const QRect area = rect().adjusted(8, 0, -8, 0);
     p.drawText(area, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     if (hasFocus() && m_keyboardFocus) {
-        p.setPen(QPen(Palette::cor(Palette::kAccent), 1.5));
+        p.setPen(QPen(Palette::colour(Palette::kAccent), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
@@ -147,12 +147,12 @@ QColor RoleSegment::textColour(bool active, bool dark)
     if (active)
         return dark ? QColor(0x09, 0x09, 0x0B) : QColor(Qt::white);
     // Zinc 400 reads on the dark track; the light track needs zinc 600.
-    return dark ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
+    return dark ? Palette::colour(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B);
 }
 
 QColor RoleSegment::trackColour(bool dark)
 {
-    return dark ? Palette::cor(Palette::kSurface) : QColor(0xF4, 0xF4, 0xF5);
+    return dark ? Palette::colour(Palette::kSurface) : QColor(0xF4, 0xF4, 0xF5);
 }
 
 void RoleSegment::focusInEvent(QFocusEvent *event)

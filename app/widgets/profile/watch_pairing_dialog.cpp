@@ -227,15 +227,15 @@ void WatchPairingDialog::connectWatch()
 {
     if (m_sending || m_connected)
         return;
-    const QString codigo = m_field->text().trimmed().toUpper();
-    if (codigo.size() < WatchCodeValidator::kSize) {
+    const QString code = m_field->text().trimmed().toUpper();
+    if (code.size() < WatchCodeValidator::kSize) {
         showMessage(L10n::tr(QStringLiteral("Type the six characters shown on the watch.")));
         return;
     }
-    AppStart::runDetached(approve(codigo));
+    AppStart::runDetached(approve(code));
 }
 
-QCoro::Task<void> WatchPairingDialog::approve(QString codigo)
+QCoro::Task<void> WatchPairingDialog::approve(QString code)
 {
     QPointer<WatchPairingDialog> self(this);
     m_sending = true;
@@ -243,7 +243,7 @@ QCoro::Task<void> WatchPairingDialog::approve(QString codigo)
     refresh();
     std::exception_ptr failure;
     try {
-        co_await ApiService::instance().approveWatchPairing(codigo);
+        co_await ApiService::instance().approveWatchPairing(code);
     } catch (...) {
         failure = std::current_exception();
     }

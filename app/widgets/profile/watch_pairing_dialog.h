@@ -42,7 +42,7 @@ protected:
 
 private:
     void connectWatch();
-    QCoro::Task<void> approve(QString codigo);
+    QCoro::Task<void> approve(QString code);
     void showMessage(const QString &text);
     void showConnected();
     void refresh();

@@ -51,7 +51,7 @@ struct ShellColours
 ShellColours coloursFor(bool dark)
 {
     if (dark)
-        return {Qt::black, Qt::white, Palette::cor(Palette::kSoftText), Palette::cor(Palette::kBorder),
+        return {Qt::black, Qt::white, Palette::colour(Palette::kSoftText), Palette::colour(Palette::kBorder),
                 QColor(255, 255, 255, 16)};
     return {Qt::white, Qt::black, QColor(0x71, 0x71, 0x7A), QColor(0xE4, 0xE4, 0xE7),
             QColor(0, 0, 0, 10)};

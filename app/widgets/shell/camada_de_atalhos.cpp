@@ -18,13 +18,13 @@
 
 // ---- key cap ----------------------------------------------------------------------
 
-KeyCap::KeyCap(const QString &texto, bool escuro, QWidget *parent)
+KeyCap::KeyCap(const QString &text, bool dark, QWidget *parent)
     : QWidget(parent)
-    , m_text(texto)
-    , m_dark(escuro)
+    , m_text(text)
+    , m_dark(dark)
 {
     setObjectName(QStringLiteral("tecla"));
-    setAccessibleName(texto);
+    setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -37,29 +37,29 @@ QFont KeyCap::baseFont()
     return f;
 }
 
-QSize KeyCap::tamanho(const QString &texto)
+QSize KeyCap::sizeFor(const QString &text)
 {
     const QFontMetrics fm(baseFont());
-    return QSize(std::max(22, fm.horizontalAdvance(texto) + 14), 22);
+    return QSize(std::max(22, fm.horizontalAdvance(text) + 14), 22);
 }
 
 QSize KeyCap::sizeHint() const
 {
-    return tamanho(m_text);
+    return sizeFor(m_text);
 }
 
-QRect KeyCap::paintShadow(QPainter &p, int right, int centreY, const QString &texto, bool escuro)
+QRect KeyCap::paintShadow(QPainter &p, int right, int centreY, const QString &text, bool dark)
 {
-    const QSize s = tamanho(texto);
+    const QSize s = sizeFor(text);
     const QRect r(right - s.width(), centreY - s.height() / 2, s.width(), s.height());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(escuro ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD4, 0xD4, 0xD8), 1));
-    p.setBrush(escuro ? QColor(0x27, 0x27, 0x2A) : QColor(0xF4, 0xF4, 0xF5));
+    p.setPen(QPen(dark ? QColor(0x3F, 0x3F, 0x46) : QColor(0xD4, 0xD4, 0xD8), 1));
+    p.setBrush(dark ? QColor(0x27, 0x27, 0x2A) : QColor(0xF4, 0xF4, 0xF5));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     p.setFont(baseFont());
-    p.setPen(escuro ? Qt::white : Qt::black);
-    p.drawText(r, Qt::AlignCenter, texto);
+    p.setPen(dark ? Qt::white : Qt::black);
+    p.drawText(r, Qt::AlignCenter, text);
     p.restore();
     return r;
 }
@@ -84,7 +84,7 @@ ShortcutsHelp::ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet)
     setObjectName(QStringLiteral("ajudaDeAtalhos"));
     setAccessibleName(L10n::tr("Keyboard shortcuts"));
 
-    const QColor texto = m_dark ? Qt::white : Qt::black;
+    const QColor text = m_dark ? Qt::white : Qt::black;
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("ajudaDeAtalhosCard"));
     card->setAccessibleName(L10n::tr("Keyboard shortcuts"));
@@ -92,25 +92,25 @@ ShortcutsHelp::ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet)
     col->setContentsMargins(kHelpPad, kHelpPad, kHelpPad, 16);
     col->setSpacing(0);
 
-    auto *titulo = new QLabel(L10n::tr("Keyboard shortcuts"), card);
-    titulo->setObjectName(QStringLiteral("ajudaTitulo"));
-    titulo->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;")
-                              .arg(texto.name()));
-    col->addWidget(titulo);
+    auto *title = new QLabel(L10n::tr("Keyboard shortcuts"), card);
+    title->setObjectName(QStringLiteral("ajudaTitulo"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;")
+                              .arg(text.name()));
+    col->addWidget(title);
     col->addSpacing(16);
 
     int i = 0;
     for (const HelpLine &rowLine : helpLines(visibleSet)) {
         auto *row = new QWidget(card);
         row->setObjectName(QStringLiteral("ajudaLinha%1").arg(i++));
-        row->setAccessibleName(rowLine.rotulo + QLatin1Char(' ') + rowLine.keyCode);
+        row->setAccessibleName(rowLine.label + QLatin1Char(' ') + rowLine.keyCode);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 5, 0, 5);
-        auto *rotulo = new QLabel(rowLine.rotulo, row);
-        rotulo->setObjectName(QStringLiteral("ajudaRotulo"));
-        rotulo->setStyleSheet(QStringLiteral("font-size: 13.5px; color: %1;")
-                                  .arg(Palette::cor(m_dark ? Palette::kSoftText : 0xFF3F3F46).name()));
-        h->addWidget(rotulo, 1);
+        auto *label = new QLabel(rowLine.label, row);
+        label->setObjectName(QStringLiteral("ajudaRotulo"));
+        label->setStyleSheet(QStringLiteral("font-size: 13.5px; color: %1;")
+                                  .arg(Palette::colour(m_dark ? Palette::kSoftText : 0xFF3F3F46).name()));
+        h->addWidget(label, 1);
         h->addWidget(new KeyCap(rowLine.keyCode, m_dark, row));
         col->addWidget(row);
     }
@@ -130,7 +130,7 @@ ShortcutsHelp::ShortcutsHelp(QWidget *host, const QList<Comando> &visibleSet)
         QStringLiteral("QPushButton { color: %1; font-weight: 600; font-size: 14px; border: none;"
                        " padding: 8px 14px; border-radius: 8px; background: transparent; }"
                        " QPushButton:hover:!focus { background: %2; } QPushButton:focus { outline: none; }")
-            .arg(Palette::cor(Palette::kAccent).name(),
+            .arg(Palette::colour(Palette::kAccent).name(),
                  m_dark ? QStringLiteral("rgba(255,255,255,0.06)")
                           : QStringLiteral("rgba(0,0,0,0.05)")));
     connect(closeNow, &QPushButton::clicked, this, [this] { closeWith(); });
@@ -156,8 +156,8 @@ void ShortcutsHelp::paintBackdrop(QPainter &p, const QRect &r)
 {
     p.setOpacity(progress());
     CardShadow::paintShadow(p, r, 20, QColor(0, 0, 0, 110), 12, 32);
-    p.setPen(QPen(m_dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
-    p.setBrush(m_dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+    p.setPen(QPen(m_dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7), 1));
+    p.setBrush(m_dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
 }
 

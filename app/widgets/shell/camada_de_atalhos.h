@@ -20,14 +20,14 @@ class KeyCap : public QWidget
 {
     Q_OBJECT
 public:
-    KeyCap(const QString &texto, bool escuro, QWidget *parent = nullptr);
+    KeyCap(const QString &text, bool dark, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
     static QFont baseFont();
-    static QSize tamanho(const QString &texto);
+    static QSize sizeFor(const QString &text);
     // Paints a key cap whose right edge is `right`, centred on `centreY`.
-    static QRect paintShadow(QPainter &painter, int right, int centreY, const QString &texto,
-                        bool escuro);
+    static QRect paintShadow(QPainter &painter, int right, int centreY, const QString &text,
+                        bool dark);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

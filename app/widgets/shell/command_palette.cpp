@@ -33,10 +33,10 @@ namespace detail {
 class PaletteRows : public QWidget
 {
 public:
-    PaletteRows(CommandPalette *palette, bool escuro)
+    PaletteRows(CommandPalette *palette, bool dark)
         : QWidget(palette)
         , m_palette(palette)
-        , m_dark(escuro)
+        , m_dark(dark)
     {
         setObjectName(QStringLiteral("commandPaletteList"));
         setAccessibleName(L10n::tr("Commands"));
@@ -62,10 +62,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const auto itens = m_palette->visibleSet();
-        const QColor icone = m_dark ? QColor(255, 255, 255, 178) : QColor(0, 0, 0, 138);
-        const QColor texto = m_dark ? QColor(Qt::white) : QColor(0x18, 0x18, 0x1B);
-        for (int i = 0; i < itens.size(); ++i) {
+        const auto items = m_palette->visibleSet();
+        const QColor icon = m_dark ? QColor(255, 255, 255, 178) : QColor(0, 0, 0, 138);
+        const QColor text = m_dark ? QColor(Qt::white) : QColor(0x18, 0x18, 0x1B);
+        for (int i = 0; i < items.size(); ++i) {
             const QRect row(8, kListPad + i * CommandPalette::kRowHeight, width() - 16,
                             CommandPalette::kRowHeight);
             const bool sel = i == m_palette->selectedKey();
@@ -77,26 +77,26 @@ protected:
             }
             if (sel) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(Palette::cor(Palette::kAccent));
+                p.setBrush(Palette::colour(Palette::kAccent));
                 p.drawRoundedRect(QRectF(row.left() + 1, row.center().y() - 8, 3, 16), 1.5, 1.5);
             }
             Icon::paint(p, QRectF(row.left() + 14, row.center().y() - 9 + 0.5, 18, 18),
-                        itens[i].icone, 18, sel ? Palette::cor(Palette::kAccent) : icone);
+                        items[i].icon, 18, sel ? Palette::colour(Palette::kAccent) : icon);
             int right = row.right() - 12;
-            if (itens[i].shortcutSpec) {
+            if (items[i].shortcutSpec) {
                 const QRect cap = KeyCap::paintShadow(p, right, row.center().y() + 1,
-                                                textoDaTecla(*itens[i].shortcutSpec), m_dark);
+                                                textoDaTecla(*items[i].shortcutSpec), m_dark);
                 right = cap.left() - 12;
             }
             QFont f = font();
             f.setPixelSize(14);
             f.setWeight(sel ? QFont::DemiBold : QFont::Medium);
             p.setFont(f);
-            p.setPen(texto);
+            p.setPen(text);
             const QRect label(row.left() + 14 + 18 + 12, row.top(), right - (row.left() + 44),
                               row.height());
             p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetrics(f).elidedText(itens[i].translatedLabel(), Qt::ElideRight,
+                       QFontMetrics(f).elidedText(items[i].translatedLabel(), Qt::ElideRight,
                                                   label.width()));
         }
     }
@@ -289,9 +289,9 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
     auto *h = new QHBoxLayout(searchRow);
     h->setContentsMargins(18, 0, 18, 0);
     h->setSpacing(12);
-    const QColor muted = Palette::cor(Palette::kMutedText);
+    const QColor muted = Palette::colour(Palette::kMutedText);
     h->addWidget(Icon::label(QStringLiteral("search"), 20,
-                             m_dark ? Palette::cor(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B),
+                             m_dark ? Palette::colour(Palette::kSoftText) : QColor(0x52, 0x52, 0x5B),
                              searchRow));
     m_field = new QLineEdit(searchRow);
     m_field->setObjectName(QStringLiteral("commandPaletteSearch"));
@@ -301,7 +301,7 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
                                           " font-size: 15px; color: %1; selection-background-color: %2; }")
                                .arg(m_dark ? QStringLiteral("white") : QStringLiteral("black"),
-                                    Palette::cor(Palette::kAccent).name()));
+                                    Palette::colour(Palette::kAccent).name()));
     QPalette pal = m_field->palette();
     pal.setColor(QPalette::PlaceholderText, muted);
     m_field->setPalette(pal);
@@ -312,7 +312,7 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
     divisor->setFixedHeight(1);
     divisor->setAutoFillBackground(false);
     divisor->setStyleSheet(QStringLiteral("background: %1;")
-                               .arg(m_dark ? Palette::cor(Palette::kBorder).name()
+                               .arg(m_dark ? Palette::colour(Palette::kBorder).name()
                                              : QStringLiteral("#E4E4E7")));
     col->addWidget(divisor);
 
@@ -366,9 +366,9 @@ CommandPalette::CommandPalette(QWidget *host, QList<Comando> offered)
 void CommandPalette::refreshNow()
 {
     m_visible = filtrarComandos(m_offered, m_field->text());
-    const bool vazio = m_visible.isEmpty();
-    m_scroll->setVisible(!vazio);
-    m_empty->setVisible(vazio);
+    const bool empty = m_visible.isEmpty();
+    m_scroll->setVisible(!empty);
+    m_empty->setVisible(empty);
     m_lines->setAccessibleDescription(
         Plural::tr(m_visible.size(), ORV_TR_NOOP("%s command"), ORV_TR_NOOP("%s commands")));
     // The rows keep their full height inside the scroll area: a resizable scroll area
@@ -379,7 +379,7 @@ void CommandPalette::refreshNow()
     relayout();
     scrollToSelected();
     m_lines->update();
-    if (!vazio)
+    if (!empty)
         announceSelected(m_lines, m_selected);
 }
 
@@ -436,14 +436,14 @@ void CommandPalette::paintBackdrop(QPainter &p, const QRect &r)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kPaletteRadius, kPaletteRadius);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_dark ? Palette::cor(Palette::kSurface) : QColor(Qt::white));
+    p.setBrush(m_dark ? Palette::colour(Palette::kSurface) : QColor(Qt::white));
     p.drawPath(shape);
     // The hint strip, a shade off the box, clipped to the rounded corners.
     p.save();
     p.setClipPath(shape);
     p.fillRect(QRect(r.left(), r.bottom() - kPaletteFooterHeight + 1, r.width(), kPaletteFooterHeight),
                m_dark ? QColor(0x12, 0x12, 0x14) : QColor(0xF4, 0xF4, 0xF5));
-    p.setPen(m_dark ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
+    p.setPen(m_dark ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7));
     p.drawLine(r.left(), r.bottom() - kPaletteFooterHeight + 1, r.right(), r.bottom() - kPaletteFooterHeight + 1);
     p.restore();
     p.setPen(QPen(m_dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 20), 1));

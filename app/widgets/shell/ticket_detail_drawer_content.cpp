@@ -123,7 +123,7 @@ void TicketDetailDrawerContent::rebuild()
     } else if (m_error || !m_ticket) {
         column->addStretch(1);
         auto *glyph = new QLabel(view);
-        glyph->setPixmap(Icon::pixmap(QStringLiteral("error_outline"), 48, Palette::cor(kDetailRed, 0.5)));
+        glyph->setPixmap(Icon::pixmap(QStringLiteral("error_outline"), 48, Palette::colour(kDetailRed, 0.5)));
         glyph->setAlignment(Qt::AlignCenter);
         column->addWidget(glyph);
         auto *text = new QLabel(m_error.value_or(L10n::tr("Ticket not found")), view);

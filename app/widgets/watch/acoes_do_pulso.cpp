@@ -44,8 +44,8 @@ QString extensionLabel(int minutes)
 
 } // namespace
 
-AcoesDoPulso::AcoesDoPulso(QWidget *contexto, std::function<QDateTime()> agora, AuthProvider *session)
-    : m_ctx(contexto), m_now(std::move(agora)), m_session(session)
+AcoesDoPulso::AcoesDoPulso(QWidget *context, std::function<QDateTime()> now, AuthProvider *session)
+    : m_ctx(context), m_now(std::move(now)), m_session(session)
 {
 }
 
@@ -63,7 +63,7 @@ QList<int> AcoesDoPulso::_dasJanelas(const QList<PulsoWindow> &pulsoWindows, std
     for (const PulsoWindow &j : pulsoWindows) {
         const int s = minutosDe(j.inicio);
         const int e = minutosDe(j.fim);
-        for (int t = s; t + kGrade <= e; t += kGrade)
+        for (int t = s; t + kSlotMinutes <= e; t += kSlotMinutes)
             if ((!agoraMin || t >= *agoraMin) && t >= kFirstStart && t <= kLastStart)
                 out << t;
     }
@@ -71,25 +71,25 @@ QList<int> AcoesDoPulso::_dasJanelas(const QList<PulsoWindow> &pulsoWindows, std
     return out;
 }
 
-int AcoesDoPulso::_tetoDaJanela(const SalaDoPulso &sala, int inicio)
+int AcoesDoPulso::_tetoDaJanela(const SalaDoPulso &room, int start)
 {
-    int cap = kLastEnd - inicio;
-    for (const PulsoWindow &j : sala.abertas)
-        if (minutosDe(j.inicio) <= inicio && inicio < minutosDe(j.fim)) {
-            cap = minutosDe(j.fim) - inicio;
+    int cap = kLastEnd - start;
+    for (const PulsoWindow &j : room.abertas)
+        if (minutosDe(j.inicio) <= start && start < minutosDe(j.fim)) {
+            cap = minutosDe(j.fim) - start;
             break;
         }
     return std::clamp(cap, 0, kMaxDuration);
 }
 
-QList<int> AcoesDoPulso::extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
-                                   const QDateTime &agora)
+QList<int> AcoesDoPulso::extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &room,
+                                   const QDateTime &now)
 {
-    if (!emCurso(item, agora) || !item.fim || !sala)
+    if (!emCurso(item, now) || !item.fim || !room)
         return {};
     const int e = minutosDe(*item.fim);
     std::optional<int> free;
-    for (const PulsoWindow &j : sala->abertas)
+    for (const PulsoWindow &j : room->abertas)
         if (minutosDe(j.inicio) <= e && e < minutosDe(j.fim))
             free = minutosDe(j.fim) - e; // the last matching window decides
     QList<int> out;
@@ -100,13 +100,13 @@ QList<int> AcoesDoPulso::extensionMinutes(const ItemDoPulso &item, const std::op
     return out;
 }
 
-QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
-                                               const QDateTime &agora)
+QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &room,
+                                               const QDateTime &now)
 {
-    const bool inProgress = emCurso(item, agora);
-    const auto ate = minutosAte(item, agora);
+    const bool inProgress = emCurso(item, now);
+    const auto ate = minutosAte(item, now);
     const bool logo = ate && *ate >= 1 && *ate <= kBeforeStart;
-    const QList<int> ext = extensionMinutes(item, sala, agora);
+    const QList<int> ext = extensionMinutes(item, room, now);
     QList<OpcaoDoPulso> out;
     if (inProgress || logo)
         out << OpcaoDoPulso{QStringLiteral("presenca"), pulseText("I'm here"), std::nullopt, QStringLiteral("how_to_reg")};
@@ -125,12 +125,12 @@ QList<OpcaoDoPulso> AcoesDoPulso::itemOptions(const ItemDoPulso &item, const std
     return out;
 }
 
-QString AcoesDoPulso::durationLabel(int minutos)
+QString AcoesDoPulso::durationLabel(int minutes)
 {
-    if (minutos < 60)
-        return QStringLiteral("%1 min").arg(minutos);
-    const int h = minutos / 60;
-    const int r = minutos % 60;
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    const int h = minutes / 60;
+    const int r = minutes % 60;
     return r == 0 ? QStringLiteral("%1 h").arg(h) : QStringLiteral("%1 h %2").arg(h).arg(r);
 }
 
@@ -149,15 +149,15 @@ QString AcoesDoPulso::_rotuloDePapel(const QString &roleKey)
     return pulseText("User");
 }
 
-QString AcoesDoPulso::_rotuloDeDia(const QString &dia, const QDateTime &agora)
+QString AcoesDoPulso::_rotuloDeDia(const QString &day, const QDateTime &now)
 {
-    if (dia == diaISO(agora))
+    if (day == diaISO(now))
         return pulseText("Today");
-    if (dia == dayPlus(agora, 1))
+    if (day == dayPlus(now, 1))
         return pulseText("Tomorrow");
-    const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
-        return dia;
+        return day;
     return QStringLiteral("%1 · %2/%3")
         .arg(Hora::diaDaSemanaCurto(d))
         .arg(d.day(), 2, 10, QLatin1Char('0'))
@@ -171,27 +171,27 @@ QString AcoesDoPulso::failureMessage(const std::exception_ptr &failure, const QS
             std::rethrow_exception(failure);
     } catch (const ApiException &e) {
         // The service may end its refusal with a short form for small screens, after "|".
-        const QString texto = e.message();
-        const qsizetype bar = texto.lastIndexOf(u'|');
+        const QString text = e.message();
+        const qsizetype bar = text.lastIndexOf(u'|');
         if (bar < 0)
             return reservation;
-        const QString shortLabel = texto.mid(bar + 1).trimmed();
-        return shortLabel.isEmpty() || shortLabel.size() > kLargerError ? reservation : shortLabel;
+        const QString shortLabel = text.mid(bar + 1).trimmed();
+        return shortLabel.isEmpty() || shortLabel.size() > kLongestErrorText ? reservation : shortLabel;
     } catch (...) {
         // A lost session or a failed exchange says so, when it fits the watch.
-        const QString texto = mensagemDeErro(std::current_exception());
-        return texto.size() > kLargerError ? reservation : texto;
+        const QString text = mensagemDeErro(std::current_exception());
+        return text.size() > kLongestErrorText ? reservation : text;
     }
     return reservation;
 }
 
 // ---------------------------------------------------------------- feedback
 
-QCoro::Task<void> AcoesDoPulso::notice(QString texto, bool ok) const
+QCoro::Task<void> AcoesDoPulso::notice(QString text, bool ok) const
 {
     if (!m_ctx)
         co_return;
-    co_await avisoRapido(m_ctx, texto, ok);
+    co_await avisoRapido(m_ctx, text, ok);
 }
 
 QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const
@@ -223,21 +223,21 @@ QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> request, QStrin
 
 // ---------------------------------------------------------------- own booking
 
-QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> sala) const
+QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> room) const
 {
     const AcoesDoPulso me = *this;
     if (!item || !item->id)
         co_return false;
     const QString id = *item->id;
-    const QDateTime agora = me.m_now();
-    const QList<int> ext = extensionMinutes(*item, sala, agora);
-    QString contexto = Hora::mostrar(item->inicio);
+    const QDateTime now = me.m_now();
+    const QList<int> ext = extensionMinutes(*item, room, now);
+    QString context = Hora::mostrar(item->inicio);
     if (item->fim)
-        contexto += QStringLiteral(" – ") + Hora::mostrar(*item->fim);
+        context += QStringLiteral(" – ") + Hora::mostrar(*item->fim);
     if (!me.live())
         co_return false;
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, itemOptions(*item, sala, agora),
-                                                   item->sala.value_or(item->titulo), contexto);
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, itemOptions(*item, room, now),
+                                                   item->sala.value_or(item->titulo), context);
     if (!choice.isValid() || !me.live())
         co_return false;
     const QString v = choice.toString();
@@ -246,12 +246,12 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     if (v == u"presenca")
         co_return co_await me._chamar(api.watchPresence(id), unreserved, pulseText("You're in"));
     if (v == u"esticar") {
-        QList<OpcaoDoPulso> opcoes;
+        QList<OpcaoDoPulso> options;
         for (int m : ext)
-            opcoes << OpcaoDoPulso{m, extensionLabel(m),
+            options << OpcaoDoPulso{m, extensionLabel(m),
                                    Hora::mostrar(item->inicio) + QStringLiteral(" – ")
                                        + Hora::mostrar(hhmmDe(minutosDe(*item->fim) + m))};
-        const QVariant m = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Extend"));
+        const QVariant m = co_await abrirSeletor(me.m_ctx, options, pulseText("Extend"));
         if (!m.isValid() || !me.live())
             co_return false;
         co_return co_await me._chamar(
@@ -261,20 +261,20 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     if (v == u"liberar") {
         // Ends now, but at least a minute after the start and never after 21:00 (the
         // option is only offered to bookings that start before 21:00).
-        const int fim = std::min(std::max(_minutoDe(agora), minutosDe(item->inicio) + 1), kLastEnd);
-        co_return co_await me._chamar(api.watchReschedule(id, item->dia, item->inicio, hhmmDe(fim)), unreserved,
+        const int end = std::min(std::max(_minutoDe(now), minutosDe(item->inicio) + 1), kLastEnd);
+        co_return co_await me._chamar(api.watchReschedule(id, item->dia, item->inicio, hhmmDe(end)), unreserved,
                                       pulseText("Room freed"));
     }
     if (v == u"remarcar") {
-        if (!sala)
+        if (!room)
             co_return false;
-        co_return co_await me._remarcar(id, *sala, agora);
+        co_return co_await me._remarcar(id, *room, now);
     }
     if (v == u"cancelar") {
-        QList<OpcaoDoPulso> opcoes;
+        QList<OpcaoDoPulso> options;
         for (const char *reasonText : {"Change of plans", "No longer needed", "Schedule conflict", "Other"})
-            opcoes << OpcaoDoPulso{pulseText(reasonText), pulseText(reasonText)};
-        const QVariant reasonText = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Why?"));
+            options << OpcaoDoPulso{pulseText(reasonText), pulseText(reasonText)};
+        const QVariant reasonText = co_await abrirSeletor(me.m_ctx, options, pulseText("Why?"));
         if (!reasonText.isValid() || !me.live())
             co_return false;
         co_return co_await me._chamar(api.watchCancel(id, reasonText.toString()), unreserved, pulseText("Cancelled"));
@@ -282,95 +282,95 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
     co_return false;
 }
 
-QList<OpcaoDoPulso> AcoesDoPulso::durationOptions(const SalaDoPulso &sala, int inicio) const
+QList<OpcaoDoPulso> AcoesDoPulso::durationOptions(const SalaDoPulso &room, int start) const
 {
-    const int cap = _tetoDaJanela(sala, inicio);
+    const int cap = _tetoDaJanela(room, start);
     QList<OpcaoDoPulso> out;
     for (int d : kDurations)
         if (d <= cap)
             out << OpcaoDoPulso{d, durationLabel(d),
-                                Hora::mostrar(hhmmDe(inicio)) + QStringLiteral(" – ") + Hora::mostrar(hhmmDe(inicio + d))};
+                                Hora::mostrar(hhmmDe(start)) + QStringLiteral(" – ") + Hora::mostrar(hhmmDe(start + d))};
     return out;
 }
 
-QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso sala, QDateTime agora) const
+QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso room, QDateTime now) const
 {
     const AcoesDoPulso me = *this;
-    const std::optional<QString> dia = co_await me._escolherDia(sala, agora);
-    if (!dia || !me.live())
+    const std::optional<QString> day = co_await me._escolherDia(room, now);
+    if (!day || !me.live())
         co_return false;
-    const bool hoje = *dia == diaISO(agora);
+    const bool today = *day == diaISO(now);
     // Arguments of an awaited call are built beforehand: a conditional inside the
     // awaited expression is not safe with this compiler's coroutines.
     std::optional<QDateTime> nowIfToday;
     std::optional<QString> dayLine;
-    if (hoje)
-        nowIfToday = agora;
+    if (today)
+        nowIfToday = now;
     else
-        dayLine = _rotuloDeDia(*dia, agora);
-    const QList<int> startMinutes = co_await me._iniciosPossiveis(sala, *dia, nowIfToday);
+        dayLine = _rotuloDeDia(*day, now);
+    const QList<int> startMinutes = co_await me._iniciosPossiveis(room, *day, nowIfToday);
     if (!me.live())
         co_return false;
     if (startMinutes.isEmpty()) {
         co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
-    QList<OpcaoDoPulso> opcoes;
+    QList<OpcaoDoPulso> options;
     for (int s : startMinutes)
-        opcoes << OpcaoDoPulso{s, Hora::mostrar(hhmmDe(s))};
-    const QVariant s = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo,
+        options << OpcaoDoPulso{s, Hora::mostrar(hhmmDe(s))};
+    const QVariant s = co_await abrirSeletor(me.m_ctx, options, room.rotulo,
                                              dayLine);
     if (!s.isValid() || !me.live())
         co_return false;
-    const int inicio = s.toInt();
+    const int start = s.toInt();
     // The picker opens even with no duration that fits; it then says so.
-    const QVariant d = co_await abrirSeletor(me.m_ctx, me.durationOptions(sala, inicio), sala.rotulo,
-                                             Hora::mostrar(hhmmDe(inicio)), pulseText("Nothing fits"));
+    const QVariant d = co_await abrirSeletor(me.m_ctx, me.durationOptions(room, start), room.rotulo,
+                                             Hora::mostrar(hhmmDe(start)), pulseText("Nothing fits"));
     if (!d.isValid() || !me.live())
         co_return false;
     co_return co_await me._chamar(
-        ApiService::instance().watchReschedule(id, *dia, hhmmDe(inicio), hhmmDe(inicio + d.toInt())), pulseText("Not booked"),
+        ApiService::instance().watchReschedule(id, *day, hhmmDe(start), hhmmDe(start + d.toInt())), pulseText("Not booked"),
         pulseText("Moved"));
 }
 
-QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso sala, QDateTime agora) const
+QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso room, QDateTime now) const
 {
     const AcoesDoPulso me = *this;
-    QList<OpcaoDoPulso> opcoes;
-    const int m = _minutoDe(agora);
+    QList<OpcaoDoPulso> options;
+    const int m = _minutoDe(now);
     for (int i = 0; i < kDays; ++i) {
-        const QString dia = dayPlus(agora, i);
-        OpcaoDoPulso o{dia, _rotuloDeDia(dia, agora)};
+        const QString day = dayPlus(now, i);
+        OpcaoDoPulso o{day, _rotuloDeDia(day, now)};
         if (i == 0) {
             if (m < kFirstStart || m > kLastStart)
                 o.detalhe = pulseText("Closed now");
-            else if (_dasJanelas(sala.abertas, m).isEmpty())
+            else if (_dasJanelas(room.abertas, m).isEmpty())
                 o.detalhe = pulseText("No slot left today");
         }
-        opcoes << o;
+        options << o;
     }
     if (!me.live())
         co_return std::nullopt;
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo);
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, options, room.rotulo);
     if (!choice.isValid())
         co_return std::nullopt;
     co_return choice.toString();
 }
 
-QCoro::Task<QList<int>> AcoesDoPulso::_iniciosPossiveis(SalaDoPulso sala, QString dia,
-                                                        std::optional<QDateTime> agora) const
+QCoro::Task<QList<int>> AcoesDoPulso::_iniciosPossiveis(SalaDoPulso room, QString day,
+                                                        std::optional<QDateTime> now) const
 {
     const AcoesDoPulso me = *this;
-    if (agora)
-        co_return _dasJanelas(sala.abertas, _minutoDe(*agora));
+    if (now)
+        co_return _dasJanelas(room.abertas, _minutoDe(*now));
     try {
         QJsonObject reply;
         if (me.m_ctx)
-            reply = co_await comEspera(me.m_ctx.data(), ApiService::instance().getWatchRooms(dia));
+            reply = co_await comEspera(me.m_ctx.data(), ApiService::instance().getWatchRooms(day));
         else
-            reply = co_await ApiService::instance().getWatchRooms(dia);
+            reply = co_await ApiService::instance().getWatchRooms(day);
         for (const SalaDoPulso &s : SalaDoPulso::doPayload(reply))
-            if (s.sala == sala.sala)
+            if (s.sala == room.sala)
                 co_return _dasJanelas(s.abertas, std::nullopt);
     } catch (...) {
         // An unreadable day offers no start; the caller says so.
@@ -380,10 +380,10 @@ QCoro::Task<QList<int>> AcoesDoPulso::_iniciosPossiveis(SalaDoPulso sala, QStrin
 
 // ---------------------------------------------------------------- rooms
 
-QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime agora) const
+QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime now) const
 {
     const AcoesDoPulso me = *this;
-    const QString timeOfDay = horaISO(agora);
+    const QString timeOfDay = horaISO(now);
     QList<SalaDoPulso> freeList;
     for (const SalaDoPulso &s : salas)
         if (!s.ocupadaAte(timeOfDay))
@@ -392,70 +392,70 @@ QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime ag
         co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
-    const int m = _minutoDe(agora);
+    const int m = _minutoDe(now);
     if (m < kFirstStart || m > kLastStart) {
         co_await me.notice(pulseText("Closed now"), false);
         co_return false;
     }
-    const SalaDoPulso sala = freeList.first();
-    int fim = m + kGrade;
-    if (const auto ate = sala.livreAte(timeOfDay); ate && minutosDe(*ate) < fim)
-        fim = minutosDe(*ate);
-    fim = std::min(fim, kLastEnd);
-    if (fim - m < kSmallerRoomNow) {
+    const SalaDoPulso room = freeList.first();
+    int end = m + kSlotMinutes;
+    if (const auto ate = room.livreAte(timeOfDay); ate && minutosDe(*ate) < end)
+        end = minutosDe(*ate);
+    end = std::min(end, kLastEnd);
+    if (end - m < kSmallerRoomNow) {
         co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
-    const QJsonObject request{{QStringLiteral("room"), sala.sala},
-                             {QStringLiteral("date"), diaISO(agora)},
+    const QJsonObject request{{QStringLiteral("room"), room.sala},
+                             {QStringLiteral("date"), diaISO(now)},
                              {QStringLiteral("startTime"), hhmmDe(m)},
-                             {QStringLiteral("endTime"), hhmmDe(fim)},
+                             {QStringLiteral("endTime"), hhmmDe(end)},
                              {QStringLiteral("purpose"), pulseText("Meeting")},
                              {QStringLiteral("attendees"), 1}};
     co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"),
-                                  sala.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
+                                  room.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
 }
 
-QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
+QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso room) const
 {
     const AcoesDoPulso me = *this;
-    const QDateTime agora = me.m_now();
-    const std::optional<QString> dia = co_await me._escolherDia(sala, agora);
-    if (!dia || !me.live())
+    const QDateTime now = me.m_now();
+    const std::optional<QString> day = co_await me._escolherDia(room, now);
+    if (!day || !me.live())
         co_return false;
-    const bool hoje = *dia == diaISO(agora);
+    const bool today = *day == diaISO(now);
     // Arguments of an awaited call are built beforehand: a conditional inside the
     // awaited expression is not safe with this compiler's coroutines.
     std::optional<QDateTime> nowIfToday;
     std::optional<QString> dayLine;
-    if (hoje)
-        nowIfToday = agora;
+    if (today)
+        nowIfToday = now;
     else
-        dayLine = _rotuloDeDia(*dia, agora);
-    const QList<int> startMinutes = co_await me._iniciosPossiveis(sala, *dia, nowIfToday);
+        dayLine = _rotuloDeDia(*day, now);
+    const QList<int> startMinutes = co_await me._iniciosPossiveis(room, *day, nowIfToday);
     if (!me.live())
         co_return false;
     if (startMinutes.isEmpty()) {
         co_await me.notice(pulseText("No slot left today"), false);
         co_return false;
     }
-    const int m = _minutoDe(agora);
-    QList<OpcaoDoPulso> opcoes;
+    const int m = _minutoDe(now);
+    QList<OpcaoDoPulso> options;
     for (int t : startMinutes) {
-        if (hoje && t <= m)
-            opcoes << OpcaoDoPulso{t, pulseText("Now"), Hora::mostrar(hhmmDe(t))};
+        if (today && t <= m)
+            options << OpcaoDoPulso{t, pulseText("Now"), Hora::mostrar(hhmmDe(t))};
         else
-            opcoes << OpcaoDoPulso{t, Hora::mostrar(hhmmDe(t))};
+            options << OpcaoDoPulso{t, Hora::mostrar(hhmmDe(t))};
     }
-    const QVariant s = co_await abrirSeletor(me.m_ctx, opcoes, sala.rotulo,
+    const QVariant s = co_await abrirSeletor(me.m_ctx, options, room.rotulo,
                                              dayLine);
     if (!s.isValid() || !me.live())
         co_return false;
-    const int inicio = s.toInt();
-    const QList<OpcaoDoPulso> durations = me.durationOptions(sala, inicio);
+    const int start = s.toInt();
+    const QList<OpcaoDoPulso> durations = me.durationOptions(room, start);
     if (durations.isEmpty())
         co_return false;
-    const QVariant d = co_await abrirSeletor(me.m_ctx, durations, sala.rotulo, Hora::mostrar(hhmmDe(inicio)));
+    const QVariant d = co_await abrirSeletor(me.m_ctx, durations, room.rotulo, Hora::mostrar(hhmmDe(start)));
     if (!d.isValid() || !me.live())
         co_return false;
     QList<OpcaoDoPulso> purposes;
@@ -464,10 +464,10 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso sala) const
     const QVariant purpose = co_await abrirSeletor(me.m_ctx, purposes, pulseText("Booking purpose"));
     if (!purpose.isValid() || !me.live())
         co_return false;
-    const QJsonObject request{{QStringLiteral("room"), sala.sala},
-                             {QStringLiteral("date"), *dia},
-                             {QStringLiteral("startTime"), hhmmDe(inicio)},
-                             {QStringLiteral("endTime"), hhmmDe(inicio + d.toInt())},
+    const QJsonObject request{{QStringLiteral("room"), room.sala},
+                             {QStringLiteral("date"), *day},
+                             {QStringLiteral("startTime"), hhmmDe(start)},
+                             {QStringLiteral("endTime"), hhmmDe(start + d.toInt())},
                              {QStringLiteral("purpose"), purpose.toString()},
                              {QStringLiteral("attendees"), 1}};
     co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"), pulseText("Booked"));
@@ -490,8 +490,8 @@ QCoro::Task<QJsonObject> AcoesDoPulso::reserveOnce(QJsonObject request)
     }
     bool appears = false;
     try {
-        const QJsonObject dia = co_await api.getWatchRooms(request.value(QStringLiteral("date")).toString());
-        for (const SalaDoPulso &s : SalaDoPulso::doPayload(dia))
+        const QJsonObject day = co_await api.getWatchRooms(request.value(QStringLiteral("date")).toString());
+        for (const SalaDoPulso &s : SalaDoPulso::doPayload(day))
             if (s.sala == request.value(QStringLiteral("room")).toString())
                 for (const PulsoWindow &j : s.ocupadas)
                     appears = appears
@@ -510,7 +510,7 @@ QCoro::Task<QJsonObject> AcoesDoPulso::reserveOnce(QJsonObject request)
 QCoro::Task<bool> AcoesDoPulso::aprovar() const
 {
     const AcoesDoPulso me = *this;
-    QJsonArray fila;
+    QJsonArray queue;
     try {
         QCoro::Task<QJsonObject> request = ApiService::instance().getWatchQueue();
         QJsonObject reply;
@@ -519,71 +519,71 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
         else
             reply = co_await std::move(request);
         if (reply.value(QStringLiteral("fila")).isArray())
-            fila = reply.value(QStringLiteral("fila")).toArray();
+            queue = reply.value(QStringLiteral("fila")).toArray();
         else if (reply.value(QStringLiteral("queue")).isArray())
-            fila = reply.value(QStringLiteral("queue")).toArray();
+            queue = reply.value(QStringLiteral("queue")).toArray();
     } catch (...) {
-        fila = QJsonArray();
+        queue = QJsonArray();
     }
     if (!me.live())
         co_return false;
-    if (fila.isEmpty()) {
+    if (queue.isEmpty()) {
         co_await me.notice(pulseText("Nothing to approve"), false);
         co_return false;
     }
-    QList<OpcaoDoPulso> opcoes;
-    for (const QJsonValue &v : fila) {
+    QList<OpcaoDoPulso> options;
+    for (const QJsonValue &v : queue) {
         if (!v.isObject())
             continue;
         const QJsonObject o = v.toObject();
         const QJsonValue bookedBy = o.value(QStringLiteral("bookedBy"));
         const QJsonValue nameText = bookedBy.toObject().value(QStringLiteral("name"));
-        const QString rotulo = bookedBy.isObject() && !nameText.isUndefined() && !nameText.isNull()
+        const QString label = bookedBy.isObject() && !nameText.isUndefined() && !nameText.isNull()
             ? actionText(nameText)
             : rotuloDeSala(actionText(o.value(QStringLiteral("room"))));
-        opcoes << OpcaoDoPulso{actionText(o.value(QStringLiteral("id"))), rotulo,
+        options << OpcaoDoPulso{actionText(o.value(QStringLiteral("id"))), label,
                                Hora::mostrar(actionText(o.value(QStringLiteral("startTime"))))};
     }
-    const QString rowLine = QStringLiteral("%1 · %2").arg(fila.size()).arg(
+    const QString rowLine = QStringLiteral("%1 · %2").arg(queue.size()).arg(
         L10n::trIn(QStringLiteral("watch"), QStringLiteral("Pending")));
-    const QVariant id = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Approvals"), rowLine);
+    const QVariant id = co_await abrirSeletor(me.m_ctx, options, pulseText("Approvals"), rowLine);
     if (!id.isValid() || !me.live())
         co_return false;
     co_return co_await me._chamar(ApiService::instance().watchApprove(id.toString()), pulseText("Not booked"),
                                   pulseText("Approved"));
 }
 
-QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> itens) const
+QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> items) const
 {
     const AcoesDoPulso me = *this;
-    if (itens.isEmpty()) {
+    if (items.isEmpty()) {
         co_await me.notice(pulseText("Nothing to approve"), false);
         co_return false;
     }
-    QList<OpcaoDoPulso> opcoes;
-    for (int i = 0; i < itens.size(); ++i)
-        opcoes << OpcaoDoPulso{i, itens[i]->titulo, Hora::mostrar(itens[i]->inicio)};
+    QList<OpcaoDoPulso> options;
+    for (int i = 0; i < items.size(); ++i)
+        options << OpcaoDoPulso{i, items[i]->titulo, Hora::mostrar(items[i]->inicio)};
     if (!me.live())
         co_return false;
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Sign"));
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, options, pulseText("Sign"));
     if (!choice.isValid() || !me.live())
         co_return false;
-    const ItemPtr item = itens.value(choice.toInt());
+    const ItemPtr item = items.value(choice.toInt());
     if (!item || !item->id || !item->area)
         co_return false;
     co_return co_await me._chamar(ApiService::instance().watchSignOff(*item->id, *item->area), pulseText("Not booked"),
                                   pulseText("Signed"));
 }
 
-QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, QStringList papeis) const
+QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, QStringList roles) const
 {
     const AcoesDoPulso me = *this;
-    if (papeis.size() < 2 || !me.live())
+    if (roles.size() < 2 || !me.live())
         co_return false;
-    QList<OpcaoDoPulso> opcoes;
-    for (const QString &p : papeis)
-        opcoes << OpcaoDoPulso{p, _rotuloDePapel(p), std::nullopt, std::nullopt, activeRole && *activeRole == p};
-    const QVariant choice = co_await abrirSeletor(me.m_ctx, opcoes, pulseText("Role"), pulseText("changes everywhere"));
+    QList<OpcaoDoPulso> options;
+    for (const QString &p : roles)
+        options << OpcaoDoPulso{p, _rotuloDePapel(p), std::nullopt, std::nullopt, activeRole && *activeRole == p};
+    const QVariant choice = co_await abrirSeletor(me.m_ctx, options, pulseText("Role"), pulseText("changes everywhere"));
     if (!choice.isValid() || !me.live())
         co_return false;
     const QString roleKey = choice.toString();

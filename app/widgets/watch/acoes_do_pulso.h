@@ -33,50 +33,50 @@ public:
     // `session` is the one owner of the signed-in session the watch acts in (the
     // desktop's own when the watch runs inside it): a role switched on the watch is
     // handed to it, so every page that follows the session takes the new role at once.
-    explicit AcoesDoPulso(QWidget *contexto,
-                          std::function<QDateTime()> agora = [] { return VenueClock::now(); },
+    explicit AcoesDoPulso(QWidget *context,
+                          std::function<QDateTime()> now = [] { return VenueClock::now(); },
                           AuthProvider *session = nullptr);
 
     // ---- The venue's rules (minutes of the day).
     static constexpr int kFirstStart = 480;  // 08:00
     static constexpr int kLastStart = 1200;   // 20:00, also the last moment for "Room now"
     static constexpr int kLastEnd = 1260;      // 21:00
-    static constexpr int kGrade = 30;
+    static constexpr int kSlotMinutes = 30; // starts fall every slot; "Room now" takes one
     static constexpr int kMaxDuration = 240;
     static constexpr int kSmallerRoomNow = 10;
     static constexpr int kDays = 30;
     static constexpr int kBeforeStart = 10;
-    static constexpr int kLargerError = 60;
+    static constexpr int kLongestErrorText = 60; // characters; a longer refusal shows the fallback
     static constexpr int kDurations[] = {30, 60, 90, 120};
     static constexpr int kExtensions[] = {15, 30, 60};
 
     // ---- Actions.
-    QCoro::Task<bool> acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> sala) const;
-    QCoro::Task<bool> salaAgora(QList<SalaDoPulso> salas, QDateTime agora) const;
-    QCoro::Task<bool> reservar(SalaDoPulso sala) const;
+    QCoro::Task<bool> acoesDoItem(ItemPtr item, std::optional<SalaDoPulso> room) const;
+    QCoro::Task<bool> salaAgora(QList<SalaDoPulso> salas, QDateTime now) const;
+    QCoro::Task<bool> reservar(SalaDoPulso room) const;
     QCoro::Task<bool> aprovar() const;
-    QCoro::Task<bool> assinar(QList<ItemPtr> itens) const;
-    QCoro::Task<bool> trocarPapel(std::optional<QString> activeRole, QStringList papeis) const;
+    QCoro::Task<bool> assinar(QList<ItemPtr> items) const;
+    QCoro::Task<bool> trocarPapel(std::optional<QString> activeRole, QStringList roles) const;
 
     // ---- Rules, open to tests.
     static int _minutoDe(const QDateTime &t);
     // Half-hour starts inside the windows, from each window's own start; with
     // `agoraMin`, none before it. Sorted, duplicates kept.
     static QList<int> _dasJanelas(const QList<PulsoWindow> &pulsoWindows, std::optional<int> agoraMin);
-    // The longest stay from `inicio` within today's windows of the room, 0..240.
-    static int _tetoDaJanela(const SalaDoPulso &sala, int inicio);
+    // The longest stay from `start` within today's windows of the room, 0..240.
+    static int _tetoDaJanela(const SalaDoPulso &room, int start);
     // The extensions an item in progress may take (15, 30, 60 that fit the free window
     // after its end); empty when it is not in progress or has no end or no room.
-    static QList<int> extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
-                                const QDateTime &agora);
+    static QList<int> extensionMinutes(const ItemDoPulso &item, const std::optional<SalaDoPulso> &room,
+                                const QDateTime &now);
     // The options of an own booking, in menu order (values "presenca", "esticar",
     // "liberar", "remarcar", "cancelar").
-    static QList<OpcaoDoPulso> itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &sala,
-                                            const QDateTime &agora);
+    static QList<OpcaoDoPulso> itemOptions(const ItemDoPulso &item, const std::optional<SalaDoPulso> &room,
+                                            const QDateTime &now);
     // 30 min, 1 h, 1 h 30, 2 h.
-    static QString durationLabel(int minutos);
+    static QString durationLabel(int minutes);
     static QString _rotuloDePapel(const QString &roleKey);
-    static QString _rotuloDeDia(const QString &dia, const QDateTime &agora);
+    static QString _rotuloDeDia(const QString &day, const QDateTime &now);
     // The toast text for a failed request.
     static QString failureMessage(const std::exception_ptr &failure, const QString &reservation);
 
@@ -85,11 +85,11 @@ private:
     QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const;
     static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<AuthProvider> session, QString roleKey);
     static QCoro::Task<QJsonObject> reserveOnce(QJsonObject request);
-    QCoro::Task<bool> _remarcar(QString id, SalaDoPulso sala, QDateTime agora) const;
-    QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso sala, QDateTime agora) const;
-    QCoro::Task<QList<int>> _iniciosPossiveis(SalaDoPulso sala, QString dia, std::optional<QDateTime> agora) const;
-    QCoro::Task<void> notice(QString texto, bool ok) const;
-    QList<OpcaoDoPulso> durationOptions(const SalaDoPulso &sala, int inicio) const;
+    QCoro::Task<bool> _remarcar(QString id, SalaDoPulso room, QDateTime now) const;
+    QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso room, QDateTime now) const;
+    QCoro::Task<QList<int>> _iniciosPossiveis(SalaDoPulso room, QString day, std::optional<QDateTime> now) const;
+    QCoro::Task<void> notice(QString text, bool ok) const;
+    QList<OpcaoDoPulso> durationOptions(const SalaDoPulso &room, int start) const;
 
     QPointer<QWidget> m_ctx;
     std::function<QDateTime()> m_now;

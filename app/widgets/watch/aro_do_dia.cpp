@@ -107,7 +107,7 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
 
     const RimGeometry g{area.center(), std::min(area.width(), area.height()) / 2 - 6};
     const double o = ringClamp(rim.abertura);
-    const double trilho = ringEaseOut(ringClamp(o / 0.45));
+    const double track = ringEaseOut(ringClamp(o / 0.45));
     const double advanceProgress = ringEaseInOut(ringClamp((o - 0.30) / 0.65));
     const double agora = ringClamp(rim.agora);
     const double energia = ringClamp(rim.energia);
@@ -122,26 +122,26 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
     QPen pen(branco(0.07), 2, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    arc(p, g, g.r, 0, trilho);
-    if (trilho > 0 && trilho < 0.999)
-        drawDot(p, g.em(trilho), 1.8, branco(0.9));
+    arc(p, g, g.r, 0, track);
+    if (track > 0 && track < 0.999)
+        drawDot(p, g.em(track), 1.8, branco(0.9));
 
     // Progress of the day.
-    const double fim = agora * advanceProgress;
-    if (fim > 0.001) {
+    const double end = agora * advanceProgress;
+    if (end > 0.001) {
         // The glow: a few wide, faint strokes stand in for a blur.
         for (const auto &[width, alpha] : {std::pair{15.0, 0.05}, std::pair{11.0, 0.08}, std::pair{7.0, 0.22}}) {
             p.setPen(QPen(orange(alpha * tremor * breathingRoom), width, Qt::SolidLine, Qt::RoundCap));
-            arc(p, g, g.r, 0, fim);
+            arc(p, g, g.r, 0, end);
         }
         const double wavePhase = 2 * M_PI * energia;
         // Orange and white strands.
         p.setPen(QPen(orange(0.85 * tremor), 1.1 + thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(wavyThread(g, fim, 9, 3.2, wavePhase));
+        p.drawPolyline(wavyThread(g, end, 9, 3.2, wavePhase));
         p.setPen(QPen(branco(0.55 * tremor), 0.8 + thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(wavyThread(g, fim, 14, 2.4, -wavePhase * 1.3));
+        p.drawPolyline(wavyThread(g, end, 14, 2.4, -wavePhase * 1.3));
         // The third strand brightens towards now.
-        const QPolygonF third = wavyThread(g, fim, 11, 2.8, wavePhase * 0.7 + 1.1);
+        const QPolygonF third = wavyThread(g, end, 11, 2.8, wavePhase * 0.7 + 1.1);
         for (int i = 1; i < third.size(); ++i) {
             const double t = double(i) / (third.size() - 1);
             p.setPen(QPen(mix(orange(0.35 * tremor), QColor(255, 190, 160, int(240 * tremor)), t), 1.0 + thickness,
@@ -159,8 +159,8 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
             }
             // Once open, a short runner travels from the start to now once per cycle.
             if (!opening) {
-                const double arcLength = 0.12 * fim;
-                const double head = energia * fim;
+                const double arcLength = 0.12 * end;
+                const double head = energia * end;
                 const double tail = std::max(0.0, head - arcLength);
                 const int stepKeys = 12;
                 for (int i = 0; i < stepKeys; ++i) {
@@ -174,11 +174,11 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
         }
         if (advanceProgress > 0 && advanceProgress < 0.999) {
             // The growing front: a glow and small zigzag sparks.
-            const QPointF front = g.em(fim);
+            const QPointF front = g.em(end);
             halo(p, front, 9, orange(0.55));
             p.setPen(QPen(orange(0.9), 0.9, Qt::SolidLine, Qt::RoundCap));
             for (int k = 0; k < 3; ++k) {
-                const double a = (AroDoDia::angleOf(fim) + 90 + k * 35 + o * 400) * M_PI / 180.0;
+                const double a = (AroDoDia::angleOf(end) + 90 + k * 35 + o * 400) * M_PI / 180.0;
                 const QPointF d(std::cos(a), std::sin(a));
                 const QPointF n(-d.y(), d.x());
                 QPolygonF zig;
@@ -191,10 +191,10 @@ void paintAroDoDia(QPainter &p, const QRectF &area, const AroDoDia &rim)
     // Marks of today's items, once the track has reached them.
     for (const RimMark &m : rim.itens) {
         const double f = ringClamp(m.fracao);
-        if (f > trilho + 1e-9)
+        if (f > track + 1e-9)
             continue;
         const QPointF at = g.em(f);
-        if (opening && advanceProgress > 0 && std::abs(f - fim) < 0.03)
+        if (opening && advanceProgress > 0 && std::abs(f - end) < 0.03)
             halo(p, at, 8, branco(0.6)); // flashes as the front passes
         if (!m.passou) {
             halo(p, at, 7, orange(0.35));

@@ -19,7 +19,7 @@ TituloDeFace::TituloDeFace(const QString &text, QWidget *parent) : QWidget(paren
 
 QSize TituloDeFace::sizeHint() const
 {
-    const QFontMetricsF fm(titulo(m_text));
+    const QFontMetricsF fm(titleFont(m_text));
     return {int(std::ceil(fm.horizontalAdvance(m_text.toUpper()))) + 4, int(std::ceil(fm.height())) + 5 + 1};
 }
 
@@ -27,7 +27,7 @@ void TituloDeFace::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont f = titulo(m_text);
+    const QFont f = titleFont(m_text);
     const QFontMetricsF fm(f);
     p.setFont(f);
     p.setPen(orange());

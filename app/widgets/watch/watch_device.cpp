@@ -44,9 +44,9 @@ constexpr double kBoxRadius = 210;
 constexpr double kRimRadius = 209.25;
 constexpr double kGlassRadius = 193;
 
-QRectF disc(double raio)
+QRectF disc(double radius)
 {
-    return QRectF(kCentre.x() - raio, kCentre.y() - raio, 2 * raio, 2 * raio);
+    return QRectF(kCentre.x() - radius, kCentre.y() - radius, 2 * radius, 2 * radius);
 }
 
 // One picture layer at a fixed place in the scene; input passes through it.
@@ -256,14 +256,14 @@ public:
         const QRectF area = WatchDevice::boxRect();
         for (const auto &g : OrvelaWatch::grainPoints(area.size(), WatchDevice::kGrainDensity,
                                                        WatchDevice::kGrainOpacity))
-            p->fillRect(QRectF(area.topLeft() + g.posicao, QSizeF(1, 1)), QColor::fromRgbF(1, 1, 1, g.opacityValue));
+            p->fillRect(QRectF(area.topLeft() + g.position, QSizeF(1, 1)), QColor::fromRgbF(1, 1, 1, g.opacityValue));
     }
 
 private:
     // A blurred arc: layered strokes, wide and faint to narrow and brighter.
-    static void arc(QPainter &p, double raio, double startDegrees, double spanDegrees, double widthPx, double alpha)
+    static void arc(QPainter &p, double radius, double startDegrees, double spanDegrees, double widthPx, double alpha)
     {
-        const QRectF r = disc(raio);
+        const QRectF r = disc(radius);
         for (int i = 4; i >= 1; --i) {
             QPen pen(QColor::fromRgbF(1, 1, 1, alpha / 2.2), widthPx * i / 2.5, Qt::SolidLine, Qt::RoundCap);
             p.setPen(pen);

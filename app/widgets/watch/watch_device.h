@@ -22,7 +22,7 @@ namespace OrvelaWatch {
 // seed, so every paint shows the same dots.
 struct GrainPoint
 {
-    QPointF posicao;
+    QPointF position;
     double opacityValue;
     bool operator==(const GrainPoint &) const = default;
 };

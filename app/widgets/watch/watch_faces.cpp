@@ -40,7 +40,7 @@ QVBoxLayout *col(QWidget *w)
     return static_cast<QVBoxLayout *>(w->layout());
 }
 
-QLabel *icone(const QString &name, int size, const QColor &colour)
+QLabel *iconLabel(const QString &name, int size, const QColor &colour)
 {
     QLabel *l = Icon::label(name, size, colour);
     l->setAlignment(Qt::AlignCenter);
@@ -87,13 +87,13 @@ QWidget *loadingNow()
     return w;
 }
 
-QWidget *vazio(const QString &icon, const QString &text)
+QWidget *emptyNote(const QString &icon, const QString &text)
 {
     QWidget *w = columnWidget(nullptr, 14, 14);
     w->setObjectName(QStringLiteral("watchEmpty"));
     w->setAccessibleName(text);
     w->setProperty("icone", icon);
-    col(w)->addWidget(icone(icon, 20, branco(0.4)), 0, Qt::AlignHCenter);
+    col(w)->addWidget(iconLabel(icon, 20, branco(0.4)), 0, Qt::AlignHCenter);
     col(w)->addSpacing(7);
     col(w)->addWidget(new PulsoLabel(text, corpo(11.5), branco(0.6), Qt::AlignHCenter, 3));
     return w;
@@ -109,7 +109,7 @@ QWidget *footer(const QString &icon, const QString &count, const QString &label)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    row->addWidget(icone(icon, 11, branco(0.45)));
+    row->addWidget(iconLabel(icon, 11, branco(0.45)));
     row->addSpacing(5);
     auto *n = new PulsoLabel(count, numero(10.5, QFont::Bold), branco(0.7), Qt::AlignLeft);
     n->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -122,9 +122,9 @@ QWidget *footer(const QString &icon, const QString &count, const QString &label)
     return w;
 }
 
-QDate dayOf(const QString &dia, const QDateTime &watch)
+QDate dayOf(const QString &day, const QDateTime &watch)
 {
-    const QDate d = QDate::fromString(dia, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d : watch.date();
 }
 
@@ -132,7 +132,7 @@ QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
 {
     QWidget *w = columnWidget();
     w->setObjectName(QStringLiteral("watchNext"));
-    const auto contagem = contagemCurta(minutosAte(item, watch));
+    const auto count = contagemCurta(minutosAte(item, watch));
     QString band = Hora::mostrar(item.inicio);
     if (item.fim)
         band += QChar(0x2013) + Hora::mostrar(*item.fim);
@@ -146,12 +146,12 @@ QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto *title = new PulsoLabel(L10n::tr("Next up").toUpper(), titulo(L10n::tr("Next up")), orange(), Qt::AlignHCenter);
+    auto *title = new PulsoLabel(L10n::tr("Next up").toUpper(), titleFont(L10n::tr("Next up")), orange(), Qt::AlignHCenter);
     title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(title);
-    if (contagem) {
+    if (count) {
         row->addSpacing(6);
-        row->addWidget(new PilulaDeContagem(*contagem), 0, Qt::AlignVCenter);
+        row->addWidget(new PilulaDeContagem(*count), 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
     col(w)->addWidget(header);
@@ -176,8 +176,8 @@ QWidget *isSoon(const ItemDoPulso &item, const QDateTime &watch)
         col(w)->addWidget(date);
     }
     w->setAccessibleName(L10n::tr("Next up") + QStringLiteral(": ") + band + QStringLiteral(", ") + sub
-                         + (contagem ? QStringLiteral(", ") + *contagem : QString()));
-    w->setProperty("contagem", contagem.value_or(QString()));
+                         + (count ? QStringLiteral(", ") + *count : QString()));
+    w->setProperty("contagem", count.value_or(QString()));
     return w;
 }
 
@@ -281,11 +281,11 @@ private:
     bool m_read = false;
 };
 
-ChipDoPulso *itemChip(const ItemPtr &item, const QString &detalhe, const std::function<void(ItemPtr)> &aoTocar)
+ChipDoPulso *itemChip(const ItemPtr &item, const QString &detail, const std::function<void(ItemPtr)> &aoTocar)
 {
     ChipDoPulso::Fields c;
     c.rotulo = item->titulo;
-    c.detalhe = detalhe;
+    c.detalhe = detail;
     c.cor = Faces::itemColour(*item);
     if (item->temAcoes() && aoTocar) {
         c.seta = true;
@@ -324,9 +324,9 @@ QWidget *agora(bool agendaFailed, const std::optional<Pulso> &pulso, const QDate
     if (const ItemPtr next = proximoDoPulso(*pulso, watch))
         col(w)->addWidget(isSoon(*next, watch));
     else if (agendaFailed)
-        col(w)->addWidget(vazio(QStringLiteral("cloud_off"), L10n::tr("Could not load this section.")));
+        col(w)->addWidget(emptyNote(QStringLiteral("cloud_off"), L10n::tr("Could not load this section.")));
     else
-        col(w)->addWidget(vazio(QStringLiteral("done_all"), L10n::tr("Nothing today.")));
+        col(w)->addWidget(emptyNote(QStringLiteral("done_all"), L10n::tr("Nothing today.")));
     if (roomsInUse > 0) {
         col(w)->addSpacing(10);
         col(w)->addWidget(footer(QStringLiteral("meeting_room"), QString::number(roomsInUse), L10n::tr("Rooms in use")));
@@ -340,9 +340,9 @@ QList<QWidget *> hoje(const std::function<void(ItemPtr)> &onPlayItem, const std:
     if (!pulso)
         return {loadingNow()};
     QList<QWidget *> out;
-    const QList<ItemPtr> dia = doDia(*pulso, watch);
-    if (!dia.isEmpty()) {
-        for (const ItemPtr &i : dia)
+    const QList<ItemPtr> day = doDia(*pulso, watch);
+    if (!day.isEmpty()) {
+        for (const ItemPtr &i : day)
             out << itemChip(i, Hora::mostrar(i->inicio), onPlayItem);
         return out;
     }
@@ -352,7 +352,7 @@ QList<QWidget *> hoje(const std::function<void(ItemPtr)> &onPlayItem, const std:
         if (i->dia > todayIso && coming.size() < 4)
             coming << i;
     if (coming.isEmpty())
-        return {vazio(QStringLiteral("done_all"), L10n::tr("Nothing today."))};
+        return {emptyNote(QStringLiteral("done_all"), L10n::tr("Nothing today."))};
     auto *none = new PulsoLabel(L10n::tr("Nothing today."), corpo(10.5), branco(0.45), Qt::AlignHCenter);
     none->setObjectName(QStringLiteral("watchNothingToday"));
     out << none;
@@ -371,7 +371,7 @@ QList<QWidget *> salas(const std::function<void(const SalaDoPulso &)> &onPlayRoo
     if (!itemList)
         return {loadingNow()};
     if (itemList->isEmpty())
-        return {vazio(QStringLiteral("cloud_off"), L10n::tr("Could not load this section."))};
+        return {emptyNote(QStringLiteral("cloud_off"), L10n::tr("Could not load this section."))};
     const QString agora = horaISO(watch);
     QList<QWidget *> out;
     int freeList = 0;
@@ -412,7 +412,7 @@ QList<QWidget *> avisos(const std::function<void()> &markAll, const std::optiona
     if (!itemList)
         return {loadingNow()};
     if (itemList->isEmpty())
-        return {vazio(QStringLiteral("notifications_none"), L10n::tr("All caught up!"))};
+        return {emptyNote(QStringLiteral("notifications_none"), L10n::tr("All caught up!"))};
     QList<QWidget *> out;
     for (int i = 0; i < std::min<int>(8, int(itemList->size())); ++i)
         out << new NoticeLine(itemList->at(i));

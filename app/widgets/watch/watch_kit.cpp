@@ -82,7 +82,7 @@ QFont numero(qreal size, int peso)
     return base(size, peso);
 }
 
-QFont titulo(const QString &text)
+QFont titleFont(const QString &text)
 {
     QFont f = base(10, QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing::forText(text, 1.8));

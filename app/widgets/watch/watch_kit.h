@@ -45,7 +45,7 @@ QFont corpo(qreal size, int peso = QFont::Normal);
 QFont numero(qreal size, int peso = QFont::Medium);
 // Face titles: 10 px bold with wide letter spacing, none for `text` in a script whose
 // letters join into syllables.
-QFont titulo(const QString &text);
+QFont titleFont(const QString &text);
 
 // The curve the watch's entrances share: Cubic(0.16, 1.0, 0.3, 1.0).
 qreal entryCurve(qreal t);

@@ -66,16 +66,16 @@ void WatchOverlayScreen::finish(const QVariant &result)
 
 struct ScreenEnd::Situation
 {
-    bool fim = false;
+    bool end = false;
     QVariant fitResult;
     std::coroutine_handle<> waiting;
     QMetaObject::Connection a, b;
 
     static void wrapUp(const std::shared_ptr<Situation> &e, const QVariant &r)
     {
-        if (e->fim)
+        if (e->end)
             return;
-        e->fim = true;
+        e->end = true;
         e->fitResult = r;
         QObject::disconnect(e->a);
         QObject::disconnect(e->b);
@@ -87,7 +87,7 @@ struct ScreenEnd::Situation
 ScreenEnd::ScreenEnd(WatchOverlayScreen *screenRect) : m_state(std::make_shared<Situation>())
 {
     if (!screenRect) {
-        m_state->fim = true;
+        m_state->end = true;
         return;
     }
     const std::weak_ptr<Situation> weak = m_state;
@@ -103,7 +103,7 @@ ScreenEnd::ScreenEnd(WatchOverlayScreen *screenRect) : m_state(std::make_shared<
 
 bool ScreenEnd::await_ready() const noexcept
 {
-    return m_state->fim;
+    return m_state->end;
 }
 
 void ScreenEnd::await_suspend(std::coroutine_handle<> awaiting) noexcept
@@ -125,15 +125,15 @@ std::chrono::milliseconds g_noticeDuration{1900};
 class NoticeCard : public QWidget
 {
 public:
-    NoticeCard(QWidget *display, const QString &texto, bool ok) : QWidget(display), m_text(texto), m_ok(ok)
+    NoticeCard(QWidget *display, const QString &text, bool ok) : QWidget(display), m_text(text), m_ok(ok)
     {
         setObjectName(QStringLiteral("watchToast"));
-        setAccessibleName(texto);
+        setAccessibleName(text);
         setProperty("ok", ok);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const int w = 152;
         const QFontMetricsF fm(corpo(11.5));
-        m_lines = lines(texto, w - 32);
+        m_lines = lines(text, w - 32);
         const int h = 16 + 26 + 9 + int(std::ceil(m_lines.size() * fm.height() * 1.25)) + 14;
         resize(w, h);
         move((display->width() - w) / 2, (display->height() - h) / 2);
@@ -242,12 +242,12 @@ void setNoticeDuration(std::chrono::milliseconds ms)
     g_noticeDuration = ms;
 }
 
-QCoro::Task<void> avisoRapido(QWidget *context, QString texto, bool ok)
+QCoro::Task<void> avisoRapido(QWidget *context, QString text, bool ok)
 {
     QWidget *display = dialOf(context);
     if (!display)
         co_return;
-    QPointer<QWidget> card = new NoticeCard(display, texto, ok);
+    QPointer<QWidget> card = new NoticeCard(display, text, ok);
     co_await QCoro::sleepFor(g_noticeDuration);
     delete card.data();
 }
@@ -332,13 +332,13 @@ private:
 class Leaving : public QWidget
 {
 public:
-    Leaving(QWidget *display, const QPixmap &snapshot, const QRect &onde, qreal de, int ms)
+    Leaving(QWidget *display, const QPixmap &snapshot, const QRect &where, qreal de, int ms)
         : QWidget(display), m_snapshot(snapshot), m_v(de)
     {
         setObjectName(QStringLiteral("watchPickerLeaving"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(onde);
+        setGeometry(where);
         setProperty("visivel", m_v);
         auto *anim = new QVariantAnimation(this);
         anim->setDuration(ms);
@@ -630,8 +630,8 @@ QCoro::Task<QVariant> abrirSeletor(QWidget *context, QList<OpcaoDoPulso> opcoes,
     if (!display)
         co_return QVariant();
     auto *screenRect = new SelectionScreen(display, titulo, contexto, opcoes, vazio);
-    ScreenEnd fim(screenRect);
-    const QVariant result = co_await fim;
+    ScreenEnd end(screenRect);
+    const QVariant result = co_await end;
     co_return QVariant(result);
 }
 

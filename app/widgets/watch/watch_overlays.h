@@ -66,7 +66,7 @@ void setNoticeDuration(std::chrono::milliseconds ms);
 
 // Centres a toast card on the watch display, waits and removes it; completes when it
 // is gone. Green with a check mark when `ok`, orange with an exclamation mark else.
-QCoro::Task<void> avisoRapido(QWidget *context, QString texto, bool ok = true);
+QCoro::Task<void> avisoRapido(QWidget *context, QString text, bool ok = true);
 
 // ---- Option picker
 

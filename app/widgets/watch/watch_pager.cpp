@@ -271,7 +271,7 @@ void WatchPages::paintEvent(QPaintEvent *)
     const QPointF centre = QRectF(rect()).center();
     const double radius = side / 2 - 3;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Palette::cor(Palette::kAccent), 2));
+    p.setPen(QPen(Palette::colour(Palette::kAccent), 2));
     p.drawEllipse(centre, radius, radius);
     p.setPen(QPen(Qt::black, 1));
     p.drawEllipse(centre, radius - 1.5, radius - 1.5);

@@ -28,7 +28,7 @@ public:
     QWidget *pageIndex(int i) const { return m_pages.value(i); }
 
     // The fractional page shown (0 = first).
-    double posicao() const { return m_pos; }
+    double position() const { return m_pos; }
     // The page the position rounds to.
     int currentArea() const { return m_current; }
 
@@ -36,7 +36,7 @@ public:
     void goTo(int page);
 
 Q_SIGNALS:
-    void positionChanged(double posicao);
+    void positionChanged(double position);
     void pageChanged(int page);
 
 protected:

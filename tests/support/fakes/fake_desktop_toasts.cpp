@@ -13,7 +13,7 @@ QCoro::Task<void> FakeDesktopToasts::configure(const QString &name, const QStrin
     co_return;
 }
 
-void FakeDesktopToasts::mostrar(const DesktopToast &toast, std::function<void()> onClick)
+void FakeDesktopToasts::show(const DesktopToast &toast, std::function<void()> onClick)
 {
     if (failShow)
         throw std::runtime_error("toast refused");

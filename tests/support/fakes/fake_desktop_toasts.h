@@ -22,7 +22,7 @@ public:
     QList<Shown> shown;
 
     QCoro::Task<void> configure(const QString &name, const QString &policy) override;
-    void mostrar(const DesktopToast &toast, std::function<void()> onClick) override;
+    void show(const DesktopToast &toast, std::function<void()> onClick) override;
     // Clicks the toast at `index`; false when it has no click action.
     bool click(int index);
 };

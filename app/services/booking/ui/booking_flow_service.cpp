@@ -352,7 +352,7 @@ void BookingFlowService::_showBaseInfoDrawer(QWidget *context, bool replace)
                        : self->m_data.editedBaseInfo  ? self->m_data.editedBaseInfo
                                                        : self->_sementeInteligente(ctx);
                    in.engagementType = self->m_data.engagementType;
-                   in.tipo = tipoDoProximoFluxo;
+                   in.kind = tipoDoProximoFluxo;
                    in.quickFill = self->quickFill(ctx);
                    in.scroll = scroll;
                    if (!self->m_data.editingId())
@@ -595,7 +595,7 @@ QCoro::Task<void> BookingFlowService::sendCreation(QPointer<QWidget> context)
         if (!where && context)
             where = context;
         if (where) {
-            const QString text = finding ? CreateCheck::mensagem(*finding, true)
+            const QString text = finding ? CreateCheck::message(*finding, true)
                                         : L10n::trArgs("Error creating booking: %s", {mensagemDeErro(failure)});
             ToastNotification::show(where, text, ToastType::error, 7s);
             _showBaseInfoDrawer(where, false);
@@ -604,7 +604,7 @@ QCoro::Task<void> BookingFlowService::sendCreation(QPointer<QWidget> context)
     }
     if (finding) {
         if (QWidget *where = _liveContext())
-            ToastNotification::show(where, CreateCheck::mensagem(*finding, true), ToastType::success, 7s);
+            ToastNotification::show(where, CreateCheck::message(*finding, true), ToastType::success, 7s);
     }
 
     // The booking exists from here on: whatever follows, the user is told so and the

@@ -81,9 +81,9 @@ void attachSystemDesktopToasts()
     // process (tests start the program again) keeps the layer already set up.
     static const std::shared_ptr<DesktopToasts> system = makeSystemDesktopToasts();
     // A click on a toast opens its notification.
-    DesktopNotificationService::instance().attach(system, [](const QString &caminho,
+    DesktopNotificationService::instance().attach(system, [](const QString &path,
                                                              const std::optional<QString> &forRole) {
-        AppStart::runDetached(abrirCaminhoDoAviso(caminho, forRole));
+        AppStart::runDetached(abrirCaminhoDoAviso(path, forRole));
     });
 }
 

@@ -64,7 +64,7 @@ QColor sheetColour()
 
 QColor mutedColour()
 {
-    return shellDrawerDark() ? Palette::cor(Palette::kSoftText) : QColor(0x71, 0x71, 0x7A);
+    return shellDrawerDark() ? Palette::colour(Palette::kSoftText) : QColor(0x71, 0x71, 0x7A);
 }
 
 // A surface with rounded top corners: the narrow sheet and the error drawer.
@@ -157,7 +157,7 @@ QWidget *genericHeader(DrawerType type, std::function<void()> close)
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(
         QStringLiteral("#drawerHeader{border-bottom:1px solid %1;}")
-            .arg((shellDrawerDark() ? Palette::cor(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)).name()));
+            .arg((shellDrawerDark() ? Palette::colour(Palette::kBorder) : QColor(0xE4, 0xE4, 0xE7)).name()));
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(12, 8, 16, 8);
     line->addWidget(closeButton(header, std::move(close)));
