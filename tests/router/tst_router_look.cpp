@@ -362,6 +362,35 @@ private Q_SLOTS:
         QVERIFY(nav.currentPage()->graphicsEffect());
     }
 
+    // Under reduced motion a page inside the shell takes its place at once: no fade in,
+    // no slide in on a push, no slide out on a pop.
+    void shellPagesStandStillUnderReducedMotion()
+    {
+        RouterAnimations::setEnabled(true);
+        ReducedMotion::setInstance(std::make_shared<MotionSetting>(true));
+        const auto restore = qScopeGuard([] {
+            RouterAnimations::setEnabled(false);
+            ReducedMotion::setInstance(nullptr);
+        });
+        FakeSession session;
+        session.signIn(QStringLiteral("ADMIN"));
+        RootNavigator nav(&session, appRouterConfig());
+        nav.resize(800, 600);
+        ShellPageArea *area = nav.currentShell()->pageArea();
+        nav.go(QStringLiteral("/app/users"));
+        QVERIFY(!nav.currentPage()->graphicsEffect());
+        QVERIFY(area->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly).isEmpty());
+        nav.push(QStringLiteral("/app/agenda"));
+        QWidget *agenda = nav.currentPage();
+        QVERIFY(!agenda->graphicsEffect());
+        QCOMPARE(agenda->pos(), QPoint(0, 0));
+        QVERIFY(area->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly).isEmpty());
+        nav.pop();
+        QCOMPARE(nav.currentLocation(), QStringLiteral("/app/users"));
+        QVERIFY(area->findChildren<QAbstractAnimation *>(Qt::FindDirectChildrenOnly).isEmpty());
+        QCOMPARE(area->pages().size(), 1);
+    }
+
     // A page area that goes mid-transition takes its animations with it.
     void animationsBelongToThePageArea()
     {

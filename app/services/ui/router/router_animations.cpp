@@ -15,10 +15,14 @@ bool reducedMotion()
 
 bool RouterAnimations::enabled() { return gEnabled; }
 void RouterAnimations::setEnabled(bool on) { gEnabled = on; }
-int RouterAnimations::crossFadeMs() { return gEnabled ? 180 : 0; }
-int RouterAnimations::shellForwardMs() { return gEnabled ? 220 : 0; }
-int RouterAnimations::shellReverseMs() { return gEnabled ? 300 : 0; }
-int RouterAnimations::rootForwardMs() { return gEnabled && !reducedMotion() ? shellForwardMs() : 0; }
-int RouterAnimations::rootReverseMs() { return gEnabled && !reducedMotion() ? shellReverseMs() : 0; }
+namespace {
+int moving(int ms) { return gEnabled && !reducedMotion() ? ms : 0; }
+} // namespace
+
+int RouterAnimations::crossFadeMs() { return moving(180); }
+int RouterAnimations::shellForwardMs() { return moving(220); }
+int RouterAnimations::shellReverseMs() { return moving(300); }
+int RouterAnimations::rootForwardMs() { return shellForwardMs(); }
+int RouterAnimations::rootReverseMs() { return shellReverseMs(); }
 std::chrono::milliseconds RouterAnimations::drawerOpenDelay() { return gDrawerDelay; }
 void RouterAnimations::setDrawerOpenDelay(std::chrono::milliseconds delay) { gDrawerDelay = delay; }
