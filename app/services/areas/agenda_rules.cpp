@@ -65,8 +65,8 @@ QString problemText(const QString &code)
         {QStringLiteral("SEM_TITULO"), QStringLiteral("Every block needs a name.")},
         {QStringLiteral("MUITO_CURTO"), QStringLiteral("A block needs at least 15 minutes.")},
     };
-    for (const auto &[code, text] : kTexts)
-        if (code == code)
+    for (const auto &[known, text] : kTexts)
+        if (known == code)
             return L10n::tr(text);
     return code;
 }
