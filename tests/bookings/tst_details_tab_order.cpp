@@ -15,6 +15,7 @@
 #include "widgets/common/keyboard_access.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -57,16 +58,21 @@ private Q_SLOTS:
         BookingDetailsScreen *details = nullptr;
         QTRY_VERIFY((details = nav()->findChild<BookingDetailsScreen *>()) && details->booking().has_value());
         settle();
-        if (drawnAgain) {
-            AppStart::runDetached(details->_loadBookingDetails());
-            settle();
-        }
         AdaptivePanel *panel = topPanel();
         QVERIFY(panel);
         QScrollArea *area = nullptr;
         for (QWidget *w = details->parentWidget(); w && !area; w = w->parentWidget())
             area = qobject_cast<QScrollArea *>(w);
         QVERIFY(area);
+        if (drawnAgain) {
+            // The reload's answer draws the header anew: wait for that, not for a quiet
+            // spell, or the round below walks controls that are about to go.
+            const QPointer<QWidget> drawn = area->findChild<QWidget *>(QStringLiteral("detailsHeader"));
+            QVERIFY(drawn);
+            AppStart::runDetached(details->_loadBookingDetails());
+            QTRY_VERIFY(!drawn);
+            settle();
+        }
         QWidget *header = area->findChild<QWidget *>(QStringLiteral("detailsHeader"));
         QVERIFY(header);
         QWidget *close = header->findChild<QWidget *>(QStringLiteral("closeButton"));

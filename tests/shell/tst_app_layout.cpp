@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -773,9 +774,16 @@ void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial_data()
 void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial()
 {
     QFETCH(bool, arrives);
-    WakeGate gate;
-    AvatarDoUsuario::setLoader([&gate, arrives](const QUrl &, const std::function<void()> &) -> QCoro::Task<QImage> {
-        co_await gate;
+    // A gate holds one waiter, and the header may start a load more than once: each load
+    // waits at its own gate, so that none is left suspended when the test ends.
+    std::vector<std::unique_ptr<WakeGate>> gates;
+    bool open = false;
+    AvatarDoUsuario::setLoader([&gates, &open, arrives](const QUrl &,
+                                                        const std::function<void()> &) -> QCoro::Task<QImage> {
+        if (!open) {
+            WakeGate *gate = gates.emplace_back(std::make_unique<WakeGate>()).get();
+            co_await *gate;
+        }
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         co_return arrives ? picture : QImage();
@@ -789,7 +797,9 @@ void TestAppLayout::avatarLoadsWithARingAndFailsToOneInitial()
     QVERIFY(avatar);
     QVERIFY(!avatar->isVisible());
     QCOMPARE(button->property("initial").toString(), QStringLiteral("A"));
-    gate.wake();
+    open = true;
+    for (const auto &gate : gates)
+        gate->wake();
     QTRY_VERIFY(!button->property("avatarLoading").toBool());
     settle();
     if (arrives) {

@@ -7,6 +7,7 @@
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/roving_focus.h"
+#include "widgets/common/spinner.h"
 #include "widgets/common/toast_notification.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,18 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
+
+// A page still loading shows its spinner where the controls it is about to draw will
+// stand: the service can fall quiet before the answer is drawn (a slow build), and a
+// round walked then misses them.
+bool stillLoading(const QWidget *root)
+{
+    const QList<Spinner *> spinners = root->findChildren<Spinner *>();
+    return std::any_of(spinners.begin(), spinners.end(), [](const Spinner *s) { return s->isVisible(); });
+}
 
 QString describe(const QWidget *w)
 {
@@ -112,6 +124,8 @@ void TestTabStops::screensStayShortByTab()
             scope = panel;
     }
 
+    QTRY_VERIFY2(!stillLoading(nav.get()), "a page is still loading");
+
     const QList<QWidget *> stops = testsupport::tabRound();
     QStringList names;
     for (QWidget *w : stops)
@@ -188,6 +202,8 @@ void TestTabStops::firstTabInTheWindowFollowsTheScreen()
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     QVERIFY(!QApplication::focusWidget());
+
+    QTRY_VERIFY2(!stillLoading(nav.get()), "a page is still loading");
 
     const QList<QWidget *> stops = testsupport::tabRound();
     QStringList names;
