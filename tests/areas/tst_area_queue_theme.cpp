@@ -147,9 +147,10 @@ private Q_SLOTS:
         QCOMPARE(owner, titles.last());
         row->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(row));
-        list->ensureWidgetVisible(row);
         QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->value() > 0);
+        // Asked again until it holds: on a busy machine the unfolded explanation may not
+        // have grown the page yet, and the row is then still in view at the top.
+        QTRY_VERIFY((list->ensureWidgetVisible(row), bar->value() > 0));
         const int place = bar->value();
         const qsizetype before = requestCount();
 

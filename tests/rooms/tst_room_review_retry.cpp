@@ -15,6 +15,7 @@
 #include "widgets/common/snack_bar.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,6 +71,13 @@ class TestRoomReviewRetry : public QObject, testsupport::SignedInProgram
         if (action == Rooms::Action::Reschedule) {
             RoomReschedulePicker *picker = nullptr;
             QTRY_VERIFY((picker = shown<RoomReschedulePicker>()));
+            // It opens on tomorrow, which may be a weekend, when rooms are not booked.
+            auto *date = picker->findChild<QDateEdit *>(QStringLiteral("rescheduleDate"));
+            QVERIFY(date);
+            QDate day = date->date();
+            while (day.dayOfWeek() > 5)
+                day = day.addDays(1);
+            date->setDate(day);
             picker->confirmButton()->click();
             return;
         }
