@@ -27,6 +27,18 @@ private:
     bool m_reduced;
 };
 
+// The router's animations on or off and the reduced-motion setting, for one test: both
+// are put back (animations off, the configured setting) when the guard goes.
+auto motion(bool animations, bool reduced)
+{
+    RouterAnimations::setEnabled(animations);
+    ReducedMotion::setInstance(std::make_shared<MotionSetting>(reduced));
+    return qScopeGuard([] {
+        RouterAnimations::setEnabled(false);
+        ReducedMotion::setInstance(nullptr);
+    });
+}
+
 // A root page of one colour with a button, so a picture of the window shows where each
 // page is drawn.
 class ColourPage : public QWidget
@@ -223,12 +235,7 @@ private Q_SLOTS:
     // and toasts stay above it.
     void rootPagesSlide()
     {
-        RouterAnimations::setEnabled(true);
-        ReducedMotion::setInstance(std::make_shared<MotionSetting>(false));
-        const auto restore = qScopeGuard([] {
-            RouterAnimations::setEnabled(false);
-            ReducedMotion::setInstance(nullptr);
-        });
+        const auto restore = motion(true, false);
         FakeSession session;
         RootNavigator nav(&session, colourPages());
         QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
@@ -310,12 +317,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, reducedMotion);
         QFETCH(bool, animations);
-        RouterAnimations::setEnabled(animations);
-        ReducedMotion::setInstance(std::make_shared<MotionSetting>(reducedMotion));
-        const auto restore = qScopeGuard([] {
-            RouterAnimations::setEnabled(false);
-            ReducedMotion::setInstance(nullptr);
-        });
+        const auto restore = motion(animations, reducedMotion);
         FakeSession session;
         RootNavigator nav(&session, colourPages());
         QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
@@ -337,12 +339,7 @@ private Q_SLOTS:
     // the shell then changes with the shell's own transition, not this one.
     void shellComesInAsOneRootPage()
     {
-        RouterAnimations::setEnabled(true);
-        ReducedMotion::setInstance(std::make_shared<MotionSetting>(false));
-        const auto restore = qScopeGuard([] {
-            RouterAnimations::setEnabled(false);
-            ReducedMotion::setInstance(nullptr);
-        });
+        const auto restore = motion(true, false);
         FakeSession session;
         RootNavigator nav(&session, appRouterConfig());
         QSignalSpy drawn(&nav, &RootNavigator::firstFrameDrawn);
@@ -366,12 +363,7 @@ private Q_SLOTS:
     // no slide in on a push, no slide out on a pop.
     void shellPagesStandStillUnderReducedMotion()
     {
-        RouterAnimations::setEnabled(true);
-        ReducedMotion::setInstance(std::make_shared<MotionSetting>(true));
-        const auto restore = qScopeGuard([] {
-            RouterAnimations::setEnabled(false);
-            ReducedMotion::setInstance(nullptr);
-        });
+        const auto restore = motion(true, true);
         FakeSession session;
         session.signIn(QStringLiteral("ADMIN"));
         RootNavigator nav(&session, appRouterConfig());
