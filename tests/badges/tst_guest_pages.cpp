@@ -126,6 +126,8 @@ private Q_SLOTS:
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What the closed page still had asked is answered before the stand-in goes.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         DocumentPrinter::setInstance(nullptr);
         Share::setInstance(nullptr);
         ReducedMotion::setInstance(nullptr);

@@ -171,6 +171,9 @@ private Q_SLOTS:
         auth.reset();
         nav.reset();
         session.reset();
+        // The closed screens end their panels and loads while the stand-in still answers;
+        // a request cut off with its server would run on until its time-out.
+        QTRY_COMPARE(AppStart::detachedRunning(), 0);
         fx.reset();
         VenueClock::setClock({});
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/common/toast_notification.h"
+#include "app_start.h"
 
 #include "platform/key_value_store.h"
 #include "providers/theme_provider.h"
@@ -78,6 +79,9 @@ struct SignInWorld
     {
         window.reset();
         auth.reset();
+        // The stand-in answers what was asked before it goes: a request cut off with its
+        // server can hang until its time-out, and a later test would count its task.
+        const bool settled = QTest::qWaitFor([] { return AppStart::detachedRunning() == 0; });
         ApiService::sessionExpiredHandler = nullptr;
         DeviceAuth::setInstance(nullptr);
         ReducedMotion::setInstance(nullptr);
@@ -85,6 +89,7 @@ struct SignInWorld
         BiometricService::instance().setCredentialStore(nullptr);
         TokenStorage::instance().setStore(nullptr);
         fx.reset();
+        QVERIFY2(settled, "a task was still running when the test ended");
     }
 
     QString passwordOf(const QString &login) const
