@@ -441,6 +441,32 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), again);
     }
 
+    // A control busy for less than a turn of the event loop (an answer already there)
+    // is ready again before the keeper looks at where the keyboard went: it still gets
+    // the keyboard back from the control Qt handed it to.
+    void aControlBackAtOnceGetsTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("inPanel");
+        QTest::newRow("page") << false;
+        QTest::newRow("panel") << true;
+    }
+    void aControlBackAtOnceGetsTheFocusBack()
+    {
+        QFETCH(bool, inPanel);
+        QWidget *control = opener;
+        if (inPanel) {
+            AdaptivePanel *panel = openPanel(opener, [] { return panelContent(); });
+            control = panel->findChild<QPushButton *>(QStringLiteral("panelSave"));
+        }
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        control->setEnabled(false);
+        QVERIFY(QApplication::focusWidget() != control);
+        control->setEnabled(true);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+
     // On a page, a row deleted under the keyboard leaves it in the list that held the
     // row (marked as a holder), where Space presses nothing; a rebuilt twin of the row
     // still gets it back, and a list that is not marked keeps Qt's way.

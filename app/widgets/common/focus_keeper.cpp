@@ -266,7 +266,10 @@ private:
         // Known from when it took the focus: the window may be half torn down now.
         was.onlyOfItsName = old == before.data() && beforeOnly;
         QPointer<QWidget> substitute(now);
-        QTimer::singleShot(0, this, [this, was, substitute] { judge(was, substitute); });
+        // Whether the control lost the keyboard because it could not hold it (and not
+        // because its window went to the back): only then is it owed the keyboard back.
+        const bool couldNotHold = !old->isVisible() || !old->isEnabled();
+        QTimer::singleShot(0, this, [this, was, substitute, couldNotHold] { judge(was, substitute, couldNotHold); });
     }
 
     // A screen reader can put the focus on any control it lists (its "set focus"
@@ -294,16 +297,25 @@ private:
 
     // The focus moved off `was`: by the user (nothing to do) or because the control
     // could no longer hold it.
-    void judge(const Place &was, const QPointer<QWidget> &substitute)
+    void judge(const Place &was, const QPointer<QWidget> &substitute, bool couldNotHold)
     {
         if (was.objectName.isEmpty() || !was.layer || !was.layer->isVisible() || was.layer->property(kClosing).toBool())
             return;
-        if (was.widget && was.widget->isVisible() && was.widget->isEnabled())
+        const bool backAlready = was.widget && was.widget->isVisible() && was.widget->isEnabled();
+        if (backAlready && !couldNotHold)
             return;
         if (QApplication::focusWidget() != substitute.data())
             return; // someone placed the focus since
         m_lost = was;
         m_substitute = substitute;
+        if (backAlready) {
+            // A quick answer made the control ready again before this look: it takes
+            // the keyboard back from Qt's stand-in at once, with no stop on its panel.
+            m_parkedOn = nullptr;
+            m_deadline = clockNow() + kWait;
+            scan();
+            return;
+        }
         // In a panel the focus is parked on the panel itself, where Space and Enter
         // press nothing and Tab stays inside; on a page Qt's choice stands until the
         // control is back, and when Qt chose nothing (the control was deleted) the
