@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -465,6 +466,29 @@ private Q_SLOTS:
         control->setEnabled(true);
         settle();
         QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // A control busy for a moment while a layer opens, with Qt handing its keyboard to
+    // the layer's field: the keyboard stays in the layer, not even passing by the control.
+    void aLayerOpenedMeanwhileKeepsTheFocus()
+    {
+        auto *layer = new QWidget(window);
+        layer->setObjectName(QStringLiteral("layer"));
+        layer->setProperty("focusLayer", true);
+        auto *field = new QLineEdit(layer);
+        field->setObjectName(QStringLiteral("layerField"));
+        layer->setGeometry(0, 0, 300, 100);
+        layer->show();
+        behind->setEnabled(false); // Qt's next control is then the layer's field
+        opener->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QSignalSpy moves(qApp, &QApplication::focusChanged);
+        opener->setEnabled(false);
+        QCOMPARE(QApplication::focusWidget(), field);
+        opener->setEnabled(true);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(moves.size(), 1);
     }
 
     // On a page, a row deleted under the keyboard leaves it in the list that held the

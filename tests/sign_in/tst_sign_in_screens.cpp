@@ -809,8 +809,10 @@ private Q_SLOTS:
         testsupport::press(Qt::Key_Return);
         QVERIFY(busy());
         QTRY_VERIFY(!busy());
-        QTRY_VERIFY(QApplication::focusWidget());
-        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        // A field disabled while busy gets the keyboard back on the next turn of the
+        // event loop, once it is enabled again.
+        const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        QTRY_COMPARE(focused(), focusAfter);
     }
 
     void changePasswordRequirements_data()

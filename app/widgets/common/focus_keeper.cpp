@@ -302,7 +302,9 @@ private:
         if (was.objectName.isEmpty() || !was.layer || !was.layer->isVisible() || was.layer->property(kClosing).toBool())
             return;
         const bool backAlready = was.widget && was.widget->isVisible() && was.widget->isEnabled();
-        if (backAlready && !couldNotHold)
+        // Back already, it is owed the keyboard only from Qt's stand-in beside it: a
+        // keyboard gone to a dialog opened meanwhile went there on purpose.
+        if (backAlready && (!couldNotHold || !inLayer(substitute, was.layer)))
             return;
         if (QApplication::focusWidget() != substitute.data())
             return; // someone placed the focus since
