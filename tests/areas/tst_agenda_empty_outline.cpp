@@ -34,15 +34,22 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// `w` as the panel shows it, scrolled into view first.
+// `w` as the panel shows it, once wholly in view: the scroll is asked again while the
+// panel still lays itself out (a slow machine draws it in several turns). Empty if it
+// never came into view.
 QImage shownIn(QWidget *panel, QWidget *w)
 {
-    for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+    QScrollArea *scroll = nullptr;
+    for (QWidget *up = w->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(up);
+    QWidget *view = scroll ? scroll->viewport() : panel;
+    const auto inView = [&] {
+        if (scroll)
             scroll->ensureWidgetVisible(w, 0, 0);
-            break;
-        }
-    QCoreApplication::processEvents();
+        return !w->size().isEmpty() && view->rect().contains(QRect(w->mapTo(view, QPoint(0, 0)), w->size()));
+    };
+    if (!QTest::qWaitFor(inView))
+        return {};
     return panel->grab(QRect(w->mapTo(panel, QPoint(0, 0)), w->size())).toImage();
 }
 
@@ -104,6 +111,7 @@ private Q_SLOTS:
 
         // The solid outline next to it: the budget's button, its top edge at the middle.
         const QImage button = shownIn(panel, declare);
+        QVERIFY(!button.isNull());
         const QColor around = button.pixelColor(6, button.height() / 2);
         const QColor solid = button.pixelColor(button.width() / 2, 0);
         const double solidContrast = contrast(solid, around);
@@ -111,6 +119,7 @@ private Q_SLOTS:
 
         // The empty agenda's top edge, clear of the rounded corners, against its inside.
         const QImage box = shownIn(panel, empty);
+        QVERIFY(!box.isNull());
         const QColor inside = box.pixelColor(box.width() - 6, box.height() / 2);
         double strongest = 1.0;
         int drawn = 0;
