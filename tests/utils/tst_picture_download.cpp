@@ -19,7 +19,6 @@
 #include "widgets/tickets/media_fullscreen_viewer.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -30,6 +29,7 @@
 #include <memory>
 
 #include <png.h>
+#include <time.h>
 
 using testsupport::runTask;
 
@@ -125,12 +125,15 @@ constexpr QSize kHuge(40000, 40000);
 // Within the budget but seconds of work: decoded smaller while read, on a worker.
 constexpr QSize kHeavy(12000, 12000);
 
-// The longest the window's thread may go without serving its events while pictures
-// load: under what decoding the heavy picture on it takes (seconds), over what a
-// machine busy with other work lets a waiting thread lose.
+// The most processor time the window's thread may spend without serving its events
+// while pictures load: under what decoding the heavy picture on it takes (seconds), far
+// over what a load costs it (milliseconds; up to about 200 with the sanitizers).
 constexpr qint64 kMaxStallMs = 1000;
 
-// The longest time the window's thread went without running a 10 ms timer.
+// The most processor time the window's thread spent between two runs of a 10 ms timer.
+// Processor time, not time on the clock: a busy machine keeps a waiting thread waiting
+// as long as it likes, but it does not lengthen the work the thread does between two
+// events, and that work is what must stay short.
 class StallWatch : public QObject
 {
 public:
@@ -138,16 +141,26 @@ public:
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
+            const qint64 now = threadCpuMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
         });
-        m_since.start();
+        m_last = threadCpuMs();
         m_timer.start();
     }
-    qint64 longestMs() const { return std::max(m_longest, m_since.elapsed()); }
+    qint64 longestMs() const { return std::max(m_longest, threadCpuMs() - m_last); }
 
 private:
+    // Read on the window's thread, which is the one it measures.
+    static qint64 threadCpuMs()
+    {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+    }
+
     QTimer m_timer;
-    QElapsedTimer m_since;
+    qint64 m_last = 0;
     qint64 m_longest = 0;
 };
 
@@ -478,7 +491,8 @@ private Q_SLOTS:
         if (decoded.isValid())
             QCOMPARE(seen.size, decoded);
         QVERIFY2(stalls.longestMs() < kMaxStallMs,
-                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stalls.longestMs())));
+                 qPrintable(QStringLiteral("the window's thread worked %1 ms without serving its events")
+                                .arg(stalls.longestMs())));
     }
 
     // However many rows and bubbles show one address, it is downloaded once for each

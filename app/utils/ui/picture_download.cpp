@@ -149,11 +149,14 @@ bool declaresTooMuch(const QByteArray &head)
 // The bytes of one picture as they arrive. Once the first bytes are there, a header
 // that claims too many pixels makes the next write fail, which ends the download: a
 // picture refused for its size costs a few kilobytes, not its megabytes.
+// The pieces are kept as they came and joined on the decoding thread: one growing
+// buffer would copy up to the byte cap in a single write wherever the allocator cannot
+// grow it in place, and that write runs on the window's thread.
 class PictureSink final : public QIODevice
 {
 public:
     PictureSink() { open(QIODevice::WriteOnly); }
-    QByteArray takeBytes() { return std::exchange(m_bytes, {}); }
+    QList<QByteArray> takePieces() { return std::exchange(m_pieces, {}); }
     bool overBudget() const { return m_over; }
 
 protected:
@@ -162,23 +165,46 @@ protected:
     {
         if (m_over)
             return -1;
-        m_bytes.append(data, length);
-        if (!m_judged && m_bytes.size() >= 24) {
-            m_judged = true;
-            if (declaresTooMuch(m_bytes)) {
-                m_over = true;
-                m_bytes = {};
-                return -1;
+        m_pieces.append(QByteArray(data, length));
+        if (!m_judged) {
+            m_head.append(data, std::min<qint64>(length, kHeadBytes - m_head.size()));
+            if (m_head.size() >= kHeadBytes) {
+                m_judged = true;
+                if (declaresTooMuch(m_head)) {
+                    m_over = true;
+                    m_pieces = {};
+                    return -1;
+                }
             }
         }
         return length;
     }
 
 private:
-    QByteArray m_bytes;
+    // Enough for the sizes a PNG or a GIF declares.
+    static constexpr qint64 kHeadBytes = 24;
+    QList<QByteArray> m_pieces;
+    QByteArray m_head;
     bool m_judged = false;
     bool m_over = false;
 };
+
+// One buffer of the pieces, each let go once copied, so that the bytes are held about
+// once, not twice.
+QByteArray joinReleasing(QList<QByteArray> &pieces)
+{
+    if (pieces.size() == 1)
+        return pieces.takeFirst();
+    qsizetype total = 0;
+    for (const QByteArray &piece : std::as_const(pieces))
+        total += piece.size();
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (QByteArray &piece : pieces)
+        bytes.append(std::exchange(piece, {}));
+    pieces.clear();
+    return bytes;
+}
 
 // The threads pictures are decoded on: few, so that many pictures at once queue
 // instead of holding many decodes' memory together.
@@ -250,7 +276,8 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
             throw PictureRefused();
         throw;
     }
-    std::function<QImage()> work = [bytes = sink.takeBytes(), shown, mode]() mutable {
+    std::function<QImage()> work = [pieces = sink.takePieces(), shown, mode]() mutable {
+        QByteArray bytes = joinReleasing(pieces);
         QBuffer source(&bytes);
         source.open(QIODevice::ReadOnly);
         return decode(&source, shown, mode);
