@@ -125,6 +125,11 @@ constexpr QSize kHuge(40000, 40000);
 // Within the budget but seconds of work: decoded smaller while read, on a worker.
 constexpr QSize kHeavy(12000, 12000);
 
+// How long a load may go on before the test calls it stuck. The heavy picture is seconds
+// of decoding, several times that with the sanitizers on a busy machine; only a load
+// that never ends comes near this.
+constexpr int kLoadEndsMs = 120000;
+
 // The most processor time the window's thread may spend without serving its events
 // while pictures load: under what decoding the heavy picture on it takes (seconds), far
 // over what a load costs it (milliseconds; up to about 200 with the sanitizers).
@@ -276,7 +281,7 @@ private Q_SLOTS:
         request.shownSize = shown;
         QString got;
         try {
-            const QImage image = runTask(PictureDownload::fetch(request), 20000);
+            const QImage image = runTask(PictureDownload::fetch(request), kLoadEndsMs);
             got = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
         } catch (const DownloadTooLargeError &) {
             got = QStringLiteral("too large");
@@ -379,7 +384,7 @@ private Q_SLOTS:
         request.url = urlOf(QStringLiteral("/p/announced.png"));
         qint64 kept = 0;
         request.progress = [&kept](qint64 received, qint64) { kept = received; };
-        QVERIFY_THROWS_EXCEPTION(DownloadTooLargeError, runTask(PictureDownload::fetch(request), 20000));
+        QVERIFY_THROWS_EXCEPTION(DownloadTooLargeError, runTask(PictureDownload::fetch(request), kLoadEndsMs));
         QCOMPARE(kept, 0);
         QTRY_VERIFY(m_server.abandonedPaths.contains(QStringLiteral("/p/announced.png")));
         QVERIFY(m_server.sentBytes.value(QStringLiteral("/p/announced.png")) < PictureDownload::kMaxBytes);
@@ -460,7 +465,7 @@ private Q_SLOTS:
             look = [w] { return Seen{true, !w->showingImage(), w->image().size()}; };
             QSignalSpy loaded(w, &AvatarDoUsuario::imageLoaded);
             QSignalSpy failed(w, &AvatarDoUsuario::imageFailed);
-            QTRY_VERIFY_WITH_TIMEOUT(loaded.size() + failed.size() == 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(loaded.size() + failed.size() == 1, kLoadEndsMs);
             QCOMPARE(failed.size(), decoded.isValid() ? 0 : 1);
         } else if (widget == QLatin1String("attachment tile")) {
             auto *w = new BookingPanels::AttachmentTile(path, false);
@@ -482,10 +487,10 @@ private Q_SLOTS:
             shown.reset(w);
             QSignalSpy finished(w, &ZoomableImageView::finished);
             w->load(QUrl(url));
-            QVERIFY(finished.wait(20000));
+            QVERIFY(finished.wait(kLoadEndsMs));
             look = [w] { return Seen{true, w->failed(), w->image().size()}; };
         }
-        QTRY_VERIFY_WITH_TIMEOUT(look().done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(look().done, kLoadEndsMs);
         const Seen seen = look();
         QCOMPARE(seen.failed, !decoded.isValid());
         if (decoded.isValid())
@@ -523,10 +528,10 @@ private Q_SLOTS:
             for (int i = 0; i < 3; ++i)
                 bubbles.push_back(std::make_unique<ChatImage>(url, QSize(200, 150), 12));
             if (round == 0) {
-                QTRY_COMPARE_WITH_TIMEOUT(ended, 50, 20000);
+                QTRY_COMPARE_WITH_TIMEOUT(ended, 50, kLoadEndsMs);
                 QTRY_VERIFY_WITH_TIMEOUT(std::all_of(bubbles.begin(), bubbles.end(),
                                                      [](const auto &b) { return b->loaded() || b->failed(); }),
-                                         20000);
+                                         kLoadEndsMs);
             } else {
                 // Drawn again: already there, with nothing asked.
                 QTRY_COMPARE(PictureDownload::running(), 0);
