@@ -166,15 +166,13 @@ protected:
         if (m_over)
             return -1;
         m_pieces.append(QByteArray(data, length));
-        if (!m_judged) {
+        // The header is judged once, on the write that completes its first bytes.
+        if (m_head.size() < kHeadBytes) {
             m_head.append(data, std::min<qint64>(length, kHeadBytes - m_head.size()));
-            if (m_head.size() >= kHeadBytes) {
-                m_judged = true;
-                if (declaresTooMuch(m_head)) {
-                    m_over = true;
-                    m_pieces = {};
-                    return -1;
-                }
+            if (m_head.size() == kHeadBytes && declaresTooMuch(m_head)) {
+                m_over = true;
+                m_pieces = {};
+                return -1;
             }
         }
         return length;
@@ -185,7 +183,6 @@ private:
     static constexpr qint64 kHeadBytes = 24;
     QList<QByteArray> m_pieces;
     QByteArray m_head;
-    bool m_judged = false;
     bool m_over = false;
 };
 
