@@ -236,17 +236,24 @@ public:
     QCoro::Task<QJsonObject> getWatchSummary();
     // The room bookings waiting for approval, under "fila" (reviewers only).
     QCoro::Task<QJsonObject> getWatchQueue();
-    // Quick actions on one room booking (ids are sent as single path segments).
-    QCoro::Task<QJsonObject> watchPresence(const QString &roomBookingId);
+    // Quick actions on one room booking (ids are sent as single path segments). Every
+    // change takes the id of the watch action it carries out, reused by its retry.
+    QCoro::Task<QJsonObject> watchPresence(const QString &roomBookingId, const QString &requestId = {});
     QCoro::Task<QJsonObject> watchReschedule(const QString &roomBookingId, const QString &date,
-                                           const QString &startTime, const QString &endTime);
-    QCoro::Task<QJsonObject> watchCancel(const QString &roomBookingId, const QString &reason);
-    QCoro::Task<QJsonObject> watchApprove(const QString &roomBookingId);
+                                           const QString &startTime, const QString &endTime,
+                                           const QString &requestId = {});
+    QCoro::Task<QJsonObject> watchCancel(const QString &roomBookingId, const QString &reason,
+                                         const QString &requestId = {});
+    QCoro::Task<QJsonObject> watchApprove(const QString &roomBookingId, const QString &requestId = {});
     // A new room booking made on the watch ("source": "watch" is added).
     QCoro::Task<QJsonObject> watchReserve(const QJsonObject &booking, const QString &requestId = {});
     // Marks the caller's approval area of an engagement ready.
-    QCoro::Task<QJsonObject> watchSignOff(const QString &bookingId, const QString &area);
-    QCoro::Task<QJsonObject> watchSwapRole(const QString &role);
+    QCoro::Task<QJsonObject> watchSignOff(const QString &bookingId, const QString &area,
+                                          const QString &requestId = {});
+    QCoro::Task<QJsonObject> watchSwapRole(const QString &role, const QString &requestId = {});
+    // Ends the session of a watch paired to this account; `requestId` is the press of
+    // "Disconnect", reused by its retry.
+    QCoro::Task<QJsonObject> endWatchSession(const QString &watchId, const QString &requestId = {});
     // Pairing, from the watch's side: a new code ("codigo", "segredo", "validadeMs"),
     // then its state ("estado", and "cookie" once approved), asked with the code and its
     // one-time secret in the query (inside HTTPS; the secret lapses with the code).

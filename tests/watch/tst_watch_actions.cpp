@@ -95,9 +95,11 @@ class TestWatchActions : public QObject
     {
         runTask(ApiService::instance().setSessionCookie(QStringLiteral("auth_session=") + sessionOf(login)));
     }
+    // The watch's one memory of the action under way, as the watch app holds it.
+    std::shared_ptr<PendingWatchAction> pending;
     AcoesDoPulso pulsoActions()
     {
-        return AcoesDoPulso(display.get(), [this] { return now; });
+        return AcoesDoPulso(display.get(), [this] { return now; }, nullptr, pending);
     }
 
     // The next picker that opens on the watch display.
@@ -159,6 +161,25 @@ class TestWatchActions : public QObject
             n += r.method == method && r.path() == path;
         return n;
     }
+    QList<QByteArray> requestIdsTo(const QString &path)
+    {
+        QList<QByteArray> ids;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "POST" && r.path() == path)
+                ids << r.header(ApiService::kRequestIdHeader);
+        return ids;
+    }
+    // A reply the service works out but that never reaches the watch: held back past
+    // the watch's time limit, or its connection closed.
+    static standin::HttpResponse lostAnswer(bool dropped)
+    {
+        if (dropped)
+            return standin::HttpResponse::droppedAfterHandling();
+        standin::HttpResponse late = standin::HttpResponse::json(200, QJsonObject());
+        late.afterHandler = true;
+        late.delayMs = 3000;
+        return late;
+    }
     // A room booking of ueli.user, approved, made while the clock says 08:00.
     QString bookedAndApproved(const QString &room, const QString &start, const QString &end)
     {
@@ -214,6 +235,7 @@ private slots:
         display->resize(328, 328);
         display->show();
         toasts.clear();
+        pending = std::make_shared<PendingWatchAction>();
     }
 
     void cleanup()
@@ -530,6 +552,113 @@ private slots:
              reviewtest::listOf(reviewtest::call(*service, "GET", "/api/rooms?mine=true", {}, sessionOf("ueli.user"))))
             booked += v.toObject()["room"] == salas.first().sala && v.toObject()["startTime"] == "09:40";
         QCOMPARE(booked, 1);
+    }
+
+    // A quick action whose answer was lost (the service did it, the reply never came)
+    // is pressed again: the retry carries the first press's request id, the service
+    // answers with what it already did, and the watch says it is done.
+    void aRetryAfterALostAnswerIsDoneOnce_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QVariant>("followUp");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("I'm here, timed out") << "presenca" << QVariant() << false << "presenca" << "You're in"
+                                             << "status" << "APPROVED";
+        QTest::newRow("extend, timed out") << "esticar" << QVariant(15) << false << "reschedule" << "Extended"
+                                           << "previousEndTime" << "10:00";
+        QTest::newRow("extend, connection dropped") << "esticar" << QVariant(30) << true << "reschedule" << "Extended"
+                                                    << "previousEndTime" << "10:00";
+        QTest::newRow("free the room, timed out") << "liberar" << QVariant() << false << "reschedule" << "Room freed"
+                                                  << "previousEndTime" << "10:00";
+        QTest::newRow("cancel, timed out") << "cancelar" << QVariant(QStringLiteral("Other")) << false << "cancel"
+                                           << "Cancelled" << "status" << "CANCELLED";
+        QTest::newRow("cancel, connection dropped") << "cancelar" << QVariant(QStringLiteral("Other")) << true
+                                                    << "cancel" << "Cancelled" << "status" << "CANCELLED";
+    }
+    void aRetryAfterALostAnswerIsDoneOnce()
+    {
+        QFETCH(QString, option);
+        QFETCH(QVariant, followUp);
+        QFETCH(bool, dropped);
+        QFETCH(QString, action);
+        QFETCH(QString, toast);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
+        signInAs(QStringLiteral("ueli.user"));
+        const auto room = dayRoom(QStringLiteral("THINKING_SPACE"));
+        QVERIFY(room);
+        const ItemPtr item = myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
+        const QString path = QStringLiteral("/api/rooms/") + id + u'/' + action;
+        ApiService::instance().setTimeoutsForTesting(std::chrono::milliseconds(400), ApiService::kAttachmentTimeout,
+                                                     ApiService::kAvatarTimeout);
+        fx->server().scriptNextReply("POST", path, lostAnswer(dropped));
+        const auto press = [&] {
+            auto t = pulsoActions().acoesDoItem(item, room);
+            picker()->pick(option);
+            if (followUp.isValid())
+                picker()->pick(followUp);
+            return finish(std::move(t));
+        };
+        // Qt itself may send the request again when the connection breaks: then the
+        // first press is answered already.
+        bool ok = press();
+        if (!ok) {
+            QVERIFY(!toasts.isEmpty());
+            toasts.clear();
+            ok = press();
+        }
+        QVERIFY(ok);
+        QCOMPARE(toasts.takeLast(), toast);
+        const QList<QByteArray> ids = requestIdsTo(path);
+        QVERIFY2(ids.size() >= 2, qPrintable(QString::number(ids.size())));
+        QVERIFY(!ids.first().isEmpty());
+        QCOMPARE(QSet<QByteArray>(ids.cbegin(), ids.cend()).size(), 1);
+        // Done once: a second run would have moved the end from the new one, or been
+        // refused as a closed booking.
+        QCOMPARE(roomBooking(id)[field].toString(), value);
+    }
+
+    // The id lives as long as its action: a success ends it, and so does another action
+    // the user starts; the next press of the first action is a new request.
+    void anotherActionOrASuccessTakesANewId()
+    {
+        const QString id = bookedAndApproved(QStringLiteral("THINKING_SPACE"), QStringLiteral("09:00"), QStringLiteral("10:00"));
+        signInAs(QStringLiteral("ueli.user"));
+        const auto room = dayRoom(QStringLiteral("THINKING_SPACE"));
+        QVERIFY(room);
+        const ItemPtr item = myRoom(id, QStringLiteral("09:00"), QStringLiteral("10:00"));
+        const QString presence = QStringLiteral("/api/rooms/") + id + QStringLiteral("/presenca");
+        ApiService::instance().setTimeoutsForTesting(std::chrono::milliseconds(400), ApiService::kAttachmentTimeout,
+                                                     ApiService::kAvatarTimeout);
+        const auto press = [&](const QString &option, const QVariant &followUp = {}) {
+            auto t = pulsoActions().acoesDoItem(item, room);
+            picker()->pick(option);
+            if (followUp.isValid())
+                picker()->pick(followUp);
+            return finish(std::move(t));
+        };
+        fx->server().scriptNextReply("POST", presence, lostAnswer(false));
+        QVERIFY(!press(QStringLiteral("presenca")));
+        QVERIFY(press(QStringLiteral("presenca")));
+        QVERIFY(press(QStringLiteral("presenca")));
+        QList<QByteArray> ids = requestIdsTo(presence);
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids[1], ids[0]);
+        QVERIFY(ids[2] != ids[0]);
+
+        fx->server().scriptNextReply("POST", presence, lostAnswer(false));
+        QVERIFY(!press(QStringLiteral("presenca")));
+        QVERIFY(press(QStringLiteral("esticar"), 15));
+        QVERIFY(press(QStringLiteral("presenca")));
+        ids = requestIdsTo(presence);
+        QCOMPARE(ids.size(), 5);
+        QVERIFY(ids[4] != ids[3]);
+        QCOMPARE(QSet<QByteArray>(ids.cbegin(), ids.cend()).size(), 4);
     }
 
     void roomNow()

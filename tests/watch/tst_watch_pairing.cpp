@@ -679,6 +679,67 @@ private slots:
         QCOMPARE(call(*service, "GET", "/api/auth/me", {}, watch).status, 401);
     }
 
+    // "Disconnect" whose answer was lost (the watch was let go, the reply never came) is
+    // pressed again: the retry carries the first press's request id, the service
+    // answers it as done instead of "No such watch", and the list lets the watch go.
+    void aDisconnectWhoseAnswerWasLostIsDoneOnce_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("timed out") << false;
+        QTest::newRow("connection dropped") << true;
+    }
+    void aDisconnectWhoseAnswerWasLostIsDoneOnce()
+    {
+        QFETCH(bool, dropped);
+        const QJsonObject issued = object(call(*service, "POST", "/api/watch/pairing"));
+        const QString code = issued["codigo"].toString();
+        QCOMPARE(approve(QStringLiteral("ueli.user"), code), QStringLiteral("200 "));
+        const QString watch = status(*service, code, issued["segredo"].toString())["cookie"].toString().section(u'=', 1);
+        runTask(auth->login(QStringLiteral("ueli.user"), passwordOf(*service, QStringLiteral("ueli.user"))));
+        PairedWatchesList list(auth.get());
+        QSignalSpy loaded(&list, &PairedWatchesList::loaded);
+        list.show();
+        QVERIFY(loaded.wait());
+        QCOMPARE(list.count(), 1);
+        const QString watchId = runTask(ApiService::instance().get(QStringLiteral("/api/watch/sessions")))
+                                    .value(QStringLiteral("relogios")).toArray().at(0).toObject().value(QStringLiteral("id")).toString();
+        QVERIFY(!watchId.isEmpty());
+        const QString path = QStringLiteral("/api/watch/sessions/") + watchId;
+        standin::HttpResponse lost = standin::HttpResponse::droppedAfterHandling();
+        if (!dropped) {
+            lost = standin::HttpResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+            lost.afterHandler = true;
+            lost.delayMs = 3000;
+        }
+        fx->server().scriptNextReply("DELETE", path, lost);
+        ApiService::instance().setTimeoutsForTesting(std::chrono::milliseconds(400), ApiService::kAttachmentTimeout,
+                                                     ApiService::kAvatarTimeout);
+        // The button shown now, ready to press (a row drawn again replaces it).
+        const auto ready = [&]() -> QPushButton * {
+            for (auto *b : list.findChildren<QPushButton *>(QStringLiteral("pairedWatchEnd")))
+                if (b->isVisible() && b->isEnabled())
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(ready());
+        QTest::mouseClick(ready(), Qt::LeftButton);
+        // Qt itself may send the request again when the connection breaks: then the
+        // first press is answered already.
+        QVERIFY(QTest::qWaitFor([&] { return list.count() == 0 || ready(); }, 8000));
+        if (list.count() == 1)
+            QTest::mouseClick(ready(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(list.count(), 0, 8000);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(call(*service, "GET", "/api/auth/me", {}, watch).status, 401);
+        QList<QByteArray> ids;
+        for (const auto &r : fx->server().receivedRequests())
+            if (r.method == "DELETE" && r.path() == path)
+                ids << r.header(ApiService::kRequestIdHeader);
+        QVERIFY2(ids.size() >= 2, qPrintable(QString::number(ids.size())));
+        QVERIFY(!ids.first().isEmpty());
+        QCOMPARE(QSet<QByteArray>(ids.cbegin(), ids.cend()).size(), 1);
+    }
+
     void desktopDialogShowsRefusals_data()
     {
         QTest::addColumn<QString>("login");

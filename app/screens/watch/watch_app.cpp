@@ -641,7 +641,7 @@ void WatchApp::paintEvent(QPaintEvent *)
 
 AcoesDoPulso WatchApp::pulsoActions()
 {
-    return AcoesDoPulso(this, m_ambient.agora, m_session.data());
+    return AcoesDoPulso(this, m_ambient.agora, m_session.data(), m_pendingAction);
 }
 
 QCoro::Task<void> WatchApp::actAndReload(QCoro::Task<bool> shortcutAction)

@@ -140,6 +140,8 @@ private:
 
     Ambient m_ambient;
     QPointer<AuthProvider> m_session;
+    // The quick action under way, for every action the watch starts.
+    std::shared_ptr<PendingWatchAction> m_pendingAction = std::make_shared<PendingWatchAction>();
     int m_page = 0;
     QDateTime m_watch;
     std::optional<Pulso> m_pulso;

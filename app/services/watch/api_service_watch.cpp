@@ -37,27 +37,32 @@ QString roomPath(const QString &id, const char *action)
 
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::watchPresence(const QString &roomBookingId)
+QCoro::Task<QJsonObject> ApiService::watchPresence(const QString &roomBookingId, const QString &requestId)
 {
-    return post(roomPath(roomBookingId, "presenca"), QJsonObject());
+    return post(roomPath(roomBookingId, "presenca"), QJsonObject(), requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::watchReschedule(const QString &roomBookingId, const QString &date,
-                                                   const QString &startTime, const QString &endTime)
+                                                   const QString &startTime, const QString &endTime,
+                                                   const QString &requestId)
 {
-    return post(roomPath(roomBookingId, "reschedule"), QJsonObject{{QStringLiteral("date"), date},
-                                                                   {QStringLiteral("startTime"), startTime},
-                                                                   {QStringLiteral("endTime"), endTime}});
+    return post(roomPath(roomBookingId, "reschedule"),
+                QJsonObject{{QStringLiteral("date"), date},
+                            {QStringLiteral("startTime"), startTime},
+                            {QStringLiteral("endTime"), endTime}},
+                requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::watchCancel(const QString &roomBookingId, const QString &reason)
+QCoro::Task<QJsonObject> ApiService::watchCancel(const QString &roomBookingId, const QString &reason,
+                                                 const QString &requestId)
 {
-    return post(roomPath(roomBookingId, "cancel"), QJsonObject{{QStringLiteral("cancellationReason"), reason}});
+    return post(roomPath(roomBookingId, "cancel"), QJsonObject{{QStringLiteral("cancellationReason"), reason}},
+                requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::watchApprove(const QString &roomBookingId)
+QCoro::Task<QJsonObject> ApiService::watchApprove(const QString &roomBookingId, const QString &requestId)
 {
-    return post(roomPath(roomBookingId, "approve"), QJsonObject());
+    return post(roomPath(roomBookingId, "approve"), QJsonObject(), requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::watchReserve(const QJsonObject &booking, const QString &requestId)
@@ -67,15 +72,21 @@ QCoro::Task<QJsonObject> ApiService::watchReserve(const QJsonObject &booking, co
     return post(QStringLiteral("/api/rooms"), body, requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::watchSignOff(const QString &bookingId, const QString &area)
+QCoro::Task<QJsonObject> ApiService::watchSignOff(const QString &bookingId, const QString &area,
+                                                  const QString &requestId)
 {
     return put(QStringLiteral("/api/areas/") + UrlEncoding::component(bookingId) + u'/' + UrlEncoding::component(area),
-               QJsonObject{{QStringLiteral("status"), QStringLiteral("READY")}});
+               QJsonObject{{QStringLiteral("status"), QStringLiteral("READY")}}, requestId);
 }
 
-QCoro::Task<QJsonObject> ApiService::watchSwapRole(const QString &role)
+QCoro::Task<QJsonObject> ApiService::watchSwapRole(const QString &role, const QString &requestId)
 {
-    return post(QStringLiteral("/api/auth/switch-role"), QJsonObject{{QStringLiteral("role"), role}});
+    return post(QStringLiteral("/api/auth/switch-role"), QJsonObject{{QStringLiteral("role"), role}}, requestId);
+}
+
+QCoro::Task<QJsonObject> ApiService::endWatchSession(const QString &watchId, const QString &requestId)
+{
+    return deleteResource(QStringLiteral("/api/watch/sessions/") + UrlEncoding::component(watchId), requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::askWatchCode()

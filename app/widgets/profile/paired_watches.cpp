@@ -9,7 +9,6 @@
 #include "widgets/common/overlay_host.h"
 #include "utils/error_message.h"
 #include "utils/session_end.h"
-#include "utils/url_encoding.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -105,14 +104,22 @@ QCoro::Task<void> PairedWatchesList::closeSession(QString id)
     m_busy = true;
     render();
     std::exception_ptr failure;
+    // One press of "Disconnect" is one request id, kept until the watch is let go or
+    // another watch is disconnected: pressing it again after a lost answer is the same
+    // request, which the service answers as done instead of "No such watch".
+    if (m_disconnecting.watchId != id || m_disconnecting.requestId.isEmpty())
+        m_disconnecting = {id, ApiService::newRequestId()};
+    const QString requestId = m_disconnecting.requestId;
     try {
-        co_await ApiService::instance().deleteResource(QStringLiteral("/api/watch/sessions/") + UrlEncoding::component(id));
+        co_await ApiService::instance().endWatchSession(id, requestId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !*alive)
         co_return;
     m_busy = false;
+    if (!failure && m_disconnecting.watchId == id)
+        m_disconnecting = {};
     if (failure) {
         // A failure that ended the session shows nothing: the sign-in page says it all.
         if (QWidget *host = OverlayHost::of(this); host && !sessionEnd(failure))

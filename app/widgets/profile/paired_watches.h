@@ -38,6 +38,13 @@ private:
     QList<QJsonObject> m_watches;
     QVBoxLayout *m_rows = nullptr;
     bool m_busy = false;
+    // The disconnection under way: the watch and the request id its retry reuses.
+    struct Disconnecting
+    {
+        QString watchId;
+        QString requestId;
+    };
+    Disconnecting m_disconnecting;
     QPointer<AuthProvider> m_session;
     // The user the list was loaded for.
     QString m_userId;

@@ -9,6 +9,7 @@
 #include "utils/error_message.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -44,9 +45,33 @@ QString extensionLabel(int minutes)
 
 } // namespace
 
-AcoesDoPulso::AcoesDoPulso(QWidget *context, std::function<QDateTime()> now, AuthProvider *session)
-    : m_ctx(context), m_now(std::move(now)), m_session(session)
+QString PendingWatchAction::idFor(const QString &action)
 {
+    if (action != m_action || m_id.isEmpty()) {
+        m_action = action;
+        m_id = ApiService::newRequestId();
+    }
+    return m_id;
+}
+
+void PendingWatchAction::done(const QString &action)
+{
+    if (action != m_action)
+        return;
+    m_action.clear();
+    m_id.clear();
+}
+
+AcoesDoPulso::AcoesDoPulso(QWidget *context, std::function<QDateTime()> now, AuthProvider *session,
+                           std::shared_ptr<PendingWatchAction> pending)
+    : m_ctx(context), m_now(std::move(now)), m_session(session),
+      m_pending(pending ? std::move(pending) : std::make_shared<PendingWatchAction>())
+{
+}
+
+QString AcoesDoPulso::actionKey(const QString &kind, const QString &target, const QJsonObject &body)
+{
+    return kind + u'\n' + target + u'\n' + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 // ---------------------------------------------------------------- rules
@@ -194,11 +219,12 @@ QCoro::Task<void> AcoesDoPulso::notice(QString text, bool ok) const
     co_await avisoRapido(m_ctx, text, ok);
 }
 
-QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const
+QCoro::Task<bool> AcoesDoPulso::_chamar(QString action, Send send, QString reservation, QString success) const
 {
     const AcoesDoPulso me = *this;
     std::exception_ptr failure;
     try {
+        QCoro::Task<QJsonObject> request = send(me.m_pending->idFor(action));
         if (me.m_ctx)
             co_await comEspera(me.m_ctx.data(), std::move(request));
         else
@@ -207,6 +233,7 @@ QCoro::Task<bool> AcoesDoPulso::_chamar(QCoro::Task<QJsonObject> request, QStrin
         failure = std::current_exception();
     }
     if (!failure) {
+        me.m_pending->done(action);
         if (auto h = Haptics::instance())
             h->mediumImpact();
         if (me.live())
@@ -242,9 +269,14 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
         co_return false;
     const QString v = choice.toString();
     const QString unreserved = pulseText("Not booked");
-    ApiService &api = ApiService::instance();
-    if (v == u"presenca")
-        co_return co_await me._chamar(api.watchPresence(id), unreserved, pulseText("You're in"));
+    // The awaited calls take named values only: temporaries built inside an awaited
+    // expression are not safe with this compiler's coroutines.
+    if (v == u"presenca") {
+        const QString action = actionKey(QStringLiteral("presenca"), id);
+        const Send send = [id](const QString &rid) { return ApiService::instance().watchPresence(id, rid); };
+        const QString success = pulseText("You're in");
+        co_return co_await me._chamar(action, send, unreserved, success);
+    }
     if (v == u"esticar") {
         QList<OpcaoDoPulso> options;
         for (int m : ext)
@@ -254,16 +286,16 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
         const QVariant m = co_await abrirSeletor(me.m_ctx, options, pulseText("Extend"));
         if (!m.isValid() || !me.live())
             co_return false;
-        co_return co_await me._chamar(
-            api.watchReschedule(id, item->dia, item->inicio, hhmmDe(minutosDe(*item->fim) + m.toInt())), unreserved,
-            pulseText("Extended"));
+        const QString end = hhmmDe(minutosDe(*item->fim) + m.toInt());
+        const QString success = pulseText("Extended");
+        co_return co_await me._reschedule(id, item->dia, item->inicio, end, unreserved, success);
     }
     if (v == u"liberar") {
         // Ends now, but at least a minute after the start and never after 21:00 (the
         // option is only offered to bookings that start before 21:00).
-        const int end = std::min(std::max(_minutoDe(now), minutosDe(item->inicio) + 1), kLastEnd);
-        co_return co_await me._chamar(api.watchReschedule(id, item->dia, item->inicio, hhmmDe(end)), unreserved,
-                                      pulseText("Room freed"));
+        const QString end = hhmmDe(std::min(std::max(_minutoDe(now), minutosDe(item->inicio) + 1), kLastEnd));
+        const QString success = pulseText("Room freed");
+        co_return co_await me._reschedule(id, item->dia, item->inicio, end, unreserved, success);
     }
     if (v == u"remarcar") {
         if (!room)
@@ -277,9 +309,26 @@ QCoro::Task<bool> AcoesDoPulso::acoesDoItem(ItemPtr item, std::optional<SalaDoPu
         const QVariant reasonText = co_await abrirSeletor(me.m_ctx, options, pulseText("Why?"));
         if (!reasonText.isValid() || !me.live())
             co_return false;
-        co_return co_await me._chamar(api.watchCancel(id, reasonText.toString()), unreserved, pulseText("Cancelled"));
+        const QString reason = reasonText.toString();
+        const QJsonObject body{{QStringLiteral("cancellationReason"), reason}};
+        const QString action = actionKey(QStringLiteral("cancel"), id, body);
+        const Send send = [id, reason](const QString &rid) { return ApiService::instance().watchCancel(id, reason, rid); };
+        const QString success = pulseText("Cancelled");
+        co_return co_await me._chamar(action, send, unreserved, success);
     }
     co_return false;
+}
+
+QCoro::Task<bool> AcoesDoPulso::_reschedule(QString id, QString day, QString start, QString end,
+                                            QString reservation, QString success) const
+{
+    const QJsonObject body{{QStringLiteral("date"), day}, {QStringLiteral("startTime"), start},
+                           {QStringLiteral("endTime"), end}};
+    return _chamar(actionKey(QStringLiteral("reschedule"), id, body),
+                   [id, day, start, end](const QString &rid) {
+                       return ApiService::instance().watchReschedule(id, day, start, end, rid);
+                   },
+                   std::move(reservation), std::move(success));
 }
 
 QList<OpcaoDoPulso> AcoesDoPulso::durationOptions(const SalaDoPulso &room, int start) const
@@ -328,9 +377,11 @@ QCoro::Task<bool> AcoesDoPulso::_remarcar(QString id, SalaDoPulso room, QDateTim
                                              Hora::mostrar(hhmmDe(start)), pulseText("Nothing fits"));
     if (!d.isValid() || !me.live())
         co_return false;
-    co_return co_await me._chamar(
-        ApiService::instance().watchReschedule(id, *day, hhmmDe(start), hhmmDe(start + d.toInt())), pulseText("Not booked"),
-        pulseText("Moved"));
+    const QString from = hhmmDe(start);
+    const QString to = hhmmDe(start + d.toInt());
+    const QString reservation = pulseText("Not booked");
+    const QString success = pulseText("Moved");
+    co_return co_await me._reschedule(id, *day, from, to, reservation, success);
 }
 
 QCoro::Task<std::optional<QString>> AcoesDoPulso::_escolherDia(SalaDoPulso room, QDateTime now) const
@@ -412,8 +463,11 @@ QCoro::Task<bool> AcoesDoPulso::salaAgora(QList<SalaDoPulso> salas, QDateTime no
                              {QStringLiteral("endTime"), hhmmDe(end)},
                              {QStringLiteral("purpose"), pulseText("Meeting")},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"),
-                                  room.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m)));
+    const QString action = actionKey(QStringLiteral("reserve"), QString(), request);
+    const Send send = [request](const QString &rid) { return reserveOnce(request, rid); };
+    const QString reservation = pulseText("Not booked");
+    const QString success = room.rotulo + QStringLiteral(" · ") + Hora::mostrar(hhmmDe(m));
+    co_return co_await me._chamar(action, send, reservation, success);
 }
 
 QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso room) const
@@ -470,17 +524,20 @@ QCoro::Task<bool> AcoesDoPulso::reservar(SalaDoPulso room) const
                              {QStringLiteral("endTime"), hhmmDe(start + d.toInt())},
                              {QStringLiteral("purpose"), purpose.toString()},
                              {QStringLiteral("attendees"), 1}};
-    co_return co_await me._chamar(reserveOnce(request), pulseText("Not booked"), pulseText("Booked"));
+    const QString action = actionKey(QStringLiteral("reserve"), QString(), request);
+    const Send send = [request](const QString &rid) { return reserveOnce(request, rid); };
+    const QString reservation = pulseText("Not booked");
+    const QString success = pulseText("Booked");
+    co_return co_await me._chamar(action, send, reservation, success);
 }
 
 // One booking is one request id. When its answer is lost on the way (time-out, broken
 // connection), the room's day tells whether the service saved it; if it shows the
 // booked stretch, the request goes again under the same id and the service answers
 // with the booking it already made (or says the room is someone else's).
-QCoro::Task<QJsonObject> AcoesDoPulso::reserveOnce(QJsonObject request)
+QCoro::Task<QJsonObject> AcoesDoPulso::reserveOnce(QJsonObject request, QString id)
 {
     ApiService &api = ApiService::instance();
-    const QString id = ApiService::newRequestId();
     std::exception_ptr lost;
     try {
         const QJsonObject outcome = co_await api.watchReserve(request, id);
@@ -549,8 +606,12 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
     const QVariant id = co_await abrirSeletor(me.m_ctx, options, pulseText("Approvals"), rowLine);
     if (!id.isValid() || !me.live())
         co_return false;
-    co_return co_await me._chamar(ApiService::instance().watchApprove(id.toString()), pulseText("Not booked"),
-                                  pulseText("Approved"));
+    const QString bookingId = id.toString();
+    const QString action = actionKey(QStringLiteral("approve"), bookingId);
+    const Send send = [bookingId](const QString &rid) { return ApiService::instance().watchApprove(bookingId, rid); };
+    const QString reservation = pulseText("Not booked");
+    const QString success = pulseText("Approved");
+    co_return co_await me._chamar(action, send, reservation, success);
 }
 
 QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> items) const
@@ -571,8 +632,15 @@ QCoro::Task<bool> AcoesDoPulso::assinar(QList<ItemPtr> items) const
     const ItemPtr item = items.value(choice.toInt());
     if (!item || !item->id || !item->area)
         co_return false;
-    co_return co_await me._chamar(ApiService::instance().watchSignOff(*item->id, *item->area), pulseText("Not booked"),
-                                  pulseText("Signed"));
+    const QString bookingId = *item->id;
+    const QString area = *item->area;
+    const QString action = actionKey(QStringLiteral("sign"), bookingId + u'/' + area);
+    const Send send = [bookingId, area](const QString &rid) {
+        return ApiService::instance().watchSignOff(bookingId, area, rid);
+    };
+    const QString reservation = pulseText("Not booked");
+    const QString success = pulseText("Signed");
+    co_return co_await me._chamar(action, send, reservation, success);
 }
 
 QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, QStringList roles) const
@@ -589,7 +657,12 @@ QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, Q
     const QString roleKey = choice.toString();
     if (activeRole && roleKey == *activeRole)
         co_return false;
-    co_return co_await me._chamar(swapRoleInAll(me.m_session, roleKey), pulseText("Not booked"), _rotuloDePapel(roleKey));
+    const QPointer<AuthProvider> session = me.m_session;
+    const QString action = actionKey(QStringLiteral("role"), roleKey);
+    const Send send = [session, roleKey](const QString &rid) { return swapRoleInAll(session, roleKey, rid); };
+    const QString reservation = pulseText("Not booked");
+    const QString success = _rotuloDePapel(roleKey);
+    co_return co_await me._chamar(action, send, reservation, success);
 }
 
 // The role is the session's, which the watch shares with the desktop when it runs
@@ -597,9 +670,10 @@ QCoro::Task<bool> AcoesDoPulso::trocarPapel(std::optional<QString> activeRole, Q
 // found by walking up the widgets: inside the preview's device the watch has no
 // parent), so the desktop's pages follow at once instead of showing the old role's
 // pages that the service now refuses.
-QCoro::Task<QJsonObject> AcoesDoPulso::swapRoleInAll(QPointer<AuthProvider> session, QString roleKey)
+QCoro::Task<QJsonObject> AcoesDoPulso::swapRoleInAll(QPointer<AuthProvider> session, QString roleKey,
+                                                     QString requestId)
 {
-    const QJsonObject reply = co_await ApiService::instance().watchSwapRole(roleKey);
+    const QJsonObject reply = co_await ApiService::instance().watchSwapRole(roleKey, requestId);
     if (session && reply.value(QStringLiteral("user")).isObject()) {
         try {
             session->updateUser(reply.value(QStringLiteral("user")).toObject());

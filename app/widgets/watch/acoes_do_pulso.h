@@ -23,9 +23,29 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthProvider;
+
+// The request id of the watch action under way. It is kept until that action succeeds
+// or the user starts a different one, so pressing the same action again after its
+// answer was lost (a time-out, a broken connection) sends the same request under the
+// same id, and the service answers with what it already did instead of doing it twice
+// or refusing it as done. The watch keeps one for all its actions.
+class PendingWatchAction
+{
+public:
+    // The id for `action` (what it does and to what, e.g. its path and body): the kept
+    // one when it is the action under way, else a new one that replaces it.
+    QString idFor(const QString &action);
+    // The action succeeded: its next press is a new action.
+    void done(const QString &action);
+
+private:
+    QString m_action;
+    QString m_id;
+};
 
 class AcoesDoPulso
 {
@@ -33,9 +53,12 @@ public:
     // `session` is the one owner of the signed-in session the watch acts in (the
     // desktop's own when the watch runs inside it): a role switched on the watch is
     // handed to it, so every page that follows the session takes the new role at once.
+    // `pending` is the watch's memory of the action under way, shared by every
+    // AcoesDoPulso the watch makes; without one, this value and its copies keep their own.
     explicit AcoesDoPulso(QWidget *context,
                           std::function<QDateTime()> now = [] { return VenueClock::now(); },
-                          AuthProvider *session = nullptr);
+                          AuthProvider *session = nullptr,
+                          std::shared_ptr<PendingWatchAction> pending = {});
 
     // ---- The venue's rules (minutes of the day).
     static constexpr int kFirstStart = 480;  // 08:00
@@ -82,9 +105,16 @@ public:
 
 private:
     bool live() const { return !m_ctx.isNull(); }
-    QCoro::Task<bool> _chamar(QCoro::Task<QJsonObject> request, QString reservation, QString success) const;
-    static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<AuthProvider> session, QString roleKey);
-    static QCoro::Task<QJsonObject> reserveOnce(QJsonObject request);
+    using Send = std::function<QCoro::Task<QJsonObject>(const QString &requestId)>;
+    // Sends `action`'s one request under its id (see PendingWatchAction) and reports.
+    QCoro::Task<bool> _chamar(QString action, Send send, QString reservation, QString success) const;
+    // What tells one action from another: its kind, what it acts on and what it sends.
+    // Moves or shortens an own booking (extend, free the room, reschedule).
+    QCoro::Task<bool> _reschedule(QString id, QString day, QString start, QString end, QString reservation,
+                                  QString success) const;
+    static QString actionKey(const QString &kind, const QString &target, const QJsonObject &body = {});
+    static QCoro::Task<QJsonObject> swapRoleInAll(QPointer<AuthProvider> session, QString roleKey, QString requestId);
+    static QCoro::Task<QJsonObject> reserveOnce(QJsonObject request, QString requestId);
     QCoro::Task<bool> _remarcar(QString id, SalaDoPulso room, QDateTime now) const;
     QCoro::Task<std::optional<QString>> _escolherDia(SalaDoPulso room, QDateTime now) const;
     QCoro::Task<QList<int>> _iniciosPossiveis(SalaDoPulso room, QString day, std::optional<QDateTime> now) const;
@@ -94,4 +124,5 @@ private:
     QPointer<QWidget> m_ctx;
     std::function<QDateTime()> m_now;
     QPointer<AuthProvider> m_session;
+    std::shared_ptr<PendingWatchAction> m_pending;
 };
