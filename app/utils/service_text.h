@@ -18,4 +18,16 @@ QString cut(const QString &text, qsizetype limit);
 // is doubled to show as itself.
 QString asButtonText(const QString &text);
 
+// `text` someone else wrote (a name, a ticket's title, a notification), as it is shown:
+// the characters that steer the direction of what follows them (direction marks,
+// embeddings, overrides, isolates) are taken out, so the text reads in the order it is
+// stored and cannot pass for other words: "Ueli " + a right-to-left override +
+// "resU nimdA" shows as "Ueli resU nimdA", never as "Ueli Admin User". Letters of
+// right-to-left scripts keep their own direction. For showing only: what is copied or
+// sent keeps the text as it was written.
+QString inStoredOrder(const QString &text);
+
+// Whether `c` is one of the characters inStoredOrder takes out.
+bool steersDirection(QChar c);
+
 } // namespace ServiceText

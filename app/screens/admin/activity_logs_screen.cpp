@@ -6,6 +6,7 @@
 #include "services/admin/admin_rules.h"
 #include "services/api_service.h"
 #include "utils/error_message.h"
+#include "utils/service_text.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/common/form_state.h"
 #include "widgets/common/icon.h"
@@ -500,7 +501,8 @@ QWidget *ActivityLogsScreen::_buildLogCard(const ActivityLog &log, bool d)
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(Icon::label(QStringLiteral("person_outline"), 16, QColor(muted(d)), card));
-        auto *name = plain(log.user()->name(), QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(ink(d)), card);
+        auto *name = plain(ServiceText::inStoredOrder(log.user()->name()),
+                           QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(ink(d)), card);
         name->setObjectName(QStringLiteral("logUserName"));
         row->addWidget(name);
         const QJsonValue role = log.metadata() ? log.metadata()->value(QStringLiteral("activeRole")) : QJsonValue();

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/create_check.h"
 #include "utils/error_message.h"
+#include "utils/service_text.h"
 #include "utils/session_end.h"
 #include "utils/url_encoding.h"
 #include "utils/visible_user.h"
@@ -66,12 +67,13 @@ public:
 class ElidedUserLabel : public QLabel
 {
 public:
-    ElidedUserLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    // Other people's words (a name, a login) read in the order they were stored.
+    ElidedUserLabel(const QString &text, QWidget *parent) : QLabel(ServiceText::inStoredOrder(text), parent)
     {
         setTextFormat(Qt::PlainText);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        setToolTip(QLabel::text());
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 2, QLabel::sizeHint().height()}; }
 
@@ -449,6 +451,7 @@ QWidget *UsersScreen::_buildPendingSection(bool d)
 
 QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
 {
+    const QString shownName = ServiceText::inStoredOrder(user.name());
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("pendingUserCard"));
     card->setProperty("userId", user.id());
@@ -457,10 +460,10 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
-    row->addWidget(avatar(initialOf(user.name()), QColor(0xFFB45309), QStringLiteral("#FEF3C7"), 40, card));
+    row->addWidget(avatar(initialOf(shownName), QColor(0xFFB45309), QStringLiteral("#FEF3C7"), 40, card));
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *name = new ElidedUserLabel(user.name(), card);
+    auto *name = new ElidedUserLabel(shownName, card);
     name->setObjectName(QStringLiteral("pendingUserName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;").arg(ink(d)));
     text->addWidget(name);
@@ -470,9 +473,9 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
     text->addWidget(login);
     row->addLayout(text, 1);
     auto *approve = actionButton(QStringLiteral("approveButton"), QStringLiteral("check_circle_outline"),
-                                 QColor(0xFF10B981), L10n::tr("Approve"), L10n::trArgs("Approve %s", {user.name()}), card);
+                                 QColor(0xFF10B981), L10n::tr("Approve"), L10n::trArgs("Approve %s", {shownName}), card);
     auto *reject = actionButton(QStringLiteral("rejectButton"), QStringLiteral("highlight_off"), QColor(0xFFEF4444),
-                                L10n::tr("Reject"), L10n::trArgs("Reject %s", {user.name()}), card);
+                                L10n::tr("Reject"), L10n::trArgs("Reject %s", {shownName}), card);
     connect(approve, &QToolButton::clicked, this, [this, user] { _showApproveDialog(user); });
     connect(reject, &QToolButton::clicked, this, [this, user] { _showRejectConfirmation(user); });
     row->addWidget(approve);
@@ -482,6 +485,7 @@ QWidget *UsersScreen::_buildPendingUserCard(const User &user, bool d)
 
 QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
 {
+    const QString shownName = ServiceText::inStoredOrder(user.name());
     const QString me = viewerId();
     const bool own = isOwnCard(user, me);
     auto *card = new QFrame;
@@ -497,7 +501,7 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     const QColor main = QColor::fromRgba(roleColour(user.role()));
-    top->addWidget(avatar(initialOf(user.name()), main, rgba(main, 0.20), 48, card), 0, Qt::AlignTop);
+    top->addWidget(avatar(initialOf(shownName), main, rgba(main, 0.20), 48, card), 0, Qt::AlignTop);
     auto *who = new QVBoxLayout;
     who->setSpacing(2);
     // The name takes what it needs, the "You" badge follows it, and the rest of the line
@@ -507,7 +511,7 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     auto *nameRow = new QHBoxLayout(nameLine);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(8);
-    auto *name = new ElidedUserLabel(user.name(), nameLine);
+    auto *name = new ElidedUserLabel(shownName, nameLine);
     name->setObjectName(QStringLiteral("userName"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; background: transparent;").arg(ink(d)));
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -574,26 +578,26 @@ QWidget *UsersScreen::_buildUserCard(const User &user, bool d)
     const QColor grey(muted(d));
     if (actions.roles) {
         auto *b = actionButton(QStringLiteral("manageRolesButton"), QStringLiteral("admin_panel_settings"), grey,
-                               L10n::tr("Manage Roles"), L10n::trArgs("Manage roles of %s", {user.name()}), card);
+                               L10n::tr("Manage Roles"), L10n::trArgs("Manage roles of %s", {shownName}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageRolesDialog(user); });
         foot->addWidget(b);
     }
     if (actions.areas) {
         auto *b = actionButton(QStringLiteral("manageAreasButton"), QStringLiteral("checklist"),
                                user.areas().isEmpty() ? grey : QColor(0xFF10B981), L10n::tr("Approval Areas"),
-                               L10n::trArgs("Approval areas of %s", {user.name()}), card);
+                               L10n::trArgs("Approval areas of %s", {shownName}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showManageAreasDialog(user); });
         foot->addWidget(b);
     }
     if (actions.resetPassword) {
         auto *b = actionButton(QStringLiteral("resetPasswordButton"), QStringLiteral("lock_reset"), grey,
-                               L10n::tr("Reset Password"), L10n::trArgs("Reset password of %s", {user.name()}), card);
+                               L10n::tr("Reset Password"), L10n::trArgs("Reset password of %s", {shownName}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showResetPasswordDialog(user); });
         foot->addWidget(b);
     }
     if (actions.remove) {
         auto *b = actionButton(QStringLiteral("deleteUserButton"), QStringLiteral("delete_outline"), QColor(0xFFEF4444),
-                               L10n::tr("Delete User"), L10n::trArgs("Delete %s", {user.name()}), card);
+                               L10n::tr("Delete User"), L10n::trArgs("Delete %s", {shownName}), card);
         connect(b, &QToolButton::clicked, this, [this, user] { _showDeleteConfirmation(user); });
         foot->addWidget(b);
     }

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/ui/desktop_toasts.h"
 #include "services/notifications/diagnostico_de_avisos.h"
+#include "utils/service_text.h"
 
 #include <stdexcept>
 
@@ -98,7 +99,10 @@ void DesktopNotificationService::showNotification(const QString &title, const QS
                     m_opener(path, forRole);
             };
         }
-        layer()->show(DesktopToast{title, body}, std::move(onClick));
+        // Other people's words (a title, a name) read in the order they were stored,
+        // in the system's toast and the tray alike.
+        layer()->show(DesktopToast{ServiceText::inStoredOrder(title), ServiceText::inStoredOrder(body)},
+                      std::move(onClick));
     } catch (...) {
         DiagnosticoDeAvisos::instancia().registrar(QStringLiteral("aviso do desktop"), std::current_exception());
     }

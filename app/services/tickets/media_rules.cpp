@@ -1,5 +1,7 @@
 #include "services/tickets/media_rules.h"
 
+#include "utils/service_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -89,13 +91,9 @@ QString shownFileName(const QString &fileName)
 {
     QString shown;
     shown.reserve(fileName.size());
-    for (const QChar c : fileName) {
-        const char16_t u = c.unicode();
-        const bool directional = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-            || (u >= 0x2066 && u <= 0x2069);
-        if (!directional && c.category() != QChar::Other_Control)
+    for (const QChar c : fileName)
+        if (!ServiceText::steersDirection(c) && c.category() != QChar::Other_Control)
             shown += c;
-    }
     return shown;
 }
 

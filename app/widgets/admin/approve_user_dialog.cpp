@@ -1,6 +1,7 @@
 #include "widgets/admin/approve_user_dialog.h"
 
 #include "l10n/l10n.h"
+#include "utils/service_text.h"
 #include "utils/visible_user.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/admin/area_ticks.h"
@@ -16,7 +17,9 @@ namespace AdminUi {
 
 ApproveUserDialog::ApproveUserDialog(QWidget *host, const User &user, UserRole viewerRole)
     : AdminDialog(host, QStringLiteral("approveUserDialog"), L10n::tr("Approve User"),
-                  L10n::trArgs("Approve %s (%s)", {user.name(), usuarioVisivel(user.email())}), L10n::tr("Approve"),
+                  L10n::trArgs("Approve %s (%s)", {ServiceText::inStoredOrder(user.name()),
+                                                   ServiceText::inStoredOrder(usuarioVisivel(user.email()))}),
+                  L10n::tr("Approve"),
                   QColor(0xFF10B981))
 {
     addText(L10n::tr("Assign Roles"), QStringLiteral("approveRolesLabel"));

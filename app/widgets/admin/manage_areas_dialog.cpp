@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/areas/approval_areas.h"
+#include "utils/service_text.h"
 #include "widgets/admin/area_ticks.h"
 #include "widgets/admin/admin_dialog.h"
 
@@ -12,7 +13,7 @@ namespace AdminUi {
 
 ManageAreasDialog::ManageAreasDialog(QWidget *host, const User &user)
     : AdminDialog(host, QStringLiteral("manageAreasDialog"), L10n::tr("Approval Areas"),
-                  L10n::trArgs("Which frontlines does %s sign off?", {user.name()}), L10n::tr("Save"),
+                  L10n::trArgs("Which frontlines does %s sign off?", {ServiceText::inStoredOrder(user.name())}), L10n::tr("Save"),
                   QColor(0xFFF05E1B))
 {
     m_areas = new AreaTicks(user.areas(), true, dark(), this);

@@ -1,6 +1,7 @@
 #include "widgets/admin/manage_roles_dialog.h"
 
 #include "l10n/l10n.h"
+#include "utils/service_text.h"
 #include "widgets/admin/role_ticks.h"
 #include "widgets/admin/admin_dialog.h"
 
@@ -11,7 +12,7 @@ namespace AdminUi {
 
 ManageRolesDialog::ManageRolesDialog(QWidget *host, const User &user)
     : AdminDialog(host, QStringLiteral("manageRolesDialog"), L10n::tr("Manage Roles"),
-                  L10n::trArgs("Roles for %s", {user.name()}), L10n::tr("Save"), QColor(0xFFF05E1B))
+                  L10n::trArgs("Roles for %s", {ServiceText::inStoredOrder(user.name())}), L10n::tr("Save"), QColor(0xFFF05E1B))
 {
     AdminRules::RoleSet initial = user.roles();
     if (initial.isEmpty())

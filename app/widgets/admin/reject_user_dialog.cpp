@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/admin/admin_rules.h"
+#include "utils/service_text.h"
 #include "widgets/admin/admin_look.h"
 #include "widgets/admin/admin_dialog.h"
 #include "widgets/common/icon.h"
@@ -15,7 +16,7 @@ namespace AdminUi {
 RejectUserDialog::RejectUserDialog(QWidget *host, const User &user)
     : AdminDialog(host, QStringLiteral("rejectUserDialog"), L10n::tr("Reject User"),
                   L10n::trArgs("Reject the access request from %s? The account is kept — they will see the reason and can request again.",
-                               {user.name()}),
+                               {ServiceText::inStoredOrder(user.name())}),
                   L10n::tr("Reject"), QColor(0xFFEF4444))
 {
     addText(L10n::tr("Reason (optional)"), QStringLiteral("rejectReasonLabel"));

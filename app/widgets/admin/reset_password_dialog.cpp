@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "services/admin/admin_rules.h"
+#include "utils/service_text.h"
 #include "widgets/admin/admin_dialog.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@ namespace AdminUi {
 
 ResetPasswordDialog::ResetPasswordDialog(QWidget *host, const User &user)
     : AdminDialog(host, QStringLiteral("resetPasswordDialog"), L10n::tr("Reset Password"),
-                  L10n::trArgs("Reset password for %s", {user.name()}), L10n::tr("Reset"), QColor(0xFFF05E1B))
+                  L10n::trArgs("Reset password for %s", {ServiceText::inStoredOrder(user.name())}), L10n::tr("Reset"), QColor(0xFFF05E1B))
 {
     addText(L10n::tr("New Password"), QStringLiteral("resetPasswordLabel"));
     m_password = new QLineEdit(this);

@@ -9,6 +9,7 @@
 #include "services/bookings/booking_details_rules.h"
 #include "utils/absolute_url.h"
 #include "utils/file_utils.h"
+#include "utils/service_text.h"
 #include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/badges/access_badge.h"
@@ -89,8 +90,11 @@ QWidget *chip(const QString &icon, const QString &label, bool dark, const QStrin
 
 } // namespace
 
-QWidget *infoRow(const QString &icon, const QString &label, const QString &value, bool dark, bool strikethrough)
+QWidget *infoRow(const QString &icon, const QString &label, const QString &given, bool dark, bool strikethrough)
 {
+    // The values are other people's words (a requester's name, an organisation): they
+    // read in the order they were stored.
+    const QString value = ServiceText::inStoredOrder(given);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("infoRow"));
     row->setAccessibleName(label + QStringLiteral(": ") + value);
@@ -174,7 +178,7 @@ QWidget *attendeesRow(const QList<Attendee> &attendees, int expected, bool dark)
         stack->setFixedSize(int((shown - 1) * 21 + 30 + (extra ? 21 : 0)), 30);
         const QColor ring = dark ? QColor(0xFF18181B) : QColor(Qt::white);
         for (qsizetype i = 0; i < shown; ++i) {
-            auto *c = new InitialsChip(BookingDetails::initialsOf(attendees[i].name()),
+            auto *c = new InitialsChip(BookingDetails::initialsOf(ServiceText::inStoredOrder(attendees[i].name())),
                                        QColor(BookingDetails::kParticipantsPalette[i % 5]), ring, false, stack);
             c->move(int(21 * i), 0);
         }
@@ -202,12 +206,13 @@ QWidget *attendeeCard(const Attendee &a, bool dark)
     const QColor colour(BookingDetails::kParticipantsPalette[BookingDetails::nameColour(a.name())]);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("attendeeCard"));
-    card->setAccessibleName(a.name());
+    const QString shownName = ServiceText::inStoredOrder(a.name());
+    card->setAccessibleName(shownName);
     card->setProperty("colour", colour);
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(0, 7, 0, 7);
     h->setSpacing(12);
-    auto *avatar = styledText(BookingDetails::initialsOf(a.name()), 12, QFont::Bold, colour);
+    auto *avatar = styledText(BookingDetails::initialsOf(shownName), 12, QFont::Bold, colour);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(34, 34);
     QColor soft = colour;
@@ -219,7 +224,7 @@ QWidget *attendeeCard(const Attendee &a, bool dark)
     v->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *name = styledText(a.name(), 14, QFont::DemiBold, QColor());
+    auto *name = styledText(shownName, 14, QFont::DemiBold, QColor());
     top->addWidget(name);
     const QString role = a.position() ? *a.position() : a.role().value_or(QString());
     if (!role.isEmpty()) {

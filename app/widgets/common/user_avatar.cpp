@@ -1,6 +1,7 @@
 #include "widgets/common/user_avatar.h"
 
 #include "utils/absolute_url.h"
+#include "utils/service_text.h"
 #include "utils/ui/picture_download.h"
 #include "widgets/common/adaptive_panel_modal.h"
 #include "widgets/common/palette_colors.h"
@@ -63,11 +64,12 @@ QString AvatarDoUsuario::iniciais(const QString &name)
 AvatarDoUsuario::AvatarDoUsuario(const QString &avatarUrl, const QString &name, int diameter,
                                  QWidget *parent)
     : QWidget(parent)
-    , m_name(name)
+    // The initials and the label read the name in the order it was stored.
+    , m_name(ServiceText::inStoredOrder(name))
     , m_diameter(diameter)
 {
     setObjectName(QStringLiteral("avatarDoUsuario"));
-    setAccessibleName(name.trimmed().isEmpty() ? QStringLiteral("?") : name.trimmed());
+    setAccessibleName(m_name.trimmed().isEmpty() ? QStringLiteral("?") : m_name.trimmed());
     setFixedSize(sizeHint());
     setAvatarUrl(avatarUrl);
 }

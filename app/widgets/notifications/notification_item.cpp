@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "providers/theme_provider.h"
 #include "utils/notification_rules.h"
+#include "utils/service_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -98,8 +99,9 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     setObjectName(QStringLiteral("notificationCard_") + notification.id());
     // An entry of the drawer's list that opens from the keyboard as from a tap; an
     // unread one says so, as its dot does.
-    setAccessibleName(notification.isRead() ? notification.title()
-                                            : notification.title() + QStringLiteral(", ") + L10n::tr("unread"));
+    // Its words come from other people: they read in the order they were stored.
+    const QString shownTitle = ServiceText::inStoredOrder(notification.title());
+    setAccessibleName(notification.isRead() ? shownTitle : shownTitle + QStringLiteral(", ") + L10n::tr("unread"));
     KeyboardAccess::makeActivatable(this, [this] { Q_EMIT tapped(m_notification); }, QAccessible::ListItem);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -124,7 +126,7 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = new QLabel(notification.title(), m_content);
+    auto *title = new QLabel(shownTitle, m_content);
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: %2;")
                              .arg(text, unread ? QStringLiteral("700") : QStringLiteral("500")));
@@ -145,7 +147,7 @@ NotificationCard::NotificationCard(const AppNotification &notification, const QD
     // The whole message, wrapped to the card's width: a cut message may lose the very
     // words (a date, a room) the user needs.
     message->setWordWrap(true);
-    message->setText(notification.message());
+    message->setText(ServiceText::inStoredOrder(notification.message()));
     message->setTextFormat(Qt::PlainText);
     column->addWidget(message);
 

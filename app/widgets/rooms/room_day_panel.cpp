@@ -4,6 +4,7 @@
 
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
+#include "utils/service_text.h"
 #include "widgets/common/adaptive_panel.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/palette_colors.h"
@@ -196,7 +197,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
     const BookedSlot slot = r.slot;
     box->onTap = [this, slot] { showSlotDetail(slot); };
     // The block opens its booking: the spoken name says when, its state and who booked.
-    const QString booker = r.slot.bookedByName;
+    const QString booker = ServiceText::inStoredOrder(r.slot.bookedByName);
     box->setAccessibleName(when + QStringLiteral(", ") + (r.approved ? L10n::tr("Confirmed") : L10n::tr("Pending"))
                            + (booker.isEmpty() ? QString() : QStringLiteral(", ") + booker));
     auto *inner = new QVBoxLayout(box);
@@ -232,7 +233,7 @@ QWidget *RoomDayPanel::bookedRow(const Rooms::TimelineRow &r)
             p->setMinimumWidth(10);
             inner->addWidget(p);
         }
-        const QString by = r.slot.bookedByName;
+        const QString by = ServiceText::inStoredOrder(r.slot.bookedByName);
         auto *who = new QLabel(by.isEmpty() ? L10n::tr("Unknown") : by, box);
         who->setObjectName(QStringLiteral("blockBooker"));
         followTheme(who, m_dark, [who](bool d) {
@@ -304,7 +305,7 @@ SlotDetail::SlotDetail(RoomType room, const BookedSlot &slot, const QDate &day, 
     top->addWidget(chip);
     col->addLayout(top);
     const QString purpose = slot.purpose;
-    const QString by = slot.bookedByName;
+    const QString by = ServiceText::inStoredOrder(slot.bookedByName);
     const struct
     {
         const char *icon;

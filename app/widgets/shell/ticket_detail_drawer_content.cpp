@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "services/tickets/ticket_chat_rules.h"
 #include "utils/error_message.h"
+#include "utils/service_text.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/overlay_dialogs.h"
@@ -178,7 +179,7 @@ QWidget *TicketDetailDrawerContent::buildHeader()
             m_close();
     });
     row->addWidget(close);
-    auto *title = new QLabel(m_ticket->title(), header);
+    auto *title = new QLabel(ServiceText::inStoredOrder(m_ticket->title()), header);
     title->setObjectName(QStringLiteral("ticketTitle"));
     title->setWordWrap(true);
     QFont f = title->font();

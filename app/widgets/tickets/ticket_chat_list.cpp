@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "platform/reduced_motion.h"
 #include "services/tickets/ticket_chat_state.h"
+#include "utils/service_text.h"
 #include "widgets/common/icon.h"
 #include "widgets/tickets/audio_message_player.h"
 #include "widgets/tickets/chat_bubble_look.h"
@@ -169,7 +170,7 @@ QString TicketChatModel::spokenText(int row) const
 {
     switch (kind(row)) {
     case RowKind::top:
-        return m_state->ticket() ? m_state->ticket()->title() : QString();
+        return m_state->ticket() ? ServiceText::inStoredOrder(m_state->ticket()->title()) : QString();
     case RowKind::message:
         if (const TicketMessage *m = message(row)) {
             // A message that is only a file is named by the file, so that no two of them
@@ -181,8 +182,8 @@ QString TicketChatModel::spokenText(int row) const
                     files << L10n::trArgs(QStringLiteral("Attachment %s"), {a.fileName()});
                 said = files.join(QStringLiteral(", "));
             }
-            return (m_state->isOwn(*m) ? L10n::tr(QStringLiteral("You")) : m->author().name()) + QStringLiteral(": ")
-                   + said;
+            return (m_state->isOwn(*m) ? L10n::tr(QStringLiteral("You")) : ServiceText::inStoredOrder(m->author().name()))
+                   + QStringLiteral(": ") + said;
         }
         return {};
     case RowKind::pending:

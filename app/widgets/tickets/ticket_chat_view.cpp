@@ -947,10 +947,10 @@ void TicketChatView::refreshHeader()
     if (!ticket)
         return;
     const QColor colour = statusQColour(ticket->status());
-    m_title->setText(m_title->fontMetrics().elidedText(ticket->title(), Qt::ElideRight,
-                                                       std::max(40, m_title->width())));
-    m_title->setToolTip(ticket->title());
-    m_title->setAccessibleName(ticket->title());
+    const QString title = ServiceText::inStoredOrder(ticket->title());
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, std::max(40, m_title->width())));
+    m_title->setToolTip(title);
+    m_title->setAccessibleName(title);
     m_statusLabel->setText(ticketchat::statusLabel(ticket->status()));
     m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colour.name()));
     m_statusChip->setVisible(m_isAdmin);
@@ -1248,7 +1248,8 @@ QWidget *TicketChatView::buildMessageBubble(const TicketMessage &message, QWidge
         meta->addStretch(1);
     }
     column->addLayout(meta);
-    row->setAccessibleName((own ? L10n::tr(QStringLiteral("You")) : message.author().name()) + QStringLiteral(": ")
+    row->setAccessibleName((own ? L10n::tr(QStringLiteral("You")) : ServiceText::inStoredOrder(message.author().name()))
+                           + QStringLiteral(": ")
                            + message.content());
     return row;
 }
@@ -1507,7 +1508,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     if (t.reference())
         top->addWidget(plainChatLabel(*t.reference(), card));
     c->addLayout(top);
-    auto *title = plainChatLabel(t.title(), card);
+    auto *title = plainChatLabel(ServiceText::inStoredOrder(t.title()), card);
     title->setObjectName(QStringLiteral("openingTitle"));
     title->setWordWrap(true);
     QFont tf(QStringLiteral("HouschkaRoundedAlt"));
@@ -1579,7 +1580,9 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     c->addWidget(line);
     auto *foot = new QHBoxLayout;
     foot->addWidget(Icon::label(QStringLiteral("person"), 16, QColor(0xFF9CA3AF), card));
-    foot->addWidget(plainChatLabel(t.createdBy().name(), card), 1);
+    auto *openedBy = plainChatLabel(ServiceText::inStoredOrder(t.createdBy().name()), card);
+    openedBy->setObjectName(QStringLiteral("openingAuthor"));
+    foot->addWidget(openedBy, 1);
     // Shown as the service wrote it, without a move to local time.
     foot->addWidget(plainChatLabel(QLocale(L10n::intlLocale()).toString(t.createdAt(), QStringLiteral("MMM d, HH:mm")), card));
     c->addLayout(foot);

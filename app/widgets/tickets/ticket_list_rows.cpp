@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 #include "services/tickets/ticket_list.h"
 #include "services/tickets/ticket_preview.h"
+#include "utils/service_text.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/keyboard_access.h"
 #include "widgets/common/user_avatar.h"
@@ -211,16 +212,18 @@ void TicketRow::setTicket(const Ticket &ticket, const User &person, const QStrin
 {
     Q_ASSERT(ticket.id() == m_ticketId);
     const bool resized = look.avatarSize != m_look.avatarSize;
-    m_title = ticket.title();
+    // Other people's words read in the order they were stored (ServiceText::inStoredOrder).
+    m_title = ServiceText::inStoredOrder(ticket.title());
     m_status = ticket.status();
     m_look = look;
     KeyboardAccess::setChoiceState(this, look.selected);
     m_time = TicketList::timeLabel(TicketList::lastActivity(ticket), now());
-    m_preview = previaDaConversa(ticket.description(), TicketList::lastMessage(ticket));
+    m_preview = ServiceText::inStoredOrder(previaDaConversa(ticket.description(), TicketList::lastMessage(ticket)));
     m_unread = TicketList::unreadCount(ticket, viewerId);
-    m_initial = person.name().isEmpty() ? QStringLiteral("?") : person.name().left(1).toUpper();
-    setToolTip(ticket.title());
-    QString name = ticket.title() + QStringLiteral(", ") + Ticket::statusLabel(ticket.status());
+    const QString personName = ServiceText::inStoredOrder(person.name());
+    m_initial = personName.isEmpty() ? QStringLiteral("?") : personName.left(1).toUpper();
+    setToolTip(m_title);
+    QString name = m_title + QStringLiteral(", ") + Ticket::statusLabel(ticket.status());
     if (m_unread > 0)
         name += QStringLiteral(", ") + L10n::trArgs("%s unread", {badgeText()});
     setAccessibleName(name);
@@ -230,14 +233,14 @@ void TicketRow::setTicket(const Ticket &ticket, const User &person, const QStrin
     // A picture already shown stays (no new load, no fade-in again) while it is the
     // same person's at the same size.
     const QString avatarUrl = TicketList::_getAvatarUrl(person.avatarUrl()).isEmpty() ? QString() : *person.avatarUrl();
-    const QString avatarKey = avatarUrl.isEmpty() ? QString() : avatarUrl + u'\n' + person.name();
+    const QString avatarKey = avatarUrl.isEmpty() ? QString() : avatarUrl + u'\n' + personName;
     if (m_avatar && (resized || avatarKey != m_avatarKey)) {
         delete m_avatar;
         m_avatar = nullptr;
     }
     m_avatarKey = avatarKey;
     if (!m_avatar && !avatarUrl.isEmpty()) {
-        auto *avatar = new AvatarDoUsuario(avatarUrl, person.name(), size, this);
+        auto *avatar = new AvatarDoUsuario(avatarUrl, personName, size, this);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         avatar->setGeometry(16, (sizeHint().height() - size) / 2, size, size);
         avatar->show();

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/watch/hora.h"
 #include "utils/error_message.h"
+#include "utils/service_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -596,7 +597,7 @@ QCoro::Task<bool> AcoesDoPulso::aprovar() const
         const QJsonValue bookedBy = o.value(QStringLiteral("bookedBy"));
         const QJsonValue nameText = bookedBy.toObject().value(QStringLiteral("name"));
         const QString label = bookedBy.isObject() && !nameText.isUndefined() && !nameText.isNull()
-            ? actionText(nameText)
+            ? ServiceText::inStoredOrder(actionText(nameText))
             : rotuloDeSala(actionText(o.value(QStringLiteral("room"))));
         options << OpcaoDoPulso{actionText(o.value(QStringLiteral("id"))), label,
                                Hora::mostrar(actionText(o.value(QStringLiteral("startTime"))))};

@@ -3,6 +3,7 @@
 #include "l10n/date_format.h"
 #include "l10n/l10n.h"
 #include "services/watch/hora.h"
+#include "utils/service_text.h"
 #include "widgets/common/icon.h"
 #include "widgets/common/spinner.h"
 #include "widgets/common/theme.h"
@@ -240,7 +241,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         m_read = notice.isRead;
         setProperty("lido", m_read);
-        const QString title = notice.title;
+        const QString title = ServiceText::inStoredOrder(notice.title);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6 + 8, 4, 0, 4);
         auto *c = new QVBoxLayout;
