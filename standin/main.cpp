@@ -14,6 +14,49 @@
 #include <cstdio>
 #include <exception>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Written by the signal handler, read by the event loop: a handler may do little more
+// than write a byte, and quitting the loop lets every destructor run, the one that
+// removes the uploads folder among them.
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
+}
+
+// SIGTERM (how the run script stops the stand-in) and SIGINT (Ctrl+C) end the event
+// loop instead of the process; false when they cannot be caught.
+bool quitOnStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_stopPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(qintptr(g_stopPipe[0]), QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_stopPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+} // namespace
+#endif
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -33,6 +76,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("FILE"));
     parser.addOption(filmOption);
     parser.process(app);
+#ifdef Q_OS_UNIX
+    if (!quitOnStopSignals(app))
+        std::fprintf(stderr, "orvela_standin: stopping by a signal leaves its uploads behind\n");
+#endif
 
     QTextStream out(stdout);
     QTextStream err(stderr);

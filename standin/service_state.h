@@ -194,12 +194,20 @@ struct ServiceState
     // per client address: the moments of the recent ones.
     QHash<QString, QList<QDateTime>> guestLookups;
     // Throttled attempts (failed sign-ins, access requests), per key such as
-    // "login:u:<login>" or "login:a:<address>": the moments of the recent ones.
+    // "login:p:<address>|<login>" or "access:a:<address>": the moments of the recent
+    // ones. Bounded whatever is sent: no throttle counts further than its limit or looks
+    // back further than an hour, so a key keeps its newest kAttemptsKeptPerKey moments,
+    // and a key past kAttemptKeysKept makes room by forgetting what is older than an
+    // hour, else the key with the fewest attempts (of those, the one tried longest ago):
+    // a flood of one-off guesses does not wash out an address or account being held.
+    static constexpr int kAttemptsKeptPerKey = 64;
+    static constexpr int kAttemptKeysKept = 1024;
+    static constexpr qint64 kAttemptMemoryMs = 60 * 60 * 1000;
     QHash<QString, QList<QDateTime>> attempts;
     // Forgets the attempts under `key` older than `windowMs`; true when `limit` or more
     // are left, so the next one is refused.
     bool tooManyAttempts(const QString &key, int limit, qint64 windowMs);
-    void countAttempt(const QString &key) { attempts[key] << now(); }
+    void countAttempt(const QString &key);
     void forgetAttempts(const QString &key) { attempts.remove(key); }
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;

@@ -146,6 +146,7 @@ struct StandinServer::Private
     QTcpServer server;
     std::shared_ptr<RequestHandler> handler;
     QHash<QByteArray, QQueue<HttpResponse>> scripted;
+    bool recording = false;
     QList<HttpRequest> received;
     std::chrono::milliseconds stallTimeout = kDefaultStallTimeout;
 
@@ -372,7 +373,8 @@ void StandinServer::Private::dispatch(QTcpSocket *socket, Connection *c)
     request.localOrigin = QStringLiteral("http://") + host + u':' + QString::number(socket->localPort());
 
     QPointer<QTcpSocket> guard(socket);
-    received.append(request);
+    if (recording)
+        received.append(request);
     Q_EMIT q->requestReceived(request);
     const HttpResponse reply = replyFor(request);
     if (guard)
@@ -389,7 +391,8 @@ void StandinServer::Private::handOver(QTcpSocket *socket, Connection *c)
         return;
     }
     HttpRequest request = c->request;
-    received.append(request);
+    if (recording)
+        received.append(request);
     Q_EMIT q->requestReceived(request);
     QObject::disconnect(socket, nullptr, q, nullptr);
     QObject::disconnect(socket, nullptr, c, nullptr);
@@ -619,6 +622,18 @@ int StandinServer::pendingScriptedReplies() const
 void StandinServer::noteWebSocketFrame(bool fromClient, const QString &text)
 {
     Q_EMIT webSocketFrame(fromClient, text);
+}
+
+void StandinServer::setRecording(bool on)
+{
+    d->recording = on;
+    if (!on)
+        d->received.clear();
+}
+
+bool StandinServer::isRecording() const
+{
+    return d->recording;
 }
 
 QList<HttpRequest> StandinServer::receivedRequests() const

@@ -15,8 +15,10 @@ namespace standin {
 // The stand-in scheduling service's transport: an HTTP/1.1 server on a loopback
 // address. Requests go first to the scripted replies (a test sets the next reply of a
 // route), then to the handler (the stateful service); anything else answers 404.
-// Every request is recorded so tests can read back what the client sent; requests the
-// server refuses itself (malformed, too large, stalled) are not.
+// While recording is on, every request is kept so tests can read back what the client
+// sent; requests the server refuses itself (malformed, too large, stalled) are not.
+// Recording is off unless a test turns it on: a service that runs for hours keeps no
+// copy of what it was sent. requestReceived() is emitted either way.
 //
 // A body is read as it arrives: up to RequestHandler::kInMemoryBodyBytes into memory,
 // a larger one (only where the handler allows it) into a file in the handler's
@@ -50,6 +52,10 @@ public:
     // Scripted replies not yet used, over all routes.
     int pendingScriptedReplies() const;
 
+    // Keeps every request from now on (off by default); turning it off forgets them.
+    void setRecording(bool on);
+    bool isRecording() const;
+    // The requests received while recording, oldest first.
     QList<HttpRequest> receivedRequests() const;
     void clearReceivedRequests();
 

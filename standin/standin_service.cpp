@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 // The seed lives in this static library; registering it here pulls it into every
@@ -164,6 +165,33 @@ bool ServiceState::tooManyAttempts(const QString &key, int limit, qint64 windowM
     if (left == 0)
         attempts.erase(it);
     return left >= limit;
+}
+
+void ServiceState::countAttempt(const QString &key)
+{
+    auto it = attempts.find(key);
+    if (it == attempts.end()) {
+        if (attempts.size() >= kAttemptKeysKept) {
+            const QDateTime from = now().addMSecs(-kAttemptMemoryMs);
+            for (auto i = attempts.begin(); i != attempts.end();) {
+                i->removeIf([&](const QDateTime &t) { return t <= from; });
+                i = i->isEmpty() ? attempts.erase(i) : std::next(i);
+            }
+        }
+        if (attempts.size() >= kAttemptKeysKept) {
+            const auto least = std::min_element(attempts.begin(), attempts.end(),
+                                                [](const QList<QDateTime> &a, const QList<QDateTime> &b) {
+                                                    if (a.size() != b.size())
+                                                        return a.size() < b.size();
+                                                    return a.constLast() < b.constLast();
+                                                });
+            attempts.erase(least);
+        }
+        it = attempts.insert(key, {});
+    }
+    it->append(now());
+    if (it->size() > kAttemptsKeptPerKey)
+        it->remove(0, it->size() - kAttemptsKeptPerKey);
 }
 
 UserRecord *ServiceState::userByLogin(const QString &login)
@@ -338,16 +366,27 @@ bool leavesAnAdministrator(const ServiceState &s, const QString &removedId);
 
 namespace {
 
-// Password guessing: a few wrong passwords per account, so guessing one account is
-// slow from anywhere, and more per address (a venue's shared network holds many
-// people), so trying many accounts from one place is slow too. A right password
-// clears its account's count; the address keeps its own.
-constexpr int kFailedSignInsPerAccount = 5;
+// Password guessing is held where it happens: one address gets a few wrong passwords
+// for one account, then that account is refused to that address for the window, right
+// password or not, so the guesser learns nothing more. Many failures from one address
+// (across accounts), or against one account (from many addresses), mean someone is
+// guessing: then every address gets only a couple for each account. Only the pairs that
+// have failed are ever held, so the account's owner signs in from anywhere they have
+// not been failing while someone else guesses, and the others on a venue's shared
+// network sign in while one of them guesses. A right password clears its pair's count.
+constexpr int kFailedSignInsPerPair = 5;
+constexpr int kFailedSignInsPerPairUnderAttack = 2;
 constexpr int kFailedSignInsPerAddress = 30;
+constexpr int kFailedSignInsPerAccount = 30;
 constexpr qint64 kSignInWindowMs = 15 * 60 * 1000;
 // Access requests make accounts: a handful an hour from one address.
 constexpr int kAccessRequestsPerAddress = 10;
 constexpr qint64 kAccessRequestWindowMs = 60 * 60 * 1000;
+static_assert(kSignInWindowMs <= ServiceState::kAttemptMemoryMs
+              && kAccessRequestWindowMs <= ServiceState::kAttemptMemoryMs);
+static_assert(kFailedSignInsPerAddress <= ServiceState::kAttemptsKeptPerKey
+              && kFailedSignInsPerAccount <= ServiceState::kAttemptsKeptPerKey
+              && kAccessRequestsPerAddress <= ServiceState::kAttemptsKeptPerKey);
 
 QString clientAddress(const HttpRequest &r)
 {
@@ -368,10 +407,16 @@ HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &bod
     if (loginText.trimmed().isEmpty() || password.isEmpty())
         return errorReply(400, QStringLiteral("Email and password are required"));
 
-    const QString byAccount = QStringLiteral("login:u:") + normaliseLogin(loginText);
-    const QString byAddress = QStringLiteral("login:a:") + clientAddress(r);
-    if (s.tooManyAttempts(byAccount, kFailedSignInsPerAccount, kSignInWindowMs)
-        || s.tooManyAttempts(byAddress, kFailedSignInsPerAddress, kSignInWindowMs))
+    const QString account = normaliseLogin(loginText);
+    const QString address = clientAddress(r);
+    // An address holds no '|', so the pair reads one way only.
+    const QString byPair = QStringLiteral("login:p:") + address + u'|' + account;
+    const QString byAccount = QStringLiteral("login:u:") + account;
+    const QString byAddress = QStringLiteral("login:a:") + address;
+    const bool guessedAt = s.tooManyAttempts(byAddress, kFailedSignInsPerAddress, kSignInWindowMs)
+                           || s.tooManyAttempts(byAccount, kFailedSignInsPerAccount, kSignInWindowMs);
+    if (s.tooManyAttempts(byPair, guessedAt ? kFailedSignInsPerPairUnderAttack : kFailedSignInsPerPair,
+                          kSignInWindowMs))
         return throttled(QStringLiteral("Too many attempts. Wait a moment and try again."), kSignInWindowMs);
 
     UserRecord *user = s.userByLogin(loginText);
@@ -379,11 +424,12 @@ HttpResponse login(ServiceState &s, const HttpRequest &r, const QJsonObject &bod
     const bool passwordOk = user ? s.checkPassword(*user, password)
                                  : (derive(QByteArray(16, '\0'), password), false);
     if (!passwordOk) {
+        s.countAttempt(byPair);
         s.countAttempt(byAccount);
         s.countAttempt(byAddress);
         return errorReply(401, QStringLiteral("Invalid credentials"));
     }
-    s.forgetAttempts(byAccount);
+    s.forgetAttempts(byPair);
     if (!user->isActive)
         return errorReply(403, QStringLiteral("This account is disabled. Please contact your administrator."));
     if (user->accessStatus != u"APPROVED" && user->accessStatus != u"REJECTED") {
@@ -813,6 +859,11 @@ HttpResponse StandinService::bodyTooLarge(const HttpRequest &head) const
     if (uploadBodyLimit(head))
         return errorReply(413, QStringLiteral("The file is too large"));
     return RequestHandler::bodyTooLarge(head);
+}
+
+int StandinService::throttleKeys() const
+{
+    return int(d->attempts.size());
 }
 
 QString StandinService::bodyFolder() const

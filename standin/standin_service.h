@@ -92,6 +92,8 @@ public:
     // The venue's zone, which every "today", "now" and "past" of the rules reads
     // (default: the ORVELA_VENUE_TIME_ZONE setting, else the venue's own zone).
     void setVenueTimeZone(const QTimeZone &zone);
+    // How many keys the throttles (sign-in, access requests) hold now.
+    int throttleKeys() const;
     // Serves `data` as "/uploads/<name>" to anyone (the venue film).
     void setPublicUpload(const QString &name, const QString &type, const QByteArray &data);
 

@@ -8,6 +8,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -15,6 +17,15 @@ namespace {
 QString text(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// Both ends of one connection: the same for the TCP socket an upgrade arrives on and
+// for the websocket made of it, and for no other connection open at the time.
+template<typename Socket>
+QString connectionKeyOf(const Socket &socket)
+{
+    return socket.localAddress().toString() + u' ' + QString::number(socket.localPort()) + u' '
+           + socket.peerAddress().toString() + u' ' + QString::number(socket.peerPort());
 }
 
 } // namespace
@@ -44,6 +55,12 @@ void StandinWebSockets::attach(StandinServer &server)
 {
     connect(&server, &StandinServer::webSocketUpgradeRequested, this, &StandinWebSockets::upgrade);
     m_servers << QPointer<StandinServer>(&server);
+}
+
+bool StandinWebSockets::recording() const
+{
+    return std::any_of(m_servers.cbegin(), m_servers.cend(),
+                       [](const QPointer<StandinServer> &server) { return server && server->isRecording(); });
 }
 
 void StandinWebSockets::report(bool fromClient, const QString &message)
@@ -83,7 +100,8 @@ std::optional<StandinWebSockets::Client> StandinWebSockets::authenticate(const H
 
 void StandinWebSockets::upgrade(QTcpSocket *socket, const HttpRequest &request)
 {
-    m_handshakes << request;
+    if (recording())
+        m_handshakes << request;
     std::optional<Client> client;
     int status = 401;
     if (m_refuse > 0) {
@@ -100,28 +118,30 @@ void StandinWebSockets::upgrade(QTcpSocket *socket, const HttpRequest &request)
         socket->disconnectFromHost();
         return;
     }
-    m_handedOver << *client;
+    // The identity is kept under this connection's own addresses, and only as long as
+    // its socket lives: a handshake the websocket server turns down (a bad version, a
+    // timeout) deletes the socket and takes its identity along, so it never reaches
+    // another connection.
+    const QString key = connectionKeyOf(*socket);
+    m_handedOver.insert(key, Handover{socket, *client});
+    connect(socket, &QObject::destroyed, this, [this, key, socket] {
+        const auto it = m_handedOver.constFind(key);
+        if (it != m_handedOver.cend() && it->tcp == socket)
+            m_handedOver.erase(it);
+    });
     socket->setParent(this);
     m_server->handleConnection(socket);
 }
 
 void StandinWebSockets::accept(QWebSocket *socket)
 {
-    // Handshakes finish in the order they were handed over on one event loop, so the
-    // oldest waiting entry with the same query is this socket's.
-    const QUrlQuery query(socket->requestUrl());
-    auto it = std::find_if(m_handedOver.begin(), m_handedOver.end(), [&](const Client &c) {
-        const bool realtime = query.hasQueryItem(QStringLiteral("sessionId"));
-        return (c.channel == Channel::Realtime) == realtime;
-    });
-    if (it == m_handedOver.end())
-        it = m_handedOver.begin();
-    if (it == m_handedOver.end()) {
+    const auto it = m_handedOver.constFind(connectionKeyOf(*socket));
+    if (it == m_handedOver.cend()) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    Client client = *it;
+    Client client = it->client;
     m_handedOver.erase(it);
     client.socket = socket;
     socket->setParent(this);
@@ -130,7 +150,8 @@ void StandinWebSockets::accept(QWebSocket *socket)
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &message) {
         const QJsonObject frame = QJsonDocument::fromJson(message.toUtf8()).object();
         report(true, message);
-        m_frames << frame;
+        if (recording())
+            m_frames << frame;
         Q_EMIT frameReceived(frame);
         if (frame.value(QStringLiteral("type")).toString() == u"ping") {
             const QString pong = text(QJsonObject{{QStringLiteral("type"), QStringLiteral("pong")}});
@@ -193,6 +214,11 @@ int StandinWebSockets::openCount(std::optional<Channel> channel) const
 {
     return int(std::count_if(m_clients.begin(), m_clients.end(),
                              [&](const Client &c) { return !channel || c.channel == *channel; }));
+}
+
+int StandinWebSockets::waitingHandshakes() const
+{
+    return int(m_handedOver.size());
 }
 
 QList<HttpRequest> StandinWebSockets::handshakes() const

@@ -2,6 +2,7 @@
 
 #include "http_types.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -49,9 +50,12 @@ public:
     // The next handshake (of any channel) is answered with this status and closed.
     void refuseNextHandshakes(int count = 1, int status = 401);
     int openCount(std::optional<Channel> channel = {}) const;
-    // Every handshake request seen, refused ones included, oldest first.
+    // Upgrades let through whose handshake the websocket server has not finished yet.
+    int waitingHandshakes() const;
+    // Every handshake request seen while an attached server records its requests
+    // (StandinServer::setRecording), refused ones included, oldest first.
     QList<HttpRequest> handshakes() const;
-    // Text frames received from clients, oldest first.
+    // Text frames received from clients while an attached server records, oldest first.
     QList<QJsonObject> receivedFrames() const;
 
 Q_SIGNALS:
@@ -72,12 +76,21 @@ private:
 
     std::shared_ptr<StandinService> m_service;
     QWebSocketServer *m_server = nullptr;
+    // Whether any attached server keeps what it receives (a test asked it to).
+    bool recording() const;
     // Tells each attached server about a frame (`fromClient` or from the service).
     void report(bool fromClient, const QString &text);
 
     QList<QPointer<StandinServer>> m_servers;
     QList<Client> m_clients;
-    QList<Client> m_handedOver; // authenticated, waiting for the server to finish the handshake
+    struct Handover
+    {
+        QTcpSocket *tcp = nullptr;
+        Client client;
+    };
+    // Authenticated upgrades waiting for the server to finish their handshake, by the
+    // addresses of both ends of their connection.
+    QHash<QString, Handover> m_handedOver;
     QList<HttpRequest> m_handshakes;
     QList<QJsonObject> m_frames;
     int m_refuse = 0;

@@ -159,6 +159,7 @@ private Q_SLOTS:
 
     void scriptedRepliesQueuePerRoute();
     void keepAliveAndRecording();
+    void keepsRequestsOnlyWhenAsked();
     void repeatedHeadersAndRawBytes();
     void requestBodies_data();
     void requestBodies();
@@ -192,6 +193,8 @@ void TestStandinServer::init()
     m_handler = std::make_shared<EchoHandler>();
     m_handler->folder = m_folder->path();
     m_server = std::make_unique<StandinServer>();
+    // These tests read back what the server received.
+    m_server->setRecording(true);
     QVERIFY(m_server->listen());
     QCOMPARE(m_server->address(), QHostAddress(QStringLiteral("127.0.0.2")));
     QCOMPARE(m_server->baseUrl(), QStringLiteral("http://127.0.0.2:%1").arg(m_server->port()));
@@ -257,6 +260,41 @@ void TestStandinServer::keepAliveAndRecording()
     QCOMPARE(spy.at(1).at(0).value<HttpRequest>().path(), QStringLiteral("/two"));
 
     m_server->clearReceivedRequests();
+    QVERIFY(m_server->receivedRequests().isEmpty());
+}
+
+// A stand-in that runs for hours keeps no copy of what it was sent: requests, their
+// bodies and websocket upgrades are kept only while a test has asked for it, and they
+// are announced either way.
+void TestStandinServer::keepsRequestsOnlyWhenAsked()
+{
+    QVERIFY(!StandinServer().isRecording());
+    m_server->setRecording(false);
+    m_server->setHandler(m_handler);
+    QSignalSpy spy(m_server.get(), &StandinServer::requestReceived);
+    RawClient client(*m_server);
+    QVERIFY(client.connected());
+    const QByteArray body = pattern(256 * 1024);
+    client.send("POST /handled HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(client.response(10000).startsWith("HTTP/1.1 200 "));
+    client.send(get("/nowhere"));
+    QVERIFY(client.response().startsWith("HTTP/1.1 404 "));
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(m_server->receivedRequests().isEmpty());
+
+    // An upgrade nobody takes is answered like any other request, and not kept either.
+    client.send(get("/ws", "Upgrade: websocket\r\nConnection: Upgrade\r\n"));
+    QVERIFY(client.response().startsWith("HTTP/1.1 404 "));
+    QCOMPARE(spy.count(), 3);
+    QVERIFY(m_server->receivedRequests().isEmpty());
+
+    m_server->setRecording(true);
+    client.send(get("/kept"));
+    QVERIFY(client.response().startsWith("HTTP/1.1 404 "));
+    QCOMPARE(m_server->receivedRequests().size(), 1);
+    QCOMPARE(m_server->receivedRequests().constFirst().path(), QStringLiteral("/kept"));
+    // Turned off again, it lets go of what it held.
+    m_server->setRecording(false);
     QVERIFY(m_server->receivedRequests().isEmpty());
 }
 

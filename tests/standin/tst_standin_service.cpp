@@ -269,27 +269,39 @@ private Q_SLOTS:
                  login.toLower().section(u'@', 0, 0));
     }
 
-    // Password guessing spends the budget of the account guessed and of the address it
-    // comes from, never another person's: a wrong password too many for one account
-    // leaves the next account at the same address free, and many accounts tried from
-    // one address hold that address only. The window passes and the account signs in.
+    // Guessing is held where it happens, never the account's owner: an address that
+    // failed a few times on one account is refused that account (the right password
+    // too), while the owner elsewhere and the other people at that address sign in.
+    // Many failures from one address, or on one account from many addresses, leave
+    // each address only a couple for each account. The window passes and the held
+    // pair signs in.
     void failedSignInsAreThrottled_data()
     {
-        QTest::addColumn<int>("accounts");   // accounts guessed, each with wrong passwords
-        QTest::addColumn<int>("misses");     // wrong passwords per account
-        QTest::addColumn<QString>("then");   // who signs in next
-        QTest::addColumn<QString>("from");   // and from where
+        QTest::addColumn<int>("addresses"); // addresses guessing, 10.0.0.1 on
+        QTest::addColumn<int>("accounts");  // accounts each of them guesses, ana.admin first
+        QTest::addColumn<int>("misses");    // wrong passwords per address and account
+        QTest::addColumn<QString>("then");  // who signs in next, with the right password
+        QTest::addColumn<QString>("from");  // and from where
         QTest::addColumn<int>("status");
-        QTest::newRow("one account, its own budget spent") << 1 << 5 << "ana.admin" << "10.0.0.1" << 429;
-        QTest::newRow("one account, from another address") << 1 << 5 << "ana.admin" << "10.0.0.2" << 429;
-        QTest::newRow("one account, one try left") << 1 << 4 << "ana.admin" << "10.0.0.1" << 200;
-        QTest::newRow("one account, the next person at that address") << 1 << 5 << "marco.manager" << "10.0.0.1"
-                                                                        << 200;
-        QTest::newRow("many accounts, that address held") << 15 << 2 << "marco.manager" << "10.0.0.1" << 429;
-        QTest::newRow("many accounts, another address free") << 15 << 2 << "marco.manager" << "10.0.0.2" << 200;
+        QTest::newRow("one account, its guesser held") << 1 << 1 << 5 << "ana.admin" << "10.0.0.1" << 429;
+        QTest::newRow("one account, its owner elsewhere") << 1 << 1 << 5 << "ana.admin" << "10.0.0.99" << 200;
+        QTest::newRow("one account, one try left") << 1 << 1 << 4 << "ana.admin" << "10.0.0.1" << 200;
+        QTest::newRow("one account, the next person at that address") << 1 << 1 << 5 << "marco.manager"
+                                                                        << "10.0.0.1" << 200;
+        QTest::newRow("many accounts, the others at that address") << 1 << 15 << 2 << "marco.manager"
+                                                                    << "10.0.0.1" << 200;
+        QTest::newRow("many accounts, a guessed one held at that address") << 1 << 15 << 2 << "ana.admin"
+                                                                            << "10.0.0.1" << 429;
+        QTest::newRow("many accounts, a guessed one below the mark") << 1 << 14 << 2 << "ana.admin"
+                                                                      << "10.0.0.1" << 200;
+        QTest::newRow("many accounts, another address") << 1 << 15 << 2 << "ana.admin" << "10.0.0.99" << 200;
+        QTest::newRow("many addresses, the owner elsewhere") << 10 << 1 << 3 << "ana.admin" << "10.0.0.99" << 200;
+        QTest::newRow("many addresses, each guesser held") << 10 << 1 << 3 << "ana.admin" << "10.0.0.1" << 429;
+        QTest::newRow("many addresses, below the mark") << 9 << 1 << 3 << "ana.admin" << "10.0.0.1" << 200;
     }
     void failedSignInsAreThrottled()
     {
+        QFETCH(int, addresses);
         QFETCH(int, accounts);
         QFETCH(int, misses);
         QFETCH(QString, then);
@@ -297,10 +309,13 @@ private Q_SLOTS:
         QFETCH(int, status);
         QDateTime now = QDateTime::currentDateTimeUtc();
         service->setClock([&now] { return now; });
-        for (int a = 0; a < accounts; ++a) {
-            const QString login = a == 0 ? QStringLiteral("ana.admin") : QStringLiteral("guess%1").arg(a);
-            for (int i = 0; i < misses; ++i)
-                QCOMPARE(signInFrom("10.0.0.1", login, "Wrong#2025x").status, 401);
+        for (int at = 0; at < addresses; ++at) {
+            const QString address = QStringLiteral("10.0.0.%1").arg(at + 1);
+            for (int a = 0; a < accounts; ++a) {
+                const QString login = a == 0 ? QStringLiteral("ana.admin") : QStringLiteral("guess%1").arg(a);
+                for (int i = 0; i < misses; ++i)
+                    QCOMPARE(signInFrom(address, login, "Wrong#2025x").status, 401);
+            }
         }
         const HttpResponse r = signInFrom(from, then, passwordOf(*service, then));
         QCOMPARE(r.status, status);
@@ -308,8 +323,27 @@ private Q_SLOTS:
             return;
         QCOMPARE(object(r)["error"].toString(), QStringLiteral("Too many attempts. Wait a moment and try again."));
         QVERIFY(header(r, "Set-Cookie").isEmpty());
+        // Held, the pair's guesses are not even counted: waiting is the way out.
+        QCOMPARE(signInFrom(from, then, "Wrong#2025x").status, 429);
         now = now.addSecs(16 * 60);
         QCOMPARE(signInFrom(from, then, passwordOf(*service, then)).status, 200);
+    }
+
+    // Endless one-off guesses (a new name each time) keep the throttle's memory within
+    // its bounds and do not wash out the pair being held.
+    void signInThrottleStaysBounded()
+    {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        service->setClock([&now] { return now; });
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(signInFrom("10.0.0.1", "ana.admin", "Wrong#2025x").status, 401);
+        for (int i = 0; i < 600; ++i) {
+            QCOMPARE(signInFrom("10.0.0.7", QStringLiteral("nobody%1").arg(i), "Wrong#2025x").status, 401);
+            QVERIFY2(service->throttleKeys() <= 1024, qPrintable(QString::number(service->throttleKeys())));
+        }
+        QCOMPARE(signInFrom("10.0.0.1", "ana.admin", passwordOf(*service, "ana.admin")).status, 429);
+        QCOMPARE(signInFrom("10.0.0.99", "ana.admin", passwordOf(*service, "ana.admin")).status, 200);
+        QCOMPARE(signInFrom("10.0.0.7", "marco.manager", passwordOf(*service, "marco.manager")).status, 200);
     }
 
     // Access requests make accounts: a handful an hour from one address, whatever

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 #include <QtTest>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<StandinServer>();
+        // These tests read back the handshakes and frames the channels received.
+        m_server->setRecording(true);
         QVERIFY(m_server->listen());
         m_service = std::make_shared<StandinService>();
         m_server->setHandler(m_service);
@@ -103,6 +106,9 @@ private Q_SLOTS:
     void handshakeAuthentication();
     void pingPongAndControls();
     void serviceEventsReachTheirUsers();
+    void failedHandshakeLendsNoIdentity_data();
+    void failedHandshakeLendsNoIdentity();
+    void nothingKeptUnlessRecording();
     void versionRecord();
 };
 
@@ -205,6 +211,73 @@ void TestStandinWebSockets::serviceEventsReachTheirUsers()
     m_service->pushNotification(QJsonObject{{"userId", "u-support"}, {"title", "Hi"}});
     QTRY_COMPARE(s.types(), (QStringList{"connected", "notification"}));
     QCOMPARE(s.frames[1].value("data").toObject().value("title").toString(), QStringLiteral("Hi"));
+}
+
+void TestStandinWebSockets::failedHandshakeLendsNoIdentity_data()
+{
+    QTest::addColumn<QByteArray>("badHeaders");
+    QTest::newRow("unsupported version") << QByteArray("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                                       "Sec-WebSocket-Version: 7\r\n");
+    QTest::newRow("version not a number") << QByteArray("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                                        "Sec-WebSocket-Version: thirteen\r\n");
+    QTest::newRow("no key") << QByteArray("Sec-WebSocket-Version: 13\r\n");
+}
+
+// An upgrade with a live session that the websocket server then turns down leaves
+// nothing behind: the sockets opened after it are each their own user's, and hear
+// nobody else's events.
+void TestStandinWebSockets::failedHandshakeLendsNoIdentity()
+{
+    QFETCH(QByteArray, badHeaders);
+    const QString admin = login("ana.admin", "Admin#2025x");
+    const QString user = login("ueli.user", "User#2025xy");
+    const QString support = login("sofia.support", "Support#2025x");
+
+    QTcpSocket bad;
+    bad.connectToHost(m_server->address(), m_server->port());
+    QVERIFY(bad.waitForConnected(5000));
+    bad.write("GET /ws?sessionId=" + admin.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.2\r\nUpgrade: websocket\r\n"
+              "Connection: Upgrade\r\nSec-WebSocket-Protocol: websocket\r\n" + badHeaders + "\r\n");
+    // Turned down by the websocket server, which closes the connection.
+    QTRY_COMPARE_WITH_TIMEOUT(bad.state(), QAbstractSocket::UnconnectedState, 15000);
+    QTRY_COMPARE(m_sockets->waitingHandshakes(), 0);
+    QCOMPARE(m_sockets->openCount(), 0);
+
+    Client u, s;
+    QVERIFY(u.open(wsBase() + "?sessionId=" + user));
+    QVERIFY(s.open(wsBase() + "?sessionId=" + support));
+    QTRY_COMPARE(m_sockets->openCount(), 2);
+    QCOMPARE(m_sockets->push(QJsonObject{{"type", "for_admin"}}, "u-admin"), 0);
+    QCOMPARE(m_sockets->push(QJsonObject{{"type", "for_user"}}, "u-user"), 1);
+    QCOMPARE(m_sockets->push(QJsonObject{{"type", "for_support"}}, "u-support"), 1);
+    // The service's own events too: a note for the administrator reaches neither.
+    m_service->pushNotification(QJsonObject{{"userId", "u-admin"}, {"title", "Staff only"}});
+    m_service->pushNotification(QJsonObject{{"userId", "u-user"}, {"title", "Yours"}});
+    QTRY_COMPARE(u.types(), (QStringList{"connected", "for_user", "notification"}));
+    QTRY_COMPARE(s.types(), (QStringList{"connected", "for_support"}));
+    QCOMPARE(u.frames[2].value("data").toObject().value("title").toString(), QStringLiteral("Yours"));
+    QCOMPARE(m_sockets->waitingHandshakes(), 0);
+}
+
+// A stand-in that runs for hours keeps no handshakes or frames unless a test asked
+// its server to record.
+void TestStandinWebSockets::nothingKeptUnlessRecording()
+{
+    m_server->setRecording(false);
+    const QString user = login("ueli.user", "User#2025xy");
+    Client refused;
+    QVERIFY(!refused.open(wsBase() + "?sessionId=nope"));
+    Client realtime;
+    QVERIFY(realtime.open(wsBase() + "?sessionId=" + user));
+    realtime.socket.sendTextMessage(R"({"type":"ping"})");
+    QTRY_COMPARE(realtime.types(), (QStringList{"connected", "pong"}));
+    QCOMPARE(m_sockets->handshakes().size(), 0);
+    QCOMPARE(m_sockets->receivedFrames().size(), 0);
+    QCOMPARE(m_server->receivedRequests().size(), 0);
+
+    m_server->setRecording(true);
+    realtime.socket.sendTextMessage(R"({"type":"ping"})");
+    QTRY_COMPARE(m_sockets->receivedFrames().size(), 1);
 }
 
 void TestStandinWebSockets::versionRecord()

@@ -9,6 +9,8 @@ StandinFixture::StandinFixture() : m_server(std::make_unique<standin::StandinSer
 {
     // Whatever the client sends in any test must be a request the real service knows.
     wire::watch(*m_server);
+    // The tests read back what the client sent (the contract test among them).
+    m_server->setRecording(true);
     if (m_server->listen(QHostAddress(QStringLiteral("127.0.0.2")), 0))
         ApiConfig::overrideBaseUrl(m_server->baseUrl());
 }
