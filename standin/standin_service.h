@@ -27,9 +27,10 @@ struct ServiceLimits
     int uploadsPerWindow = 60;
     std::chrono::milliseconds uploadWindow{10 * 60 * 1000};
     qint64 storedBytes = 3 * kGiB;
-    // Chat messages posted within `messageWindow`.
-    int messagesPerWindow = 30;
-    std::chrono::milliseconds messageWindow{60 * 1000};
+    // Chat messages posted within `messageWindow`: a long conversation in one sitting
+    // fits, a flood of them does not.
+    int messagesPerWindow = 240;
+    std::chrono::milliseconds messageWindow{10 * 60 * 1000};
 };
 
 namespace detail {
