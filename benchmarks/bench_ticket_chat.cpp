@@ -176,6 +176,10 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     auto service = std::make_shared<standin::StandinService>();
+    // The conversation is written in one go, far faster than people write.
+    standin::ServiceLimits limits;
+    limits.messagesPerWindow = 1'000'000;
+    service->setLimits(limits);
     auto handler = std::make_shared<TimedHandler>(service, clock);
     standin::StandinServer server;
     server.setHandler(handler);

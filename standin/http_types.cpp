@@ -107,6 +107,11 @@ HttpResponse RequestHandler::bodyTooLarge(const HttpRequest &) const
     return HttpResponse::json(413, QJsonObject{{QStringLiteral("error"), QStringLiteral("The request is too large")}});
 }
 
+RequestHandler::BodyAdmission RequestHandler::admitBody(const HttpRequest &) const
+{
+    return {};
+}
+
 HttpResponse HttpResponse::droppedAfterHandling()
 {
     HttpResponse r;

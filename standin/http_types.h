@@ -57,6 +57,10 @@ struct HttpResponse
     // Instead of `body`: a file whose content is the body, sent as it is read so a large
     // one never sits whole in memory. Its length is the Content-Length.
     QString bodyFile;
+    // Only this stretch of `bodyFile` is the body (an upload kept as it arrived, wrapping
+    // and all); a negative length runs to the file's end.
+    qint64 bodyFileOffset = 0;
+    qint64 bodyFileLength = -1;
     int delayMs = 0;
     bool dropConnection = false;
     // Status line and headers go out after delayMs, the body this much later: a reply
@@ -100,6 +104,17 @@ public:
     // Where large bodies are written while they arrive; empty: the system's temporary
     // folder.
     virtual QString bodyFolder() const { return {}; }
+
+    // A head whose route takes more than kInMemoryBodyBytes, before any of its body is
+    // read: a refusal goes out at once (the caller has too many uploads under way, or
+    // has used up its share); otherwise `hold` is kept until the request is answered or
+    // given up, so the handler can count what each caller has in flight.
+    struct BodyAdmission
+    {
+        std::optional<HttpResponse> refusal;
+        std::shared_ptr<void> hold;
+    };
+    virtual BodyAdmission admitBody(const HttpRequest &head) const;
 };
 
 } // namespace standin

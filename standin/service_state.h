@@ -3,6 +3,7 @@
 // Internal state and helpers shared by the route files of StandinService.
 
 #include "http_types.h"
+#include "standin_service.h"
 #include "utils/venue_clock.h"
 #include "wire_names.h"
 
@@ -70,6 +71,10 @@ struct StoredFile
     QByteArray data; // the content of a file held in memory (the demo's own)
     QString path;    // or the file on disk that holds it (an upload)
     qint64 size = 0; // of the file on disk
+    // Where the content begins in `path`: an upload is kept as its body arrived, the
+    // multipart wrapping around it.
+    qint64 offset = 0;
+    QString ownerId; // who uploaded it; empty for the demo's own
 };
 
 struct ServiceState;
@@ -128,6 +133,8 @@ struct Caller
     bool canBook() const { return booksForClients(role()); }
     bool isRequester() const { return isRequesterRole(role()); }
     bool isKiosk() const { return isKioskRole(role()); }
+    bool uploadsFiles() const { return detail::uploadsFiles(role()); }
+    bool opensTickets() const { return detail::opensTickets(role()); }
 };
 
 // One room of the venue, as the rooms seed describes it.
@@ -209,6 +216,18 @@ struct ServiceState
     bool tooManyAttempts(const QString &key, int limit, qint64 windowMs);
     void countAttempt(const QString &key);
     void forgetAttempts(const QString &key) { attempts.remove(key); }
+    // What one account may upload and post (StandinService::setLimits).
+    ServiceLimits limits;
+    // Uploads arriving now, per account id; the server holds a share of this for each
+    // until the upload is answered, so it stays right when the service goes first.
+    std::shared_ptr<QHash<QString, int>> uploadsUnderWay = std::make_shared<QHash<QString, int>>();
+    // Per account id, the moments of its recent uploads and chat messages.
+    QHash<QString, QList<QDateTime>> recentUploads;
+    QHash<QString, QList<QDateTime>> recentMessages;
+    // Forgets what in `log[key]` is older than `window`; when fewer than `limit` are
+    // left, notes one more now and answers true, else answers false.
+    bool takeTurn(QHash<QString, QList<QDateTime>> &log, const QString &key, int limit,
+                  std::chrono::milliseconds window);
     // Booking steps: the questionnaire per engagement type ("default" for the others).
     QJsonObject questionnaires;
 
@@ -335,6 +354,13 @@ std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r,
 std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, const QStringList &seg);
 // The largest body the upload routes take, for a request's head; nothing for other routes.
 std::optional<qint64> uploadBodyLimit(const HttpRequest &head);
+// The refusal of an upload on its head alone, when its caller has no session or no right
+// to upload; nothing for a caller who may.
+std::optional<HttpResponse> uploadRefusedOnHead(ServiceState &s, const HttpRequest &head);
+// The rest of an upload's checks on its head (rate, uploads at once, stored bytes).
+RequestHandler::BodyAdmission admitUpload(ServiceState &s, const HttpRequest &head);
+// Bytes the files of an account hold.
+qint64 storedBytesOf(const ServiceState &s, const QString &userId);
 std::optional<HttpResponse> handleDevices(ServiceState &s, const HttpRequest &r, const QStringList &seg,
                                           Caller &caller);
 // The "fcmTokens" and "watchPairingCodes" members of the seed.

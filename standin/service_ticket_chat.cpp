@@ -185,6 +185,14 @@ std::optional<HttpResponse> postMessage(ServiceState &s, const HttpRequest &r, Q
     const QString status = ticket.value(QStringLiteral("status")).toString();
     if (isClosedTicket(status) && !c.isSupportStaff())
         return errorReply(400, QStringLiteral("Ticket is closed"));
+    // Every message goes to each reader of the ticket and into every list of it, so one
+    // account's flood would reach them all.
+    if (!s.takeTurn(s.recentMessages, c.user->id, s.limits.messagesPerWindow, s.limits.messageWindow)) {
+        HttpResponse reply =
+            errorReply(429, QStringLiteral("Too many requests: wait a moment before sending more messages"));
+        reply.headers.append({"Retry-After", QByteArray::number(std::max<qint64>(1, s.limits.messageWindow.count() / 1000))});
+        return reply;
+    }
     QJsonObject message{{QStringLiteral("id"), s.nextId(QStringLiteral("m-"))},
                         {QStringLiteral("content"), content},
                         {QStringLiteral("authorId"), c.user->id},

@@ -210,8 +210,11 @@ std::optional<HttpResponse> handleTickets(ServiceState &s, const HttpRequest &r,
     if (seg[1] != u"tickets" || seg.size() > 3)
         return std::nullopt;
     const bool staff = c.isSupportStaff();
-    if (seg.size() == 2 && r.method == "POST")
+    if (seg.size() == 2 && r.method == "POST") {
+        if (!c.opensTickets())
+            return errorReply(403, QStringLiteral("The kiosk account cannot open tickets"));
         return createTicket(s, r, c);
+    }
     if (r.method != "GET")
         return std::nullopt;
     if (seg.size() == 2) {

@@ -1,8 +1,11 @@
 #include "service_state.h"
 
+#include "utils/download_file.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -23,7 +26,6 @@ constexpr qint64 kWrappingAllowance = 64 * 1024;
 constexpr qsizetype kMaxPartHead = 16 * 1024;
 // The body is read in pieces of this size: what it holds in memory at once.
 constexpr qint64 kReadPiece = 256 * 1024;
-constexpr int kMaxNameLength = 100;
 const QString kFilesPrefix = QStringLiteral("/api/upload/files/");
 // A stored file this small is answered from memory; a larger one is sent as it is read.
 constexpr qint64 kServedFromMemory = 1 * MiB;
@@ -123,6 +125,9 @@ public:
         }
     }
 
+    // Bytes read from the device that the reader has not handed on yet.
+    qsizetype buffered() const { return m_window.size(); }
+
     // Right after a delimiter: whether a part follows it (rather than the closing "--").
     bool partFollows()
     {
@@ -221,27 +226,149 @@ PartResult copyFilePart(QIODevice &in, const QByteArray &boundary, qint64 limit,
     return PartResult::missing;
 }
 
+// The file part of a body the server wrote to the disk, found where it lies: its
+// content runs from the end of the part's headers to the closing delimiter, when it is
+// the body's last part (as the clients send it). Only the part's headers and the body's
+// last few kilobytes are read, so a large file costs no pass over it. `trailing` is set
+// when a part follows the file, which this cannot tell where the file ends.
+PartResult locateFilePart(QIODevice &in, const QByteArray &boundary, qint64 &offset, qint64 &size,
+                          QString &fileName, bool &trailing)
+{
+    MultipartReader reader(in, boundary);
+    const auto skip = [](QByteArrayView) { return true; };
+    if (!reader.passDelimiter(skip))
+        return PartResult::missing;
+    for (;;) {
+        if (!reader.partFollows())
+            return PartResult::missing;
+        const std::optional<QByteArray> head = reader.partHead();
+        if (!head)
+            return PartResult::missing;
+        QByteArray disposition;
+        for (const QByteArray &line : head->split('\n'))
+            if (line.trimmed().toLower().startsWith("content-disposition:"))
+                disposition = line.trimmed().mid(20);
+        if (dispositionParam(disposition, "name") == u"file") {
+            fileName = dispositionParam(disposition, "filename");
+            offset = in.pos() - reader.buffered();
+            break;
+        }
+        if (!reader.passDelimiter(skip))
+            return PartResult::missing;
+    }
+    constexpr qint64 kTail = 64 * 1024;
+    const qint64 tailStart = std::max(offset, in.size() - kTail);
+    if (!in.seek(tailStart))
+        return PartResult::failed;
+    const QByteArray tail = in.read(in.size() - tailStart);
+    const QByteArray delimiter = "\r\n--" + boundary;
+    const qsizetype closing = tail.lastIndexOf(delimiter);
+    if (closing < 0 || tail.mid(closing + delimiter.size(), 2) != "--")
+        return PartResult::missing;
+    trailing = closing > 0 && tail.lastIndexOf(delimiter, closing - 1) >= 0;
+    size = tailStart + closing - offset;
+    return PartResult::found;
+}
+
+// An upload's place among its account's uploads under way, given back when the server
+// lets go of it.
+struct UploadUnderWay
+{
+    std::weak_ptr<QHash<QString, int>> counts;
+    QString userId;
+    ~UploadUnderWay()
+    {
+        const std::shared_ptr<QHash<QString, int>> open = counts.lock();
+        if (!open)
+            return;
+        const auto it = open->find(userId);
+        if (it != open->end() && --*it <= 0)
+            open->erase(it);
+    }
+};
+
+HttpResponse uploadsThrottled(const QString &message, std::chrono::milliseconds wait)
+{
+    HttpResponse reply = errorReply(429, message);
+    reply.headers.append({"Retry-After", QByteArray::number(std::max<qint64>(1, wait.count() / 1000))});
+    return reply;
+}
+
+HttpResponse spaceUsedUp()
+{
+    return errorReply(413, QStringLiteral("Your files have used up the space the service keeps for you"));
+}
+
+// A name for the readers of Content-Disposition that know only its plain form: what is
+// not printable ASCII, and the quote and backslash, become "_".
+QByteArray asciiFallback(const QString &name)
+{
+    QByteArray out;
+    for (const QChar ch : name)
+        out += ch.unicode() >= 0x20 && ch.unicode() < 0x7F && ch != u'"' && ch != u'\\' ? char(ch.unicode()) : '_';
+    return out;
+}
+
+// The address part of a stored file: its name as a path segment.
+QString encodedName(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
 } // namespace
 
-// The last path element of whatever the client called the file, reduced to
-// characters that are safe in a URL and on any disk.
+// The last path element of whatever the client called the file, in the client's own
+// safe form: letters, marks and digits of every script stay; separators, control and
+// direction characters, characters Windows refuses and leading dots go. The address
+// carries it percent-encoded.
 QString safeBaseName(const QString &raw)
 {
-    QString name = raw.section(u'/', -1).section(u'\\', -1);
-    QString out;
-    for (const QChar ch : name) {
-        const bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')
-            || ch == u'.' || ch == u'-' || ch == u'_';
-        out += plain ? ch : u'_';
-    }
-    while (out.startsWith(u'.') || out.startsWith(u'_'))
-        out.remove(0, 1);
-    out.replace(QRegularExpression(QStringLiteral("\\.{2,}")), QStringLiteral("."));
-    if (out.size() > kMaxNameLength) {
-        const QString ext = out.contains(u'.') ? out.section(u'.', -1).left(10) : QString();
-        out = out.left(kMaxNameLength - ext.size() - 1) + (ext.isEmpty() ? QString() : u'.' + ext);
-    }
-    return out.isEmpty() ? QStringLiteral("file") : out;
+    return safeFileName(raw);
+}
+
+std::optional<HttpResponse> uploadRefusedOnHead(ServiceState &s, const HttpRequest &head)
+{
+    auto auth = authenticate(s, head, false);
+    if (auto *refusal = std::get_if<HttpResponse>(&auth))
+        return *refusal;
+    if (!std::get<Caller>(auth).uploadsFiles())
+        return errorReply(403, QStringLiteral("The kiosk account cannot upload files"));
+    return std::nullopt;
+}
+
+qint64 storedBytesOf(const ServiceState &s, const QString &userId)
+{
+    qint64 total = 0;
+    for (const StoredFile &f : s.files)
+        if (f.ownerId == userId)
+            total += f.size;
+    return total;
+}
+
+RequestHandler::BodyAdmission admitUpload(ServiceState &s, const HttpRequest &head)
+{
+    if (std::optional<HttpResponse> refusal = uploadRefusedOnHead(s, head))
+        return {refusal, {}};
+    auto auth = authenticate(s, head, false);
+    const QString userId = std::get<Caller>(auth).user->id;
+    const ServiceLimits &limits = s.limits;
+    if (s.uploadsUnderWay->value(userId) >= limits.uploadsAtOnce)
+        return {uploadsThrottled(QStringLiteral("Too many requests: wait for your uploads under way to finish"),
+                                 std::chrono::seconds(10)),
+                {}};
+    bool announced = false;
+    const qint64 length = head.header("Content-Length").trimmed().toLongLong(&announced);
+    if (announced && storedBytesOf(s, userId) + length > limits.storedBytes + kWrappingAllowance)
+        return {spaceUsedUp(), {}};
+    if (!s.takeTurn(s.recentUploads, userId, limits.uploadsPerWindow, limits.uploadWindow))
+        return {uploadsThrottled(QStringLiteral("Too many requests: wait a moment before uploading more files"),
+                                 limits.uploadWindow),
+                {}};
+    ++(*s.uploadsUnderWay)[userId];
+    auto hold = std::make_shared<UploadUnderWay>();
+    hold->counts = s.uploadsUnderWay;
+    hold->userId = userId;
+    return {std::nullopt, hold};
 }
 
 std::optional<qint64> uploadBodyLimit(const HttpRequest &head)
@@ -260,42 +387,105 @@ std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r,
 {
     if (r.method != "POST" || seg.size() != 3 || (seg[2] != u"attachment" && seg[2] != u"avatar"))
         return std::nullopt;
+    if (!c.uploadsFiles())
+        return errorReply(403, QStringLiteral("The kiosk account cannot upload files"));
     const bool avatar = seg[2] == u"avatar";
+    const qint64 limit = avatar ? kMaxAvatar : kMaxAttachment;
     const auto notStored = [] { return errorReply(500, QStringLiteral("The file could not be stored")); };
     const QString temp = s.folder(QStringLiteral("temp"));
     const QString files = s.folder(QStringLiteral("files"));
     if (temp.isEmpty() || files.isEmpty())
         return notStored();
-    // Written to the disk as it is read from the body: the file is never whole in memory.
-    QTemporaryFile content(temp + QStringLiteral("/upload-XXXXXX"));
-    if (!content.open())
-        return notStored();
     const QByteArray boundary = boundaryOf(r.header("Content-Type"));
-    const std::unique_ptr<QIODevice> body = r.openBody();
-    FilePart part;
-    const PartResult read = boundary.isEmpty() || !body
-                                ? PartResult::missing
-                                : copyFilePart(*body, boundary, avatar ? kMaxAvatar : kMaxAttachment, content, part);
-    switch (read) {
-    case PartResult::missing:
+    const QString id = ServiceState::randomHex(16);
+    // On the disk by its id alone: the name is the client's.
+    const QString target = files + u'/' + id;
+    const auto badForm = [] {
         return errorReply(400, QStringLiteral("Send the file as multipart/form-data in a part named \"file\""));
-    case PartResult::tooLarge:
-        return errorReply(413, QStringLiteral("The file is too large"));
-    case PartResult::failed:
-        return notStored();
-    case PartResult::found:
-        break;
-    }
-    if (part.size == 0)
-        return errorReply(400, QStringLiteral("The file is empty"));
+    };
+    if (boundary.isEmpty())
+        return badForm();
 
-    const QString name = safeBaseName(part.fileName);
+    StoredFile stored;
+    stored.path = target;
+    stored.ownerId = c.user->id;
+    QString fileName;
+    bool adopted = false;
+    if (!r.bodyFile.isEmpty()) {
+        // A large body is on the disk already: it becomes the stored file where it lies,
+        // so the only thread of the service never copies a gigabyte while others wait.
+        QFile body(r.bodyFile);
+        if (!body.open(QIODevice::ReadOnly))
+            return notStored();
+        bool trailing = false;
+        const PartResult found = locateFilePart(body, boundary, stored.offset, stored.size, fileName, trailing);
+        body.close();
+        if (found == PartResult::failed)
+            return notStored();
+        if (found == PartResult::missing)
+            return badForm();
+        if (!trailing) {
+            if (stored.size > limit)
+                return errorReply(413, QStringLiteral("The file is too large"));
+            if (stored.size > 0 && storedBytesOf(s, c.user->id) + stored.size > s.limits.storedBytes)
+                return spaceUsedUp();
+            adopted = QFile::rename(r.bodyFile, target);
+        }
+    }
+    if (!adopted) {
+        // A body held in memory, or one whose file part is not the last: the content is
+        // written out as it is read.
+        QTemporaryFile content(temp + QStringLiteral("/upload-XXXXXX"));
+        if (!content.open())
+            return notStored();
+        const std::unique_ptr<QIODevice> body = r.openBody();
+        FilePart part;
+        const PartResult read = !body ? PartResult::missing : copyFilePart(*body, boundary, limit, content, part);
+        switch (read) {
+        case PartResult::missing:
+            return badForm();
+        case PartResult::tooLarge:
+            return errorReply(413, QStringLiteral("The file is too large"));
+        case PartResult::failed:
+            return notStored();
+        case PartResult::found:
+            break;
+        }
+        if (part.size > 0 && storedBytesOf(s, c.user->id) + part.size > s.limits.storedBytes)
+            return spaceUsedUp();
+        if (part.size > 0) {
+            if (!content.rename(target))
+                return notStored();
+            content.setAutoRemove(false);
+        }
+        fileName = part.fileName;
+        stored.offset = 0;
+        stored.size = part.size;
+    }
+    if (stored.size == 0) {
+        if (adopted)
+            QFile::remove(target);
+        return errorReply(400, QStringLiteral("The file is empty"));
+    }
+    // A file refused below leaves the disk with its refusal.
+    struct Discard
+    {
+        QString path;
+        ~Discard()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } discard{target};
+
+    const QString name = safeBaseName(fileName);
     QString type;
     if (avatar) {
         type = typeFor(name, kAvatarTypes);
-        if (!content.seek(0))
+        QFile content(target);
+        if (!content.open(QIODevice::ReadOnly) || !content.seek(stored.offset))
             return notStored();
-        if (type.isEmpty() || !looksLikeImage(content.read(12)))
+        if (type.isEmpty() || !looksLikeImage(content.read(std::min<qint64>(12, stored.size))))
             return errorReply(400, QStringLiteral("The avatar must be a JPEG, PNG, GIF or WebP image"));
     } else {
         type = typeFor(name, kAttachmentTypes);
@@ -303,13 +493,11 @@ std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r,
             type = QStringLiteral("application/octet-stream");
     }
 
-    const QString id = ServiceState::randomHex(16);
-    // On the disk by its id alone: the name is the client's.
-    if (!content.rename(files + u'/' + id))
-        return notStored();
-    content.setAutoRemove(false);
-    const QString key = id + u'/' + name;
-    s.files.insert(key, StoredFile{name, type, {}, content.fileName(), part.size});
+    discard.path.clear();
+    stored.name = name;
+    stored.type = type;
+    const QString key = id + u'/' + encodedName(name);
+    s.files.insert(key, stored);
     const QString url = kFilesPrefix + key;
     if (avatar) {
         c.user->avatarUrl = url;
@@ -317,7 +505,7 @@ std::optional<HttpResponse> handleUploads(ServiceState &s, const HttpRequest &r,
     }
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("filename"), name},
                                                {QStringLiteral("url"), url},
-                                               {QStringLiteral("size"), part.size},
+                                               {QStringLiteral("size"), stored.size},
                                                {QStringLiteral("type"), type}});
 }
 
@@ -327,7 +515,7 @@ std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, con
         return std::nullopt;
     // Files are reached only by the unguessable address the upload returned, so image
     // and document viewers that send no cookie can still open them.
-    const auto it = seg.size() == 5 ? s.files.constFind(seg[3] + u'/' + seg[4]) : s.files.constEnd();
+    const auto it = seg.size() == 5 ? s.files.constFind(seg[3] + u'/' + encodedName(seg[4])) : s.files.constEnd();
     if (it == s.files.constEnd())
         return errorReply(404, QStringLiteral("File not found"));
     HttpResponse reply;
@@ -338,11 +526,13 @@ std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, con
         reply.body = it->data;
     } else if (it->size > kServedFromMemory) {
         reply.bodyFile = it->path;
+        reply.bodyFileOffset = it->offset;
+        reply.bodyFileLength = it->size;
     } else {
         QFile file(it->path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(it->offset))
             return errorReply(500, QStringLiteral("The file cannot be read"));
-        reply.body = file.readAll();
+        reply.body = file.read(it->size);
     }
     const bool inlineType = it->type.startsWith(u"image/") || it->type.startsWith(u"audio/")
         || it->type.startsWith(u"video/") || it->type == u"application/pdf";
@@ -351,7 +541,7 @@ std::optional<HttpResponse> serveFile(ServiceState &s, const HttpRequest &r, con
                      {"Cache-Control", "private, max-age=3600"},
                      {"Content-Disposition",
                       (inlineType ? QByteArray("inline") : QByteArray("attachment")) + "; filename=\""
-                          + it->name.toLatin1() + "\""}};
+                          + asciiFallback(it->name) + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(it->name)}};
     return reply;
 }
 

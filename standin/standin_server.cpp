@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -122,7 +124,26 @@ struct Connection : QObject
 {
     enum class Phase { head, body, chunkSize, chunkData, chunkEnd, trailer, draining };
 
-    explicit Connection(QTcpSocket *socket) : QObject(socket) { stall.setSingleShot(true); }
+    // Open connections by client address, shared with the server: a connection leaves
+    // the count when it goes, whenever that is.
+    using OpenCounts = std::shared_ptr<QHash<QString, int>>;
+
+    Connection(QTcpSocket *socket, OpenCounts counts, QString address)
+        : QObject(socket), open(std::move(counts)), peer(std::move(address))
+    {
+        stall.setSingleShot(true);
+        whole.setSingleShot(true);
+        ++(*open)[peer];
+    }
+    ~Connection() override
+    {
+        const auto it = open->find(peer);
+        if (it != open->end() && --*it <= 0)
+            open->erase(it);
+    }
+
+    OpenCounts open;
+    QString peer;
 
     Phase phase = Phase::head;
     HttpRequest request;
@@ -136,6 +157,11 @@ struct Connection : QObject
     bool busy = false;
     // Runs while a request has begun to arrive and is not whole.
     QTimer stall;
+    // Runs from a head to the end of its body: a sender that keeps a trickle going is
+    // still given up once the whole body has taken this long.
+    QTimer whole;
+    // What the handler gave for a large body it let in; let go once it is answered.
+    std::shared_ptr<void> admission;
 };
 
 } // namespace
@@ -149,6 +175,9 @@ struct StandinServer::Private
     bool recording = false;
     QList<HttpRequest> received;
     std::chrono::milliseconds stallTimeout = kDefaultStallTimeout;
+    std::chrono::milliseconds bodyTimeLimit = kDefaultBodyTimeLimit;
+    int connectionLimit = kDefaultConnectionLimit;
+    Connection::OpenCounts openConnections = std::make_shared<QHash<QString, int>>();
 
     // Whose rules a body follows.
     const RequestHandler &rules() const
@@ -162,26 +191,38 @@ struct StandinServer::Private
     void accept();
     void process(QTcpSocket *socket, Connection *c);
     HeadResult readHead(QTcpSocket *socket, Connection *c);
+    void admit(QTcpSocket *socket, Connection *c);
     BodyResult readBody(QTcpSocket *socket, Connection *c);
     bool takeBody(Connection *c, const QByteArray &piece);
     void dispatch(QTcpSocket *socket, Connection *c);
     void handOver(QTcpSocket *socket, Connection *c);
     void refuse(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool linger);
     void stalled(QTcpSocket *socket, Connection *c);
+    void tookTooLong(QTcpSocket *socket, Connection *c);
     HttpResponse replyFor(const HttpRequest &request);
     void respond(QTcpSocket *socket, Connection *c, const HttpResponse &reply, bool keepAlive);
-    void sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, bool keepAlive);
+    void sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, qint64 length, bool keepAlive);
     void finishReply(QTcpSocket *socket, Connection *c, bool keepAlive);
 };
 
 void StandinServer::Private::accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         socket->setReadBufferSize(kReadBufferBytes);
-        auto *c = new Connection(socket);
+        const QString peer = socket->peerAddress().toString();
+        if (openConnections->value(peer) >= connectionLimit) {
+            // One address holds no more than its share of the server; the others keep theirs.
+            const HttpResponse reply = HttpResponse::json(
+                429, QJsonObject{{QStringLiteral("error"), QStringLiteral("Too many connections from this address")}});
+            socket->write(headOf(reply, reply.body.size(), false) + reply.body);
+            socket->disconnectFromHost();
+            continue;
+        }
+        auto *c = new Connection(socket, openConnections, peer);
         QObject::connect(socket, &QTcpSocket::readyRead, c, [this, socket, c] { process(socket, c); });
         QObject::connect(&c->stall, &QTimer::timeout, c, [this, socket, c] { stalled(socket, c); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(&c->whole, &QTimer::timeout, c, [this, socket, c] { tookTooLong(socket, c); });
     }
 }
 
@@ -251,6 +292,7 @@ HeadResult StandinServer::Private::readHead(QTcpSocket *socket, Connection *c)
     c->remaining = 0;
     if (hasToken(c->request.header("Transfer-Encoding"), "chunked")) {
         c->phase = Connection::Phase::chunkSize;
+        admit(socket, c);
         return result;
     }
     const QByteArray lengthHeader = c->request.header("Content-Length").trimmed();
@@ -262,9 +304,28 @@ HeadResult StandinServer::Private::readHead(QTcpSocket *socket, Connection *c)
     }
     c->phase = Connection::Phase::body;
     // Refused on its announced length, before any of the body is read.
-    if (c->remaining > c->limit)
+    if (c->remaining > c->limit) {
         refuse(socket, c, rules().bodyTooLarge(c->request), true);
+        return result;
+    }
+    admit(socket, c);
     return result;
+}
+
+// A body on its way: the handler may turn a large one away on its head, and every body
+// has a time to be whole in.
+void StandinServer::Private::admit(QTcpSocket *socket, Connection *c)
+{
+    if (c->limit > RequestHandler::kInMemoryBodyBytes) {
+        RequestHandler::BodyAdmission admission = rules().admitBody(c->request);
+        if (admission.refusal) {
+            refuse(socket, c, *admission.refusal, true);
+            return;
+        }
+        c->admission = std::move(admission.hold);
+    }
+    if (c->phase != Connection::Phase::body || c->remaining > 0)
+        c->whole.start(bodyTimeLimit);
 }
 
 bool StandinServer::Private::takeBody(Connection *c, const QByteArray &piece)
@@ -357,6 +418,7 @@ BodyResult StandinServer::Private::readBody(QTcpSocket *socket, Connection *c)
 
 void StandinServer::Private::dispatch(QTcpSocket *socket, Connection *c)
 {
+    c->whole.stop();
     HttpRequest request = std::move(c->request);
     c->request = HttpRequest();
     c->phase = Connection::Phase::head;
@@ -377,8 +439,10 @@ void StandinServer::Private::dispatch(QTcpSocket *socket, Connection *c)
         received.append(request);
     Q_EMIT q->requestReceived(request);
     const HttpResponse reply = replyFor(request);
-    if (guard)
-        respond(socket, c, reply, c->keepAlive);
+    if (!guard)
+        return;
+    c->admission.reset();
+    respond(socket, c, reply, c->keepAlive);
 }
 
 void StandinServer::Private::handOver(QTcpSocket *socket, Connection *c)
@@ -398,6 +462,7 @@ void StandinServer::Private::handOver(QTcpSocket *socket, Connection *c)
     QObject::disconnect(socket, nullptr, c, nullptr);
     QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     c->stall.stop();
+    c->whole.stop();
     c->deleteLater();
     socket->setReadBufferSize(0);
     socket->setParent(nullptr);
@@ -408,6 +473,8 @@ void StandinServer::Private::refuse(QTcpSocket *socket, Connection *c, const Htt
 {
     // The rest of the request cannot be told from the next one: the connection ends.
     c->stall.stop();
+    c->whole.stop();
+    c->admission.reset();
     c->spool.reset();
     c->request = HttpRequest();
     c->busy = false;
@@ -433,6 +500,16 @@ void StandinServer::Private::stalled(QTcpSocket *socket, Connection *c)
     refuse(socket, c,
            HttpResponse::json(408, QJsonObject{{QStringLiteral("error"),
                                                 QStringLiteral("The request stopped arriving before it was whole")}}),
+           false);
+}
+
+void StandinServer::Private::tookTooLong(QTcpSocket *socket, Connection *c)
+{
+    if (c->busy || c->phase == Connection::Phase::head || c->phase == Connection::Phase::draining)
+        return;
+    refuse(socket, c,
+           HttpResponse::json(408, QJsonObject{{QStringLiteral("error"),
+                                                QStringLiteral("The request took too long to arrive")}}),
            false);
 }
 
@@ -480,15 +557,21 @@ void StandinServer::Private::respond(QTcpSocket *socket, Connection *c, const Ht
                 guard->abort();
                 return;
             }
-            length = file->size();
+            const qint64 from = std::clamp<qint64>(reply.bodyFileOffset, 0, file->size());
+            length = reply.bodyFileLength < 0 ? file->size() - from
+                                              : std::min(reply.bodyFileLength, file->size() - from);
+            if (!file->seek(from)) {
+                guard->abort();
+                return;
+            }
         }
         guard->write(headOf(reply, length, keepAlive));
 
-        auto sendBody = [this, guard, conn, reply, keepAlive, file] {
+        auto sendBody = [this, guard, conn, reply, keepAlive, file, length] {
             if (!guard || !conn)
                 return;
             if (file) {
-                sendFile(guard, conn, file, keepAlive);
+                sendFile(guard, conn, file, length, keepAlive);
                 return;
             }
             if (reply.cutShortAfter >= 0) {
@@ -523,18 +606,21 @@ void StandinServer::Private::respond(QTcpSocket *socket, Connection *c, const Ht
         sendAll();
 }
 
-void StandinServer::Private::sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, bool keepAlive)
+void StandinServer::Private::sendFile(QTcpSocket *socket, Connection *c, std::shared_ptr<QFile> file, qint64 length,
+                                     bool keepAlive)
 {
     // A piece at a time, as the socket sends them: a large file never sits whole in memory.
     auto pump = std::make_shared<QMetaObject::Connection>();
-    auto step = [this, socket, c, file, keepAlive, pump] {
+    auto left = std::make_shared<qint64>(length);
+    auto step = [this, socket, c, file, keepAlive, pump, left] {
         while (socket->bytesToWrite() < kPieceBytes) {
-            if (file->atEnd()) {
+            if (*left <= 0) {
                 QObject::disconnect(*pump);
                 finishReply(socket, c, keepAlive);
                 return;
             }
-            const QByteArray piece = file->read(kPieceBytes);
+            const QByteArray piece = file->read(std::min(*left, kPieceBytes));
+            *left -= piece.size();
             if (piece.isEmpty()) {
                 // Shorter than announced: the client must not take it for the whole file.
                 QObject::disconnect(*pump);
@@ -649,6 +735,16 @@ void StandinServer::clearReceivedRequests()
 void StandinServer::setStallTimeout(std::chrono::milliseconds timeout)
 {
     d->stallTimeout = timeout;
+}
+
+void StandinServer::setBodyTimeLimit(std::chrono::milliseconds limit)
+{
+    d->bodyTimeLimit = limit;
+}
+
+void StandinServer::setConnectionLimit(int perAddress)
+{
+    d->connectionLimit = perAddress;
 }
 
 void StandinServer::close()

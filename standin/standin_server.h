@@ -23,14 +23,21 @@ namespace standin {
 // A body is read as it arrives: up to RequestHandler::kInMemoryBodyBytes into memory,
 // a larger one (only where the handler allows it) into a file in the handler's
 // bodyFolder(). One announced larger than the handler's bodyLimit() is refused with its
-// bodyTooLarge() reply before any of it is read, and a request that stops arriving
-// before it is whole is refused with 408 after the stall timeout; both close the
-// connection.
+// bodyTooLarge() reply before any of it is read, and so is one the handler's
+// admitBody() turns away; a request that stops arriving before it is whole is refused
+// with 408 after the stall timeout, and so is a body not whole within the body time
+// limit however it trickles in; all of these close the connection. One client address
+// holds at most the connection limit of open connections; more are answered 429 and
+// closed.
 class StandinServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultStallTimeout{60'000};
+    // Twice what the client gives its largest upload, so only a body held open on
+    // purpose meets it.
+    static constexpr std::chrono::milliseconds kDefaultBodyTimeLimit{600'000};
+    static constexpr int kDefaultConnectionLimit = 64;
 
     explicit StandinServer(QObject *parent = nullptr);
     ~StandinServer() override;
@@ -61,6 +68,10 @@ public:
 
     // How long a request may go without a byte arriving before it is whole.
     void setStallTimeout(std::chrono::milliseconds timeout);
+    // How long a body may take from its head to its last byte.
+    void setBodyTimeLimit(std::chrono::milliseconds limit);
+    // How many connections one client address may hold open at once.
+    void setConnectionLimit(int perAddress);
 
     // Stops listening and closes every open connection.
     void close();

@@ -194,6 +194,22 @@ void ServiceState::countAttempt(const QString &key)
         it->remove(0, it->size() - kAttemptsKeptPerKey);
 }
 
+bool ServiceState::takeTurn(QHash<QString, QList<QDateTime>> &log, const QString &key, int limit,
+                            std::chrono::milliseconds window)
+{
+    const QDateTime from = now().addMSecs(-window.count());
+    auto it = log.find(key);
+    if (it != log.end()) {
+        it->removeIf([&](const QDateTime &t) { return t <= from; });
+        if (it->size() >= limit)
+            return false;
+    } else {
+        it = log.insert(key, {});
+    }
+    it->append(now());
+    return true;
+}
+
 UserRecord *ServiceState::userByLogin(const QString &login)
 {
     const QString wanted = normaliseLogin(login);
@@ -851,19 +867,50 @@ std::optional<HttpResponse> StandinService::handle(const HttpRequest &request)
 
 qint64 StandinService::bodyLimit(const HttpRequest &head) const
 {
-    return uploadBodyLimit(head).value_or(RequestHandler::bodyLimit(head));
+    const std::optional<qint64> upload = uploadBodyLimit(head);
+    if (!upload)
+        return RequestHandler::bodyLimit(head);
+    // A caller who may not upload is answered before a byte of the file is read.
+    return uploadRefusedOnHead(*d, head) ? 0 : *upload;
 }
 
 HttpResponse StandinService::bodyTooLarge(const HttpRequest &head) const
 {
-    if (uploadBodyLimit(head))
+    if (uploadBodyLimit(head)) {
+        if (std::optional<HttpResponse> refusal = uploadRefusedOnHead(*d, head))
+            return *refusal;
         return errorReply(413, QStringLiteral("The file is too large"));
+    }
     return RequestHandler::bodyTooLarge(head);
 }
 
 int StandinService::throttleKeys() const
 {
     return int(d->attempts.size());
+}
+
+RequestHandler::BodyAdmission StandinService::admitBody(const HttpRequest &head) const
+{
+    if (!uploadBodyLimit(head))
+        return {};
+    return admitUpload(*d, head);
+}
+
+void StandinService::setLimits(const ServiceLimits &limits)
+{
+    d->limits = limits;
+}
+
+int StandinService::uploadsArriving(const QString &login) const
+{
+    const UserRecord *u = d->userByLogin(login);
+    return u ? d->uploadsUnderWay->value(u->id) : 0;
+}
+
+qint64 StandinService::storedBytesOf(const QString &login) const
+{
+    const UserRecord *u = d->userByLogin(login);
+    return u ? detail::storedBytesOf(*d, u->id) : 0;
 }
 
 QString StandinService::bodyFolder() const

@@ -8,10 +8,30 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace standin {
+
+// What one account may put on the service's disk and into its conversations: far more
+// than a person's working day asks, so only a caller filling the service meets them.
+// Tests set small ones.
+struct ServiceLimits
+{
+    static constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+    // Uploads (attachments and pictures): how many may be arriving at once, how many
+    // may begin within `uploadWindow`, and how much the account's stored files may
+    // hold in all.
+    int uploadsAtOnce = 4;
+    int uploadsPerWindow = 60;
+    std::chrono::milliseconds uploadWindow{10 * 60 * 1000};
+    qint64 storedBytes = 3 * kGiB;
+    // Chat messages posted within `messageWindow`: a long conversation in one sitting
+    // fits, a flood of them does not.
+    int messagesPerWindow = 240;
+    std::chrono::milliseconds messageWindow{10 * 60 * 1000};
+};
 
 namespace detail {
 struct ServiceState;
@@ -45,6 +65,9 @@ public:
     qint64 bodyLimit(const HttpRequest &head) const override;
     HttpResponse bodyTooLarge(const HttpRequest &head) const override;
     QString bodyFolder() const override;
+    // An upload's head is checked before its body: the caller must be signed in with a
+    // right to upload, within its rate, its uploads at once and its stored bytes.
+    BodyAdmission admitBody(const HttpRequest &head) const override;
 
     // The accounts of the seed, for the start-up banner; passwords as the seed holds them.
     struct DemoAccount
@@ -94,6 +117,11 @@ public:
     void setVenueTimeZone(const QTimeZone &zone);
     // How many keys the throttles (sign-in, access requests) hold now.
     int throttleKeys() const;
+    void setLimits(const ServiceLimits &limits);
+    // Uploads of an account arriving now, and the bytes its stored files hold (for
+    // tests); 0 for an unknown login.
+    int uploadsArriving(const QString &login) const;
+    qint64 storedBytesOf(const QString &login) const;
     // Serves `data` as "/uploads/<name>" to anyone (the venue film).
     void setPublicUpload(const QString &name, const QString &type, const QByteArray &data);
 

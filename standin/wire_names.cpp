@@ -52,6 +52,16 @@ bool isKioskRole(const QString &role)
     return role == u"KIOSK";
 }
 
+bool uploadsFiles(const QString &role)
+{
+    return roleNames().contains(role) && !isKioskRole(role);
+}
+
+bool opensTickets(const QString &role)
+{
+    return roleNames().contains(role) && !isKioskRole(role);
+}
+
 QString reviewingRole(const QStringList &held)
 {
     for (const QString &role : {QStringLiteral("MANAGER"), QStringLiteral("ADMIN")})

@@ -30,6 +30,10 @@ bool booksForClients(const QString &role);
 bool isRequesterRole(const QString &role);
 // The lobby's shared device account.
 bool isKioskRole(const QString &role);
+// People upload files (their picture, their tickets' attachments) and open support
+// tickets; the lobby's device shows the agenda and books walk-in rooms, nothing more.
+bool uploadsFiles(const QString &role);
+bool opensTickets(const QString &role);
 // The role an account is told of reviews in: managers review as managers, an
 // administrator without that role as administrator; empty for one who reviews nothing.
 QString reviewingRole(const QStringList &held);

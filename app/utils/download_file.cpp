@@ -46,6 +46,23 @@ bool isDeceptive(char32_t c)
     }
 }
 
+// Characters no Windows file name may hold (the separators are dealt with apart).
+bool refusedByWindows(char32_t c)
+{
+    switch (c) {
+    case U'<':
+    case U'>':
+    case U':':
+    case U'"':
+    case U'|':
+    case U'?':
+    case U'*':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Device names Windows opens instead of a file, whatever the extension.
 bool isReservedOnWindows(const QString &name)
 {
@@ -100,7 +117,7 @@ QString safeFileName(const QString &name)
     QString out;
     out.reserve(base.size());
     for (char32_t c : QStringView(base).toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || c == U':' || isDeceptive(c))
+        if (QChar::category(c) == QChar::Other_Control || refusedByWindows(c) || isDeceptive(c))
             continue;
         if (QChar::requiresSurrogates(c)) {
             out.append(QChar(QChar::highSurrogate(c)));

@@ -16,8 +16,9 @@ public:
 };
 
 // Reduces a name that came from an address or a server to a plain base name: path
-// separators, "..", control characters, direction and zero-width marks, look-alike
-// slashes and dots or blanks at either end are removed; a Windows device name ("CON",
+// separators, "..", control characters, the characters Windows refuses in a name
+// (< > : " | ? *), direction and zero-width marks, look-alike slashes and dots or blanks
+// at either end are removed, while letters, marks and digits of every script stay; a Windows device name ("CON",
 // "nul.txt") gets a "_" before it; a long name is cut (keeping its extension, never
 // inside a surrogate pair) to fit the file system's limit in encoded bytes. An empty
 // result becomes "download".

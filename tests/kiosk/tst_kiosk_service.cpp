@@ -242,6 +242,12 @@ private Q_SLOTS:
         QTest::newRow("new password") << QByteArray("POST") << QByteArray("/api/auth/me/change-password")
                                       << QJsonObject{{"currentPassword", "x"}, {"newPassword", "Another#Pass123"}};
         QTest::newRow("delete") << QByteArray("DELETE") << QByteArray("/api/auth/me") << QJsonObject{};
+        // Its screens open no tickets and show no picture of it.
+        QTest::newRow("new picture") << QByteArray("POST") << QByteArray("/api/upload/avatar") << QJsonObject{};
+        QTest::newRow("attachment") << QByteArray("POST") << QByteArray("/api/upload/attachment") << QJsonObject{};
+        QTest::newRow("new ticket") << QByteArray("POST") << QByteArray("/api/tickets")
+                                    << QJsonObject{{"title", "Screen"}, {"description", "Dark"}, {"category", "BUG"},
+                                                   {"priority", "LOW"}};
     }
     void kioskProfileIsLocked()
     {

@@ -622,7 +622,7 @@ private Q_SLOTS:
         const HttpResponse up = upload("/api/upload/attachment", user, "..\\../secret/Q3 report (final).PDF", pdf);
         QCOMPARE(up.status, 200);
         const QJsonObject reply = object(up);
-        QCOMPARE(reply["filename"].toString(), QStringLiteral("Q3_report__final_.PDF"));
+        QCOMPARE(reply["filename"].toString(), QStringLiteral("Q3 report (final).PDF"));
         QCOMPARE(reply["type"].toString(), QStringLiteral("application/pdf"));
         QCOMPARE(reply["size"].toInt(), int(pdf.size()));
         const QString url = reply["url"].toString();

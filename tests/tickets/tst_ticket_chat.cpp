@@ -596,8 +596,8 @@ private Q_SLOTS:
     void renamedUploadLeavesOneBubble_data()
     {
         QTest::addColumn<QString>("picked");
-        QTest::newRow("spaces") << "Screenshot 2026-12-15 101010.png";
-        QTest::newRow("accented letters") << "relatório.pdf";
+        QTest::newRow("colons") << "Screenshot 2026-12-15 10:10:10.png";
+        QTest::newRow("leading dot and accented letters") << ".relatório.pdf";
     }
     void renamedUploadLeavesOneBubble()
     {

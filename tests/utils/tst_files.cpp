@@ -130,6 +130,12 @@ void TestFiles::safeName_data()
     QTest::newRow("reserved device any case") << "Com1.tar.gz" << "_Com1.tar.gz";
     QTest::newRow("not reserved") << "console.txt" << "console.txt";
     QTest::newRow("percent signs kept") << "x%1y.pdf" << "x%1y.pdf";
+    QTest::newRow("characters Windows refuses") << "a<b>c:d\"e|f?g*h.txt" << "abcdefgh.txt";
+    QTest::newRow("Arabic letters") << QStringLiteral("b\u0635\u0648\u0631\u0629x.jpg") << QStringLiteral("b\u0635\u0648\u0631\u0629x.jpg");
+    QTest::newRow("Tamil with vowel signs") << QStringLiteral("\u0BAA\u0BC1\u0B95\u0BC8\u0BAA\u0BCD\u0BAA\u0B9F\u0BAE\u0BCD.png")
+                                            << QStringLiteral("\u0BAA\u0BC1\u0B95\u0BC8\u0BAA\u0BCD\u0BAA\u0B9F\u0BAE\u0BCD.png");
+    QTest::newRow("Devanagari digits") << QStringLiteral("\u0930\u093F\u092A\u094B\u0930\u094D\u091F \u0967\u0968.pdf")
+                                       << QStringLiteral("\u0930\u093F\u092A\u094B\u0930\u094D\u091F \u0967\u0968.pdf");
 }
 
 void TestFiles::longNamesFitTheFileSystem_data()
