@@ -372,33 +372,116 @@ QSize leastWindowSize(const QSize &available, const QSize &frame)
     return kMinimumWindowSize.boundedTo(firstWindowSize(available, frame));
 }
 
+QRect firstWindowGeometry(const QRect &available, const QMargins &frame)
+{
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = firstWindowSize(available.size(), frameSize);
+    if (!available.isValid() || available.isEmpty())
+        return QRect(QPoint(frame.left(), frame.top()), size);
+    const QSize whole = size + frameSize;
+    const QPoint outer(available.x() + (available.width() - whole.width()) / 2,
+                       available.y() + (available.height() - whole.height()) / 2);
+    return QRect(outer + QPoint(frame.left(), frame.top()), size);
+}
+
+namespace {
+
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QRect inside = window->geometry();
+    const QRect whole = window->frameGeometry();
+    return QMargins(inside.left() - whole.left(), inside.top() - whole.top(), whole.right() - inside.right(),
+                    whole.bottom() - inside.bottom());
+}
+
+// Size, least size and place of the window for the frame it has now.
+void placeWindow(QWidget *window, const QMargins &frame)
+{
+    QScreen *screen = window->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect inside = firstWindowGeometry(available, frame);
+    window->setMinimumSize(leastWindowSize(available.size(), frameSize));
+    window->resize(inside.size());
+    // A top-level widget's position is its frame's.
+    if (screen)
+        window->move(inside.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+// A window manager frames the window only once it is shown, so the first placing cannot
+// count a title bar it does not know yet: on a screen with less room than the usual size
+// the frame would push the window's bottom below the screen. The window is placed again,
+// once, as soon as its frame is known; a window hidden before that (to the tray) keeps
+// whatever it has by then.
+class FrameFitter : public QObject
+{
+public:
+    FrameFitter(QWidget *window, const QMargins &placedFor)
+        : QObject(window)
+        , m_window(window)
+        , m_placedFor(placedFor)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Hide:
+            done();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Expose: {
+            if (m_window->windowState() != Qt::WindowNoState) {
+                done();
+                break;
+            }
+            const QMargins frame = frameMarginsOf(m_window);
+            if (frame.isNull() || frame == m_placedFor)
+                break;
+            QWidget *window = m_window;
+            done();
+            placeWindow(window, frame);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void done()
+    {
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    QMargins m_placedFor;
+};
+
+} // namespace
+
 void prepararJanelaDoDesktop(QWidget *window)
 {
     window->setWindowFlags((window->windowFlags() & ~Qt::FramelessWindowHint) | Qt::Window
                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window->setWindowState(Qt::WindowNoState);
-    const auto fitted = [window](QSize (*rule)(const QSize &, const QSize &)) {
-        QScreen *screen = window->screen();
-        const QSize frame = window->frameGeometry().size() - window->geometry().size();
-        return rule(screen ? screen->availableGeometry().size() : QSize(), frame);
-    };
-    window->resize(fitted(&firstWindowSize));
-    auto centre = [window] {
-        if (QScreen *screen = window->screen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    };
-    centre();
-    window->setMinimumSize(fitted(&leastWindowSize));
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, Qt::black);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     window->setWindowTitle(QString::fromLatin1(kWindowTitle));
-    centre();
+    const QMargins frame = frameMarginsOf(window);
+    placeWindow(window, frame);
+    new FrameFitter(window, frame);
     window->show();
     window->raise();
     window->activateWindow();

@@ -115,6 +115,10 @@ inline constexpr QSize kMinimumWindowSize{880, 620};
 // included, is on screen at the start.
 QSize firstWindowSize(const QSize &available, const QSize &frame);
 QSize leastWindowSize(const QSize &available, const QSize &frame);
+// Where the window's inside goes at the start on a screen whose free area is
+// `available`, the frame adding `frame` around it: the first size, the whole window with
+// its frame centred on the free area (and within it).
+QRect firstWindowGeometry(const QRect &available, const QMargins &frame);
 inline constexpr const char *kWindowTitle = "Orvela Scheduler";
 
 } // namespace StartUp

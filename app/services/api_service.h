@@ -186,7 +186,8 @@ public:
                                                const QJsonObject &data);
     QCoro::Task<QJsonObject> deleteAgendaBlock(const QString &bookingId, const QString &blockId);
     QCoro::Task<QJsonObject> suggestAgenda(const QString &bookingId, bool replace = false);
-    QCoro::Task<QJsonObject> publishAgenda(const QString &bookingId);
+    // `requestId` is the publish action's (see AgendaBuilder).
+    QCoro::Task<QJsonObject> publishAgenda(const QString &bookingId, const QString &requestId = {});
     QCoro::Task<QJsonObject> getBudget(const QString &bookingId);
     QCoro::Task<QJsonObject> addBudgetItem(const QString &bookingId, const QString &requestedBy,
                                            const QString &description, int quantity,

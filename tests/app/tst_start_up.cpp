@@ -203,6 +203,43 @@ private Q_SLOTS:
         QTEST(StartUp::leastWindowSize(available, frame), "least");
     }
 
+    // Where the window goes at the start: its inside at the first size, and the whole
+    // window, title bar and borders included, centred on the screen's free area and
+    // within it. A 1366 x 768 screen without panels and a 27-pixel title bar leaves
+    // 741 for the inside; a screen smaller than the least size gets the window its
+    // free area holds.
+    void firstWindowGeometryCountsTheFrame_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("inside");
+        QTest::addColumn<QSize>("least");
+        QTest::newRow("1366 x 768, 27-pixel title bar") << QRect(0, 0, 1366, 768) << QMargins(0, 27, 0, 0)
+                                                         << QRect(43, 27, 1280, 741) << QSize(880, 620);
+        QTest::newRow("1366 x 768, top panel, framed") << QRect(0, 32, 1366, 736) << QMargins(1, 27, 1, 1)
+                                                        << QRect(43, 59, 1280, 708) << QSize(880, 620);
+        QTest::newRow("big screen") << QRect(0, 0, 2560, 1400) << QMargins(1, 27, 1, 1) << QRect(640, 303, 1280, 820)
+                                    << QSize(880, 620);
+        QTest::newRow("second big screen") << QRect(2560, 0, 1920, 1040) << QMargins(0, 30, 0, 0)
+                                           << QRect(2880, 125, 1280, 820) << QSize(880, 620);
+        QTest::newRow("smaller than the least size") << QRect(0, 0, 800, 600) << QMargins(2, 27, 2, 2)
+                                                      << QRect(2, 27, 796, 571) << QSize(796, 571);
+        QTest::newRow("frame not known yet") << QRect(0, 0, 1920, 1080) << QMargins() << QRect(320, 130, 1280, 820)
+                                             << QSize(880, 620);
+    }
+    void firstWindowGeometryCountsTheFrame()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, inside);
+        QFETCH(QSize, least);
+        const QRect placed = StartUp::firstWindowGeometry(available, frame);
+        QCOMPARE(placed, inside);
+        QVERIFY(available.contains(placed.marginsAdded(frame)));
+        const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        QCOMPARE(StartUp::leastWindowSize(available.size(), frameSize), least);
+    }
+
     // Passwords and cookies would travel in clear: the app says why and starts nothing.
     void refusedAddressStopsTheStart()
     {

@@ -513,6 +513,62 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts().last(), QStringLiteral("4 room booking(s) created."));
     }
 
+    // Publishing is one action with one request id. A press while it runs sends nothing;
+    // a second press once its answer is in (the second half of a double click) is the
+    // same action again: the service answers it with what the first one booked, so the
+    // toast counts those rooms, not the none a second booking run would find. After
+    // another change the next publish is an action of its own.
+    void publishTwiceCountsWhatItBooked()
+    {
+        signInAs("mira.multi");
+        auto *agenda = open<AgendaBuilder>(QStringLiteral("b-approved"), true);
+        QTRY_VERIFY(!agenda->isLoading());
+        agenda->findChild<QPushButton *>("agendaSuggest")->click();
+        QTRY_COMPARE(agenda->blocks().size(), 5);
+        QTRY_VERIFY(!agenda->isBusy());
+        const QString publishPath = QStringLiteral("/api/agenda/b-approved/publish");
+
+        agenda->findChild<QPushButton *>("agendaPublish")->click();
+        QVERIFY(agenda->isBusy());
+        QVERIFY(!agenda->findChild<QPushButton *>("agendaPublish")->isEnabled());
+        agenda->publishBlocks(); // a press that came through anyway
+        QTRY_VERIFY(!agenda->isBusy());
+        QCOMPARE(sentUnder("POST", publishPath).size(), 1);
+        QTRY_COMPARE(texts(agenda, "agendaBooked").size(), 4);
+        QTRY_COMPARE(toasts().value(toasts().size() - 1), QStringLiteral("4 room booking(s) created."));
+
+        auto *again = agenda->findChild<QPushButton *>("agendaPublish");
+        QVERIFY(again->isEnabled());
+        again->click();
+        QTRY_COMPARE(sentUnder("POST", publishPath).size(), 2);
+        QTRY_VERIFY(!agenda->isBusy());
+        const auto sent = sentUnder("POST", publishPath);
+        QVERIFY(!sent[0].header("Idempotency-Key").isEmpty());
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+        QCOMPARE(texts(agenda, "agendaBooked").size(), 4);
+        QTRY_COMPARE(toasts().value(toasts().size() - 1), QStringLiteral("4 room booking(s) created."));
+        QVERIFY2(!toasts().contains(QStringLiteral("0 room booking(s) created.")), qPrintable(toasts().join(u'|')));
+
+        // A booked block changed gives its room back: the next publish is a new action
+        // and books it again.
+        QJsonObject booked;
+        for (const QJsonValue &v : agenda->blocks())
+            if (v.toObject().contains(QStringLiteral("roomBookingId")) && booked.isEmpty())
+                booked = v.toObject();
+        QVERIFY(!booked.isEmpty());
+        agenda->saveBlock(booked, QStringLiteral("Renamed block"), booked.value("date").toString(),
+                          booked.value("startTime").toString(), booked.value("endTime").toString(),
+                          booked.value("room").toString());
+        QTRY_VERIFY(!agenda->isBusy());
+        QTRY_COMPARE(texts(agenda, "agendaBooked").size(), 3);
+        agenda->findChild<QPushButton *>("agendaPublish")->click();
+        QTRY_COMPARE(sentUnder("POST", publishPath).size(), 3);
+        QTRY_VERIFY(!agenda->isBusy());
+        QVERIFY(sentUnder("POST", publishPath)[2].header("Idempotency-Key") != sent[0].header("Idempotency-Key"));
+        QTRY_COMPARE(texts(agenda, "agendaBooked").size(), 4);
+        QTRY_COMPARE(toasts().value(toasts().size() - 1), QStringLiteral("1 room booking(s) created."));
+    }
+
     // A try whose answer was lost went through: the view still shows the agenda before
     // it, and its try again is refused for what the first one did. The agenda itself is
     // read then, and the view shows it without an error.

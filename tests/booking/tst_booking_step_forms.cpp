@@ -524,6 +524,32 @@ private Q_SLOTS:
         QCOMPARE(last->text(), QStringLiteral("19:59 \u2013 06:00"));
     }
 
+    // A window handed in by the owner that is no preset (a resumed draft's "Other
+    // hours", 13:30 to 16:30) is kept as it is, but marks no card and shows no fields
+    // until the user chooses; "Other hours" then offers that same window to edit.
+    void pickerKeepsAWindowHandedIn()
+    {
+        EventDatesPicker::Args a;
+        a.kind = QStringLiteral("EVENT");
+        a.dias = {QDate(2030, 3, 13)};
+        a.janela = JanelaDeHorario(QTime(13, 30), QTime(16, 30));
+        std::optional<JanelaDeHorario> last;
+        a.aoMudar = [&last](const QList<QDate> &, const std::optional<JanelaDeHorario> &j) { last = j; };
+        EventDatesPicker picker(a, w->window.get());
+        picker.show();
+        QCOMPARE(picker.janela(), a.janela);
+        QCOMPARE(picker.markedCard(), -1);
+        QVERIFY(!picker.findChild<QPushButton *>("hourStart")->isVisibleTo(&picker));
+        // The owner passing the same window back changes nothing.
+        picker.setArgs(a);
+        QCOMPARE(picker.markedCard(), -1);
+        picker.findChild<QPushButton *>("hourOther")->click();
+        QCOMPARE(last, a.janela);
+        QCOMPARE(picker.markedCard(), 3);
+        QVERIFY(picker.findChild<QPushButton *>("hourStart")->isVisibleTo(&picker));
+        QCOMPARE(picker.findChild<QPushButton *>("hourStart")->accessibleName(), QStringLiteral("Starts 13:30"));
+    }
+
     void pickerPreviewForAnExchange()
     {
         EventDatesPicker::Args a;

@@ -1,6 +1,6 @@
 // The calendar's motions, put at chosen instants: the day events list hands over from
 // one day to the next, a reload of the same day plays nothing, and reduced motion shows
-// every change at once.
+// every change at once. Also what the day list's cards say of their hours.
 #include "calendar_fixtures.h"
 
 #include "platform/reduced_motion.h"
@@ -127,6 +127,52 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         show(kEmpty.addDays(7));
         QVERIFY(!CrossFade::em(stack()));
+    }
+
+    // Each card tells its hours on the 12-hour clock, joined by " - ": a booking from
+    // its start and the end its length gives, a preparation block from its half of the
+    // day. A start with no readable hour is shown as it came.
+    void cardsTellTheHoursOnTheTwelveHourClock_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("type"); // an exchange is booked the next day
+        QTest::addColumn<bool>("requester");
+        QTest::addColumn<QString>("time");
+        const QString visit = QStringLiteral("ORVELA_VISIT");
+        const QString exchange = QStringLiteral("INNOVATION_EXCHANGE");
+        QTest::newRow("two hours from 14:00") << "14:00" << "TWO_HOURS" << visit << false << "2:00 PM - 4:00 PM";
+        QTest::newRow("a requester's reserved morning") << "09:00" << "THREE_HOURS" << visit << true
+                                                        << "9:00 AM - 12:00 PM";
+        QTest::newRow("four hours from 12:30") << "12:30" << "FOUR_HOURS" << visit << false << "12:30 PM - 4:30 PM";
+        QTest::newRow("no readable hour") << "soon" << "TWO_HOURS" << visit << false << "soon";
+        // An approved exchange the next morning holds this afternoon for its preparation.
+        QTest::newRow("preparation block") << "09:00" << "SEVEN_HOURS" << exchange << false << "1:00 PM - 5:00 PM";
+        QTest::newRow("preparation block, reserved") << "09:00" << "SEVEN_HOURS" << exchange << true
+                                                     << "1:00 PM - 5:00 PM";
+    }
+    void cardsTellTheHoursOnTheTwelveHourClock()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, duration);
+        QFETCH(QString, type);
+        QFETCH(bool, requester);
+        QFETCH(QString, time);
+        Motion::setScale(0);
+        const QDate day = type == u"INNOVATION_EXCHANGE" ? kOther : kBusy;
+        occupancy = CalendarOccupancy({booking("b1", day, start, "APPROVED", type, duration)});
+        CalendarDayEvents::Input in;
+        in.day = kBusy;
+        in.today = kToday;
+        in.requester = requester;
+        events->present(in, occupancy);
+        QTRY_COMPARE(events->cards().size(), 1);
+        QWidget *card = events->cards().constFirst();
+        QStringList shown;
+        for (QLabel *l : card->findChildren<QLabel *>())
+            shown << l->text();
+        QVERIFY2(shown.contains(time), qPrintable(shown.join(u'|')));
+        QVERIFY2(card->accessibleName().contains(QStringLiteral(", ") + time), qPrintable(card->accessibleName()));
     }
 
     // A day without events shows its icon centred over its words, as one block.

@@ -31,15 +31,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end"); // a null text: the booking has none, sent as ""
-        QTest::addColumn<QString>("badge"); // the Briefing Room's card at 10:10: whole free hours left before 20:00
+        QTest::addColumn<QString>("badge"); // the Briefing Room's card at 10:10: twelve less the whole hours held
         QTest::addColumn<int>("usedShown");
         QTest::addColumn<QString>("lastFree"); // the day panel's last free cell
-        QTest::newRow("end not after start") << "11:00" << "10:00" << "8h free" << 8 << "19:30";
-        QTest::newRow("24:30") << "23:00" << "24:30" << "8h free" << 17 << "19:30";
+        QTest::newRow("end not after start") << "11:00" << "10:00" << "11h free" << 8 << "19:30";
+        QTest::newRow("24:30") << "23:00" << "24:30" << "10h free" << 17 << "19:30";
         QTest::newRow("09:60") << "09:60" << "10:30" << "BUSY" << 13 << "19:30";
-        QTest::newRow("no end") << "09:00" << QString() << "8h free" << 8 << "19:30";
-        QTest::newRow("99999:00") << "18:00" << "99999:00" << "6h free" << 58 << "17:30";
-        QTest::newRow("seconds") << "09:00:00" << "10:00:00" << "8h free" << 17 << "19:30";
+        QTest::newRow("no end") << "09:00" << QString() << "11h free" << 8 << "19:30";
+        QTest::newRow("99999:00") << "18:00" << "99999:00" << "5h free" << 58 << "17:30";
+        QTest::newRow("seconds") << "09:00:00" << "10:00:00" << "10h free" << 17 << "19:30";
     }
     void dayStillShown()
     {

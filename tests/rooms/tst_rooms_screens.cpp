@@ -249,15 +249,56 @@ private Q_SLOTS:
         QCOMPARE(conference->approvedCount(), 1);
         QCOMPARE(conference->pendingCount(), 1);
         QCOMPARE(conference->usedShown(), 8);
-        // What is left of today from 10:10: 9 h 50, less 13:00-20:00 where it is booked.
-        QCOMPARE(screen->card(RoomType::AGILE_SPACE)->badgeText(), QStringLiteral("2h free"));
-        QCOMPARE(screen->card(RoomType::THINKING_SPACE)->badgeText(), QStringLiteral("9h free"));
+        // Twelve hours less those 13:00-20:00 holds, whatever the time now; a room with
+        // nothing approved is available all day, also at 10:10.
+        QCOMPARE(screen->card(RoomType::AGILE_SPACE)->badgeText(), QStringLiteral("5h free"));
+        QCOMPARE(screen->card(RoomType::THINKING_SPACE)->badgeText(), QStringLiteral("Available"));
         // Days before today and weekend days cannot be picked; the week starts on Sunday.
         const auto week = screen->weekDates();
         QCOMPARE(week.constFirst().dayOfWeek(), 7);
         QVERIFY(screen->dayDisabled(week[1]));          // Monday, yesterday
         QVERIFY(!screen->dayDisabled(week[3]));         // Wednesday
         QVERIFY(screen->dayDisabled(week[6]));          // Saturday
+    }
+
+    // A card's free hours are twelve less the whole hours its approved slots hold, on
+    // any day and at any hour: what has gone by today does not count.
+    void cardFreeHoursAtAnyHour_data()
+    {
+        QTest::addColumn<QString>("start"); // one approved slot; none when empty
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("dayOffset"); // from today
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("09:30-10:30 today at noon") << "09:30" << "10:30" << 0 << QTime(12, 0) << "11h free";
+        QTest::newRow("10:00-10:30 today at noon") << "10:00" << "10:30" << 0 << QTime(12, 0) << "Available";
+        QTest::newRow("nothing booked, today at 19:30") << "" << "" << 0 << QTime(19, 30) << "Available";
+        QTest::newRow("nothing booked, today at 10:10") << "" << "" << 0 << QTime(10, 10) << "Available";
+        QTest::newRow("14:00-15:30 today at 10:10") << "14:00" << "15:30" << 0 << QTime(10, 10) << "11h free";
+        QTest::newRow("08:00-10:00 today at 10:10") << "08:00" << "10:00" << 0 << QTime(10, 10) << "10h free";
+        QTest::newRow("09:30-10:30 tomorrow") << "09:30" << "10:30" << 1 << QTime(10, 10) << "11h free";
+        QTest::newRow("nothing booked, yesterday") << "" << "" << -1 << QTime(10, 10) << "Available";
+    }
+    void cardFreeHoursAtAnyHour()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, dayOffset);
+        QFETCH(QTime, now);
+        QFETCH(QString, badge);
+        QList<BookedSlot> held;
+        if (!start.isEmpty()) {
+            BookedSlot s;
+            s.startTime = start;
+            s.endTime = end;
+            s.status = QStringLiteral("APPROVED");
+            held << s;
+        }
+        const QDate today(2026, 3, 10);
+        RoomCard card(RoomType::AGILE_SPACE);
+        card.setDay(held, today.addDays(dayOffset), QDateTime(today, now), true);
+        QVERIFY(!card.busy());
+        QCOMPARE(card.badgeText(), badge);
     }
 
     // Days picked one after another: the reply for the first, come back last, is

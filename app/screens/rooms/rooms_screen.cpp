@@ -621,7 +621,7 @@ RoomCard::RoomCard(RoomType room, QWidget *parent) : QWidget(parent), m_room(roo
 
 void RoomCard::setDay(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now, bool dark)
 {
-    const int free = Rooms::availableHoursApproved(daySlots, day, now);
+    const int free = Rooms::availableHoursApproved(daySlots);
     const auto badge = Rooms::freeBadge(free);
     m_busy = Rooms::isRoomBusyNow(daySlots, day, now);
     _badge = m_busy ? QStringLiteral("BUSY") : badge.text == u"Available" ? L10n::tr("Available") : L10n::trArgs("%sh free", {free});

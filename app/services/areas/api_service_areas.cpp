@@ -104,9 +104,9 @@ QCoro::Task<QJsonObject> ApiService::suggestAgenda(const QString &bookingId, boo
                 {{QStringLiteral("replace"), replace}});
 }
 
-QCoro::Task<QJsonObject> ApiService::publishAgenda(const QString &bookingId)
+QCoro::Task<QJsonObject> ApiService::publishAgenda(const QString &bookingId, const QString &requestId)
 {
-    return post(QStringLiteral("/api/agenda/%1/publish").arg(seg(bookingId)), {});
+    return post(QStringLiteral("/api/agenda/%1/publish").arg(seg(bookingId)), {}, requestId);
 }
 
 QCoro::Task<QJsonObject> ApiService::getBudget(const QString &bookingId)

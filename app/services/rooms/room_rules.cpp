@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace Rooms {
@@ -78,25 +77,17 @@ QString fromMinutes(int minute)
     return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
-int availableHoursApproved(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now)
+int availableHoursApproved(const QList<BookedSlot> &daySlots)
 {
-    // The whole hours left of the bookable day: minutes no approved slot holds, counted
-    // from now on today (hours gone by are no longer free) and none on a past day. Minutes
-    // count, not the hours slots start in, so the same booking leaves every room it is in
-    // the same free time.
-    int from = kDayStart;
-    if (day < now.date())
-        from = kDayEnd;
-    else if (day == now.date())
-        from = std::clamp(now.time().hour() * 60 + now.time().minute(), kDayStart, kDayEnd);
-    std::array<bool, kDayMinutes> taken{};
+    // Whole hours an approved slot reaches into, from its start hour up to (not
+    // including) its end hour; minutes do not count, and neither does the time of day:
+    // a card tells how much of the day's twelve hours the bookings hold, not how much
+    // is still ahead.
+    QSet<int> hours;
     for (const BookedSlot &s : approvedOf(daySlots))
-        for (int m = std::max(minuteOfDay(s.startTime), from); m < std::min(minuteOfDay(s.endTime), kDayEnd); ++m)
-            taken[std::size_t(m - kDayStart)] = true;
-    int free = 0;
-    for (int m = from; m < kDayEnd; ++m)
-        free += taken[std::size_t(m - kDayStart)] ? 0 : 1;
-    return free / 60;
+        for (int h = parseHour(s.startTime); h < parseHour(s.endTime); ++h)
+            hours.insert(h);
+    return kDayHours - int(hours.size());
 }
 
 double usagePercent(const QList<BookedSlot> &daySlots)

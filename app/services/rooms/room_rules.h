@@ -50,9 +50,10 @@ std::optional<int> count(const QJsonValue &value, int maximum = kMaxCount);
 QString fromMinutes(int minuteOfDay);
 
 // Figures of a room card for the daySlots of one day.
-// Whole hours of the bookable day (08:00 to 20:00) that no approved slot holds and that
-// are still ahead of `now`: all of them on a later day, none on a past one.
-int availableHoursApproved(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now);
+// The free hours of a card: twelve less the whole hours h with start hour <= h < end
+// hour of some approved slot (minutes ignored, hours outside 08:00 to 20:00 counted
+// too, so it can go below 0). The same on any day at any time.
+int availableHoursApproved(const QList<BookedSlot> &daySlots);
 double usagePercent(const QList<BookedSlot> &daySlots);
 bool isRoomBusyNow(const QList<BookedSlot> &daySlots, const QDate &day, const QDateTime &now);
 int countStatus(const QList<BookedSlot> &daySlots, const QString &status);

@@ -161,9 +161,11 @@ void AgendaBuilder::answerQuestion(const QJsonObject &reply)
     apply(reply);
     rebuild();
     Q_EMIT changed();
+    const qsizetype rejected = reply.value(QStringLiteral("rejected")).toArray().size();
+    if (!reply.contains(QStringLiteral("published")) || rejected > 0)
+        m_publishId.clear();
     if (reply.contains(QStringLiteral("published"))) {
         const qint64 published = BudgetRules::intOf(reply.value(QStringLiteral("published")), 0);
-        const qsizetype rejected = reply.value(QStringLiteral("rejected")).toArray().size();
         if (rejected == 0)
             ToastNotification::show(this, L10n::trArgs(QStringLiteral("%s room booking(s) created."), {published}),
                                     ToastType::success, 4s);
@@ -851,7 +853,10 @@ void AgendaBuilder::publishBlocks()
     if (_summary.value(QStringLiteral("podePublicar")) != QJsonValue(true))
         return;
     const QString booking = m_bookingId;
-    m_changes.send([=] { return ApiService::instance().publishAgenda(booking); });
+    if (m_publishId.isEmpty())
+        m_publishId = ApiService::newRequestId();
+    const QString requestId = m_publishId;
+    m_changes.send([=] { return ApiService::instance().publishAgenda(booking, requestId); });
 }
 
 void AgendaBuilder::suggestBlocks()

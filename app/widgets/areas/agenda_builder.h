@@ -79,6 +79,12 @@ private:
     AreaUi::Changes m_changes{this, [this] { rebuild(); },
                                    [this](const QJsonObject &reply) { answerQuestion(reply); }};
     std::optional<QString> m_error;
+    // The publish action's request id. Publishing an agenda that has not changed since
+    // it was last published in full is the same action again (a double click whose
+    // second click came after the answer, a retry): the service answers it with what
+    // the first one booked instead of booking nothing. Any other change, or a publish
+    // that left blocks without their room, makes the next publish a new action.
+    QString m_publishId;
     QVBoxLayout *m_column = nullptr;
     AreaUi::FocusPlace m_focus;
 };

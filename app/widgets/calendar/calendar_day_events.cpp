@@ -270,8 +270,8 @@ QWidget *CalendarDayEvents::bookingCard(const Booking &b, const Input &in)
     auto *titleLabel = text(title, 14, true, strong, card);
     titleLabel->setObjectName(QStringLiteral("bookingCardTitle"));
     texts->addWidget(titleLabel);
-    // The same hours, length and 24-hour form as the booking's details.
-    const QString time = BookingDetails::bookingSlot(b);
+    // The start and the end its length gives, on the 12-hour clock.
+    const QString time = TimeFormatter::formatBookingTimeSlot(b.startTime(), BookingDetails::nameOf(b.duration()));
     texts->addWidget(text(time, 12, false, soft, card));
     QString spoken = title + QStringLiteral(", ") + time;
     if (!in.requester && b.interestArea() && !b.interestArea()->isEmpty()) {
@@ -325,7 +325,7 @@ QWidget *CalendarDayEvents::blockCard(const BlockEntry &b, const Input &in)
     titleLabel->setObjectName(QStringLiteral("blockCardTitle"));
     texts->addWidget(titleLabel);
     const QStringList parts = b.time.split(QStringLiteral(" - "));
-    const QString time = parts.size() == 2 ? parts[0] + QStringLiteral(" – ") + parts[1] : b.time;
+    const QString time = parts.size() == 2 ? TimeFormatter::formatTimeRange(parts[0], parts[1]) : b.time;
     texts->addWidget(text(time, 12, false, soft, card));
     row->addLayout(texts, 1);
     row->addWidget(Icon::label(QStringLiteral("lock_clock"), 18, soft, card), 0, Qt::AlignVCenter);

@@ -378,9 +378,15 @@ void AdaptivePanel::resizeEvent(QResizeEvent *event)
     // round. Its content stays as it is, so nothing typed or chosen is lost.
     const PanelForm wanted = formForWidth(window()->width());
     if (wanted != m_form && !m_dragging) {
+        // A sheet that widens into a dialog keeps the share of the height it had, and
+        // gets it back when it narrows again.
+        if (m_form == PanelForm::BottomSheet) {
+            const SheetExtent extent = sheetExtent();
+            m_keptSheetFactor = m_sheetFactor > 0 ? m_sheetFactor : extent.valid() ? extent.initial : 0.0;
+        }
         m_form = wanted;
         m_dragOffset = 0;
-        m_sheetFactor = 0.0;
+        m_sheetFactor = m_form == PanelForm::BottomSheet ? m_keptSheetFactor : 0.0;
     }
     ModalOverlay::resizeEvent(event);
 }
@@ -573,8 +579,14 @@ QRect AdaptivePanel::cardGeometry(const QSize &area) const
     case PanelForm::Dialog:
     case PanelForm::StepDialog: {
         const int w = std::min(m_options.desktopMaxWidth, area.width() - 2 * kDialogInset);
-        return dialogRect(area, contentHeight(w), m_options.desktopMaxWidth,
-                          m_options.desktopMaxHeightFactor);
+        int h = contentHeight(w);
+        // A content built for a bottom sheet (the window was narrow when the panel
+        // opened) takes its height from shares of the window, not from what it holds
+        // (a list, a record still loading): as a dialog it keeps the share it had,
+        // rather than shrinking to its first lines.
+        if (m_keptSheetFactor > 0 && m_stepHost && !m_stepHost->desktop())
+            h = std::max(h, int(std::lround(area.height() * m_keptSheetFactor)));
+        return dialogRect(area, h, m_options.desktopMaxWidth, m_options.desktopMaxHeightFactor);
     }
     case PanelForm::SideSheet: {
         QRect r = sideSheetRect(area, m_sideWidth);

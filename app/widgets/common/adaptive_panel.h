@@ -136,6 +136,7 @@ private:
     double m_dragStartY = 0;
     int m_dragOffset = 0;
     double m_sheetFactor = 0.0;        // 0 until an extent is first seen
+    double m_keptSheetFactor = 0.0;    // the sheet's share while it is shown in another form
     double m_dragStartFactor = 0.0;
     QPointer<QVariantAnimation> m_sheetAnimation;
 };
