@@ -150,7 +150,12 @@ class ToolkitTranslator : public QTranslator
 public:
     // Leaves the application's list before its own members go: another thread may be
     // translating through it until then, and the base class would leave only after.
-    ~ToolkitTranslator() override { QCoreApplication::removeTranslator(this); }
+    // (Once the application is going, it asks no translator any more.)
+    ~ToolkitTranslator() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(this);
+    }
 
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
                       int n) const override

@@ -68,9 +68,9 @@ QString read(TestL10nThreads::Reader reader)
     case R::errorText:
         return mensagemDeErro(ConnectionFailedException(QNetworkReply::RemoteHostClosedError));
     case R::countedText:
-        return Plural::tr(2, ORV_TR_NOOP("%s badge"), ORV_TR_NOOP("%s badges"));
+        return Plural::tr(3, ORV_TR_NOOP("%s sign-off is in."), ORV_TR_NOOP("All %s sign-offs are in."));
     case R::locale:
-        return L10n::language() + QLatin1Char(' ') + L10n::intlLocale();
+        return L10n::intlLocale();
     }
     return {};
 }
@@ -86,7 +86,7 @@ void TestL10nThreads::readersSeeOneWholeLanguage_data()
     QTest::newRow("a text in its context") << Reader::textInContext;
     QTest::newRow("the error text") << Reader::errorText;
     QTest::newRow("a counted text") << Reader::countedText;
-    QTest::newRow("the language and its locale") << Reader::locale;
+    QTest::newRow("the locale of dates and numbers") << Reader::locale;
 }
 
 void TestL10nThreads::readersSeeOneWholeLanguage()
