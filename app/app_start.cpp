@@ -5,24 +5,40 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace AppStart {
 namespace {
 
-LogSink &sink()
+// Lines come from any thread: Qt's warnings from its network thread, the decoders and
+// the media threads. The sink is called under the lock, so one put in or taken away on
+// the window's thread is never read half changed, nor called once it has been taken
+// away. Recursive, as a sink's own warning comes back here on the same thread.
+struct LogSinkSlot
 {
-    static LogSink s;
-    return s;
+    std::recursive_mutex mutex;
+    LogSink sink;
+};
+
+LogSinkSlot &sinkSlot()
+{
+    static LogSinkSlot slot;
+    return slot;
 }
 
 void write(const QString &line)
 {
-    if (sink())
-        sink()(line);
-    else
-        qDebug().noquote() << line;
+    {
+        LogSinkSlot &slot = sinkSlot();
+        const std::lock_guard lock(slot.mutex);
+        if (slot.sink) {
+            slot.sink(line);
+            return;
+        }
+    }
+    qDebug().noquote() << line;
 }
 
 QString describe(std::exception_ptr error)
@@ -59,7 +75,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task)
 
 void setLogSink(LogSink s)
 {
-    sink() = std::move(s);
+    LogSinkSlot &slot = sinkSlot();
+    const std::lock_guard lock(slot.mutex);
+    slot.sink.swap(s);
 }
 
 void logUncaught(std::exception_ptr error)

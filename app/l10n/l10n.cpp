@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -48,17 +50,14 @@ void readTable(Visit visit)
     }
 }
 
-// One language's texts (source -> translation), read on its first lookup: a start in
-// one language builds and holds that language alone, not all of them, before its first
-// page is shown. Texts are looked up on the GUI thread only, as the widgets that show
-// them.
-const QHash<QString, QString> &translations(const QString &language)
+// One language's texts (source -> translation). Built once and never changed after, so
+// a thread that holds one reads it while the window's thread makes another language
+// current: Qt's network thread and the picture decoders look texts up too.
+using LanguageTexts = QHash<QString, QString>;
+
+LanguageTexts readLanguageTexts(const QString &language)
 {
-    static QHash<QString, QHash<QString, QString>> byLanguage;
-    auto found = byLanguage.constFind(language);
-    if (found != byLanguage.constEnd())
-        return *found;
-    QHash<QString, QString> texts;
+    LanguageTexts texts;
     if (L10n::tableLanguages().contains(language)) {
         readTable([&](const QString &source, const QJsonObject &entry) {
             const QJsonValue v = entry.value(language);
@@ -66,13 +65,71 @@ const QHash<QString, QString> &translations(const QString &language)
                 texts.insert(source, v.toString());
         });
     }
-    return *byLanguage.insert(language, std::move(texts));
+    return texts;
 }
 
-QString &currentLanguage()
+// The language in force with its texts, swapped whole: a lookup copies the pointer and
+// reads its own snapshot, never a language and texts from two different changes.
+struct LanguageInForce
 {
-    static QString lang = L10n::sourceLanguage().code;
-    return lang;
+    QString language;
+    std::shared_ptr<const LanguageTexts> texts;
+};
+
+struct L10nState
+{
+    // Held only to copy or swap a pointer. A standard mutex rather than a QMutex, whose
+    // waits happen inside Qt where a thread checker cannot see them.
+    std::mutex mutex;
+    // Each language read on its first use: a start in one language builds and holds
+    // that language alone, not all of them, before its first page is shown.
+    QHash<QString, std::shared_ptr<const LanguageTexts>> byLanguage;
+    std::shared_ptr<const LanguageInForce> current = std::make_shared<const LanguageInForce>(
+        LanguageInForce{L10n::sourceLanguage().code, std::make_shared<const LanguageTexts>()});
+};
+
+L10nState &l10nState()
+{
+    static L10nState state;
+    return state;
+}
+
+std::shared_ptr<const LanguageTexts> translations(const QString &language)
+{
+    L10nState &state = l10nState();
+    {
+        const std::lock_guard lock(state.mutex);
+        if (const auto found = state.byLanguage.constFind(language); found != state.byLanguage.cend())
+            return *found;
+    }
+    // Read outside the lock, so no lookup of the current texts waits on a table being
+    // parsed; of two threads that read the same language at once, the first one kept
+    // is the one everybody uses.
+    auto texts = std::make_shared<const LanguageTexts>(readLanguageTexts(language));
+    const std::lock_guard lock(state.mutex);
+    if (const auto found = state.byLanguage.constFind(language); found != state.byLanguage.cend())
+        return *found;
+    state.byLanguage.insert(language, texts);
+    return texts;
+}
+
+std::shared_ptr<const LanguageInForce> languageInForce()
+{
+    L10nState &state = l10nState();
+    const std::lock_guard lock(state.mutex);
+    return state.current;
+}
+
+void putLanguageInForce(const QString &language)
+{
+    // The texts are read before they are made current: a lookup never finds the
+    // language without them.
+    auto next = std::make_shared<const LanguageInForce>(LanguageInForce{language, translations(language)});
+    L10nState &state = l10nState();
+    // The old snapshot is let go outside the lock (when no reader still holds it).
+    std::shared_ptr<const LanguageInForce> previous;
+    const std::lock_guard lock(state.mutex);
+    previous = std::exchange(state.current, std::move(next));
 }
 
 // The name of the toolkit's own catalogue for `language` (Qt's texts in its controls
@@ -91,18 +148,35 @@ QString toolkitCatalogue(const QString &language)
 class ToolkitTranslator : public QTranslator
 {
 public:
+    // Leaves the application's list before its own members go: another thread may be
+    // translating through it until then, and the base class would leave only after.
+    // (Once the application is going, it asks no translator any more.)
+    ~ToolkitTranslator() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(this);
+    }
+
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
                       int n) const override
     {
-        return m_current ? m_current->translate(context, sourceText, disambiguation, n) : QString();
+        const std::shared_ptr<const QTranslator> catalogue = inForce();
+        return catalogue ? catalogue->translate(context, sourceText, disambiguation, n) : QString();
     }
-    bool isEmpty() const override { return !m_current || m_current->isEmpty(); }
+    bool isEmpty() const override
+    {
+        const std::shared_ptr<const QTranslator> catalogue = inForce();
+        return !catalogue || catalogue->isEmpty();
+    }
 
+    // On the window's thread only: the catalogues loaded so far are its own. A loaded
+    // catalogue is never changed, so a thread that took it reads it to the end while
+    // another is put in force.
     void use(const QString &language)
     {
         auto found = m_loaded.find(language);
         if (found == m_loaded.end()) {
-            std::shared_ptr<QTranslator> catalogue;
+            std::shared_ptr<const QTranslator> catalogue;
             const QString name = toolkitCatalogue(language);
             if (!name.isEmpty()) {
                 auto t = std::make_shared<QTranslator>();
@@ -111,12 +185,22 @@ public:
             }
             found = m_loaded.insert(language, catalogue);
         }
+        const std::lock_guard lock(m_mutex);
         m_current = *found;
     }
 
 private:
-    QHash<QString, std::shared_ptr<QTranslator>> m_loaded;
-    std::shared_ptr<QTranslator> m_current;
+    // Any thread: Qt's network thread translates socket errors, the decoders their
+    // readers' errors.
+    std::shared_ptr<const QTranslator> inForce() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_current;
+    }
+
+    QHash<QString, std::shared_ptr<const QTranslator>> m_loaded;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const QTranslator> m_current;
 };
 
 void useToolkitLanguage(const QString &language)
@@ -142,22 +226,18 @@ void useToolkitLanguage(const QString &language)
 
 QString L10n::get(const QString &source)
 {
-    const QString &lang = currentLanguage();
-    if (lang == sourceLanguage().code)
-        return source;
-    return translations(lang).value(source, source);
+    const std::shared_ptr<const LanguageInForce> now = languageInForce();
+    return now->texts->value(source, source);
 }
 
 QString L10n::trIn(const QString &context, const QString &source)
 {
-    const QString &lang = currentLanguage();
-    if (lang != sourceLanguage().code) {
-        const QHash<QString, QString> &texts = translations(lang);
-        const auto found = texts.constFind(context + QStringLiteral(": ") + source);
-        if (found != texts.constEnd())
-            return *found;
-    }
-    return get(source);
+    // One snapshot for both lookups: a change in between cannot mix two languages.
+    const std::shared_ptr<const LanguageInForce> now = languageInForce();
+    const LanguageTexts &texts = *now->texts;
+    if (const auto found = texts.constFind(context + QStringLiteral(": ") + source); found != texts.constEnd())
+        return *found;
+    return texts.value(source, source);
 }
 
 QString L10n::trArgs(const QString &source, const QVariantList &args)
@@ -196,19 +276,19 @@ QString L10n::trArgs(const QString &source, const QVariantList &args)
 
 void L10n::setLanguage(const QString &code)
 {
-    currentLanguage() = isSupported(code) ? code : sourceLanguage().code;
-    useToolkitLanguage(currentLanguage());
+    const QString language = isSupported(code) ? code : sourceLanguage().code;
+    putLanguageInForce(language);
+    useToolkitLanguage(language);
 }
-
 
 QString L10n::language()
 {
-    return currentLanguage();
+    return languageInForce()->language;
 }
 
 QString L10n::intlLocale()
 {
-    const QString &lang = currentLanguage();
+    const QString lang = language();
     const Language *record = findLanguage(lang);
     return record ? record->locale : lang;
 }
@@ -221,12 +301,12 @@ void L10n::applyDateLocale()
 
 bool L10n::hasTranslation(const QString &language, const QString &source)
 {
-    return translations(language).contains(source);
+    return translations(language)->contains(source);
 }
 
 QString L10n::translation(const QString &language, const QString &source)
 {
-    return translations(language).value(source);
+    return translations(language)->value(source);
 }
 
 QStringList L10n::sourceStrings()

@@ -24,6 +24,9 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using testsupport::runTask;
 
 // A theme holder that only tells of changes, as the view listens to any provider.
@@ -160,6 +163,44 @@ private Q_SLOTS:
         qDebug("plain debug");
         AppStart::setLogSink({});
         QCOMPARE(lines, QStringList{QStringLiteral("[QtError] QWidget::setLayout: already has a layout")});
+    }
+
+    // Lines come from other threads too (Qt's warnings from its network thread, the
+    // decoders, the media threads) while the window's thread swaps the sink: each line
+    // reaches exactly one sink, and a sink taken away is never called again.
+    void linesFromOtherThreadsReachTheSinkInForce()
+    {
+        const QString expected = QStringLiteral("[PlatformError] The remote host closed the connection");
+        std::atomic<bool> stop{false};
+        std::atomic<int> written{0};
+        auto inForce = std::make_unique<QStringList>();
+        AppStart::setLogSink([lines = inForce.get()](const QString &line) { *lines << line; });
+        std::thread writer([&] {
+            while (!stop.load()) {
+                AppStart::logPlatformError(
+                    std::make_exception_ptr(std::runtime_error("The remote host closed the connection")));
+                written.fetch_add(1);
+            }
+        });
+        int received = 0;
+        int strange = 0;
+        const auto count = [&](const QStringList &lines) {
+            received += int(lines.size());
+            strange += int(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l != expected; }));
+        };
+        for (int swaps = 0; swaps < 500 || written.load() < 2000; ++swaps) {
+            auto next = std::make_unique<QStringList>();
+            AppStart::setLogSink([lines = next.get()](const QString &line) { *lines << line; });
+            // Out of use now: read, then let go.
+            count(*inForce);
+            inForce = std::move(next);
+        }
+        stop = true;
+        writer.join();
+        AppStart::setLogSink({});
+        count(*inForce);
+        QCOMPARE(strange, 0);
+        QCOMPARE(received, written.load());
     }
 
     void desktopWindow()
