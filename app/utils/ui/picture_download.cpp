@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "services/tickets/media_rules.h"
 #include "utils/download_file.h"
+#include "utils/ui/picture_header.h"
 #include "utils/ui/scaled_png.h"
 
 #include <QBuffer>
@@ -13,13 +14,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,17 @@ bool isPng(const QByteArray &format)
 // after it has made room for the whole picture).
 bool scalesWhileReading(const QByteArray &format)
 {
-    return format == "jpeg" || format == "jpg" || isPng(format);
+    return format == "jpeg" || isPng(format);
+}
+
+PictureHeader::Bounds pictureBounds()
+{
+    PictureHeader::Bounds bounds;
+    bounds.pixels = kMaxPixels;
+    bounds.scaledSourcePixels = kMaxScaledSourcePixels;
+    bounds.heldBytes = kMaxHeldBytes;
+    bounds.inflatedBytes = kMaxInflatedBytes;
+    return bounds;
 }
 
 // The size a picture is read at: what is shown (when smaller), then halved until it
@@ -60,9 +72,58 @@ QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
     return target;
 }
 
-} // namespace
+QMutex g_observerLock;
+std::function<void(qint64, qint64)> g_readObserver;
 
-QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
+// A picture's bytes as its decoder reads them. Once nobody waits for the picture they
+// end where the decoder stands: every decoder gives up at the end of its bytes, and none
+// of them can be interrupted otherwise.
+class StoppableSource final : public QIODevice
+{
+public:
+    StoppableSource(QByteArrayView bytes, const std::atomic<bool> *stop) : m_bytes(bytes), m_stop(stop)
+    {
+        // Unbuffered: the decoder reads exactly what it asks for, so it stops at once.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMutexLocker lock(&g_observerLock);
+        m_observer = g_readObserver;
+    }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            return -1;
+        const qint64 at = pos();
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - at);
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.data() + at, size_t(count));
+        if (m_observer)
+            m_observer(at + count, m_bytes.size());
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArrayView m_bytes;
+    const std::atomic<bool> *m_stop;
+    std::function<void(qint64, qint64)> m_observer;
+};
+
+// A reader of the one format the header was judged as: never another decoder that
+// happens to take the bytes.
+void readAs(QImageReader &reader, const QByteArray &format, bool asTaken)
+{
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(asTaken);
+}
+
+QImage decodeBytes(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+                   const std::atomic<bool> *stop)
 {
     // Qt's own readers refuse to make room for more than the budget's pixels, whatever
     // their header said (set once, before any reader runs on a worker).
@@ -71,39 +132,43 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orie
         return true;
     }();
     Q_UNUSED(limited);
-    const qint64 start = device->pos();
+    // The header is judged before any decoder sees the bytes: what the decoder would make
+    // and what it would hold meanwhile (the reader's allocation limit bounds only the
+    // picture it hands back).
+    const PictureHeader::Verdict verdict = PictureHeader::judge(bytes, true, pictureBounds());
+    if (!verdict.accepted())
+        return {};
+    const QByteArray format = PictureHeader::readerFormat(verdict.format);
     const bool asTaken = orientation == Orientation::AsTaken;
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(asTaken);
-    // The header's size comes before any pixel: a few bytes that claim a gigantic
-    // picture are refused here instead of by an allocation that may not fail.
-    const QSize declared = reader.size();
+    StoppableSource source(bytes, stop);
+    QImageReader reader(&source);
+    readAs(reader, format, asTaken);
     // A picture that does not tell its size before its pixels cannot be held to the
     // budget: it is not shown.
+    const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return {};
     {
         const qint64 pixels = qint64(declared.width()) * qint64(declared.height());
-        const bool scaled = scalesWhileReading(reader.format());
+        const bool scaled = scalesWhileReading(format);
         if (pixels > (scaled ? kMaxScaledSourcePixels : kMaxPixels))
             return {};
         const QSize target = readSize(declared, shownSize, mode);
-        if (target != declared && isPng(reader.format())) {
+        if (target != declared && isPng(format)) {
             // Every PNG read smaller is averaged down row by row as it is read. Over the
             // bound it is at least halved, which an interlaced one needs.
             const QSize size = pixels > kMaxPixels ? target.boundedTo(declared / 2) : target;
-            if (!device->seek(start))
+            if (!source.seek(0))
                 return {};
-            QImage image = ScaledPng::read(device, size);
+            QImage image = ScaledPng::read(&source, size);
             if (!image.isNull() || pixels > kMaxPixels)
                 return image;
             // An interlaced picture scaled by less than half: Qt's reader, which the
             // bound allows to hold it whole.
-            if (!device->seek(start))
+            if (!source.seek(0))
                 return {};
-            QImageReader whole(device);
-            whole.setAutoTransform(asTaken);
+            QImageReader whole(&source);
+            readAs(whole, format, asTaken);
             whole.setScaledSize(target);
             whole.read(&image);
             return image;
@@ -116,8 +181,44 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orie
         return {};
     if (qint64(image.width()) * qint64(image.height()) > kMaxPixels)
         return {};
+    // A decoder that found its bytes ended hands back what it had: a picture nobody
+    // waits for is not one to keep.
+    if (stop && stop->load())
+        return {};
     return image;
 }
+
+} // namespace
+
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+              const std::atomic<bool> *stop)
+{
+    if (!device || !device->isReadable())
+        return {};
+    // The bytes in one piece for the judge; a buffer's own, without a copy.
+    if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        const QByteArray &data = buffer->data();
+        const qint64 at = std::clamp<qint64>(buffer->pos(), 0, data.size());
+        return decodeBytes(QByteArrayView(data).sliced(at), shownSize, mode, orientation, stop);
+    }
+    const QByteArray bytes = device->read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        return {};
+    return decodeBytes(bytes, shownSize, mode, orientation, stop);
+}
+
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
+{
+    return decode(device, shownSize, mode, orientation, nullptr);
+}
+
+namespace Testing {
+void setDecoderReadObserver(std::function<void(qint64, qint64)> observer)
+{
+    QMutexLocker lock(&g_observerLock);
+    g_readObserver = std::move(observer);
+}
+} // namespace Testing
 
 QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode)
 {
@@ -129,26 +230,9 @@ QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode
 
 namespace {
 
-// What a PNG or GIF declares in its first bytes, before anything is decoded: whether it
-// is over the budget. Other formats are judged by their reader once they are whole.
-bool declaresTooMuch(const QByteArray &head)
-{
-    if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24 && head.mid(12, 4) == "IHDR") {
-        const qint64 w = qFromBigEndian<quint32>(head.constData() + 16);
-        const qint64 h = qFromBigEndian<quint32>(head.constData() + 20);
-        return w * h > kMaxScaledSourcePixels;
-    }
-    if ((head.startsWith("GIF87a") || head.startsWith("GIF89a")) && head.size() >= 10) {
-        const qint64 w = qFromLittleEndian<quint16>(head.constData() + 6);
-        const qint64 h = qFromLittleEndian<quint16>(head.constData() + 8);
-        return w * h > kMaxPixels;
-    }
-    return false;
-}
-
-// The bytes of one picture as they arrive. Once the first bytes are there, a header
-// that claims too many pixels makes the next write fail, which ends the download: a
-// picture refused for its size costs a few kilobytes, not its megabytes.
+// The bytes of one picture as they arrive. The header is judged while it arrives: one
+// the decoder would not be given makes the next write fail, which ends the download, so
+// a picture refused for its size costs a few kilobytes, not its megabytes.
 // The pieces are kept as they came and joined on the decoding thread: one growing
 // buffer would copy up to the byte cap in a single write wherever the allocator cannot
 // grow it in place, and that write runs on the window's thread.
@@ -166,23 +250,31 @@ protected:
         if (m_over)
             return -1;
         m_pieces.append(QByteArray(data, length));
-        // The header is judged once, on the write that completes its first bytes.
-        if (m_head.size() < kHeadBytes) {
+        // Judged on every write until the header has been told, within its first bytes;
+        // a header that goes on past them is judged on the decoding thread.
+        if (!m_told && m_head.size() < kHeadBytes) {
             m_head.append(data, std::min<qint64>(length, kHeadBytes - m_head.size()));
-            if (m_head.size() == kHeadBytes && declaresTooMuch(m_head)) {
+            const PictureHeader::Verdict verdict = PictureHeader::judge(m_head, false, pictureBounds());
+            if (verdict.refused()) {
                 m_over = true;
                 m_pieces = {};
+                m_head = {};
                 return -1;
             }
+            m_told = verdict.accepted();
+            if (m_told)
+                m_head = {};
         }
         return length;
     }
 
 private:
-    // Enough for the sizes a PNG or a GIF declares.
-    static constexpr qint64 kHeadBytes = 24;
+    // Enough for the headers of nearly every picture (a JPEG's may follow its camera's
+    // notes, a GIF's frames follow one another to its end).
+    static constexpr qint64 kHeadBytes = 64 * 1024;
     QList<QByteArray> m_pieces;
     QByteArray m_head;
+    bool m_told = false;
     bool m_over = false;
 };
 
@@ -219,21 +311,34 @@ QThreadPool &pictureDecoders()
 
 std::atomic<int> g_picturesUnderWay{0};
 
+using StopToken = std::shared_ptr<std::atomic<bool>>;
+
 // Runs `work` on a decoding thread; the caller's thread goes on with its events and is
-// woken with the picture.
-QCoro::Task<QImage> onDecoder(std::function<QImage()> work)
+// woken with the picture. A decode still queued when nobody waits for it any more does
+// not start.
+QCoro::Task<QImage> onDecoder(std::function<QImage()> work, StopToken stop)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
     const QFuture<QImage> done = promise->future();
-    pictureDecoders().start([promise, work = std::move(work)] {
-        promise->addResult(work());
+    pictureDecoders().start([promise, work = std::move(work), stop] {
+        promise->addResult(stop->load() ? QImage() : work());
         promise->finish();
     });
     co_return co_await done;
 }
 
-QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
+// A null picture from a decode: refused, unless it was stopped.
+void checkDecoded(const QImage &image, const StopToken &stop)
+{
+    if (!image.isNull())
+        return;
+    if (stop->load())
+        throw DownloadCancelled();
+    throw PictureRefused();
+}
+
+QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake, StopToken stop)
 {
     const QSize shown = request.shownSize;
     const Qt::AspectRatioMode mode = request.mode;
@@ -245,14 +350,14 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
         if (info.size() > kMaxBytes)
             throw DownloadTooLargeError(kMaxBytes);
         // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
-        std::function<QImage()> work = [path, shown, mode] {
+        std::function<QImage()> work = [path, shown, mode, stop] {
             QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? decode(&file, shown, mode) : QImage();
+            return file.open(QIODevice::ReadOnly) ? decode(&file, shown, mode, Orientation::AsStored, stop.get())
+                                                  : QImage();
         };
-        QCoro::Task<QImage> decoding = onDecoder(std::move(work));
+        QCoro::Task<QImage> decoding = onDecoder(std::move(work), stop);
         QImage image = co_await std::move(decoding);
-        if (image.isNull())
-            throw PictureRefused();
+        checkDecoded(image, stop);
         co_return image;
     }
 
@@ -273,16 +378,15 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
             throw PictureRefused();
         throw;
     }
-    std::function<QImage()> work = [pieces = sink.takePieces(), shown, mode]() mutable {
+    std::function<QImage()> work = [pieces = sink.takePieces(), shown, mode, stop]() mutable {
         QByteArray bytes = joinReleasing(pieces);
         QBuffer source(&bytes);
         source.open(QIODevice::ReadOnly);
-        return decode(&source, shown, mode);
+        return decode(&source, shown, mode, Orientation::AsStored, stop.get());
     };
-    QCoro::Task<QImage> decoding = onDecoder(std::move(work));
+    QCoro::Task<QImage> decoding = onDecoder(std::move(work), stop);
     QImage image = co_await std::move(decoding);
-    if (image.isNull())
-        throw PictureRefused();
+    checkDecoded(image, stop);
     co_return image;
 }
 
@@ -341,6 +445,8 @@ private:
     // Stands for every waiter at once: when the last of them has gone, it goes too,
     // and the download with it.
     std::unique_ptr<QObject> m_stake = std::make_unique<QObject>();
+    // Set at the same time, for the decoding thread: the decode stops.
+    StopToken m_stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct PictureStore
@@ -380,6 +486,7 @@ void PictureJob::ownerGone(QObject *owner)
     if (!m_owners.empty() || m_keepAlive || m_finished || m_cancelled)
         return;
     m_cancelled = true;
+    m_stop->store(true);
     m_stake.reset();
     // Whoever asks next starts afresh.
     auto &jobs = pictureStore().jobs;
@@ -392,7 +499,7 @@ QCoro::Task<void> PictureJob::run()
     const std::shared_ptr<PictureJob> keep = shared_from_this();
     ++g_picturesUnderWay;
     try {
-        QCoro::Task<QImage> loading = loadAndDecode(m_request, m_stake.get());
+        QCoro::Task<QImage> loading = loadAndDecode(m_request, m_stake.get(), m_stop);
         m_image = co_await std::move(loading);
     } catch (...) {
         m_failure = std::current_exception();

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -29,9 +30,12 @@ public:
 // A reply that never ends or a few bytes that claim a gigantic picture cost no more
 // than the caps.
 //
-// Pictures come from other people, so the window never pays for them: the header of a
-// PNG or GIF is read while the bytes arrive and a picture over the budget is dropped
-// there, every decode runs on a worker thread the GUI thread never waits on, and one
+// Pictures come from other people, so the window never pays for them: every picture's
+// header is judged (PictureHeader) by what its decoder would make and hold before any
+// decoder sees it, while the bytes arrive (a picture over the budget is dropped there)
+// and again once they are whole; formats that are not judged are not decoded. Every
+// decode runs on a worker thread the GUI thread never waits on and stops when nobody
+// waits for its picture any more, and one
 // address shown at one size is downloaded and decoded once for all who show it (one
 // shared cache, and askers of a picture still on its way join that one load).
 namespace PictureDownload {
@@ -49,6 +53,17 @@ inline constexpr qint64 kMaxPixels = 32 * 1024 * 1024;
 // colour is a few megabytes yet minutes of work: it is refused from its header. Other
 // formats decode whole before any scaling, so over kMaxPixels they are refused.
 inline constexpr qint64 kMaxScaledSourcePixels = 8 * kMaxPixels;
+// The most a decoder may hold beside the picture it makes (160 MiB). A JPEG read in
+// several scans (progressive, or a scan for each component) keeps two bytes for every
+// coefficient of every component of the whole picture until its last scan, whatever
+// size it is read at: 1.5 GiB for a 16384 x 16384 colour picture. The bound still takes
+// a 48-megapixel progressive photo (144 MB at the usual halved colour).
+inline constexpr qint64 kMaxHeldBytes = 5 * kMaxPixels;
+// The most bytes a PNG's rows may inflate to (320 MiB): every row is inflated and walked
+// whatever size it is shown at, and a megabyte of compressed zeros inflates to a
+// gigabyte. Takes a grey picture at the scaled bound and a 48-megapixel photo with
+// alpha; not the same sizes at 16 bits a sample.
+inline constexpr qint64 kMaxInflatedBytes = 10 * kMaxPixels;
 
 struct Request
 {
@@ -101,10 +116,21 @@ enum class Orientation { AsStored, AsTaken };
 QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding,
               Orientation orientation = Orientation::AsStored);
 
+// The same, for a decode nobody may wait for any more: once `stop` is set the decoder
+// finds the picture's bytes at their end and gives up (a null image).
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+              const std::atomic<bool> *stop);
+
 // A picture on this machine about to be sent, as its sender took it: within the same
 // bounds as a downloaded one and kMaxBytes; a null image when it is refused. Blocks,
 // like `decode`.
 QImage decodeFile(const QString &path, QSize shownSize = {},
                   Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
+
+namespace Testing {
+// Called on the decoding thread each time a decoder has read a picture's bytes: how far
+// it has read, of how many. Null removes it.
+void setDecoderReadObserver(std::function<void(qint64 read, qint64 total)> observer);
+} // namespace Testing
 
 } // namespace PictureDownload
