@@ -9,6 +9,7 @@
 // the tests and the benchmarks; whoever includes it links zlib (black_png.h).
 
 #include "black_png.h"
+#include "moving_gif.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -39,32 +40,6 @@ inline QByteArray oneCodeTable(quint8 tableClass, quint8 value)
     body += char(value);
     return body;
 }
-
-// Writes codes of a varying width least significant bit first, as GIF packs them.
-struct GifBits
-{
-    QByteArray bytes;
-    quint32 pending = 0;
-    int count = 0;
-
-    void put(int code, int width)
-    {
-        pending |= quint32(code) << count;
-        count += width;
-        while (count >= 8) {
-            bytes += char(pending & 0xFF);
-            pending >>= 8;
-            count -= 8;
-        }
-    }
-    void flush()
-    {
-        if (count > 0)
-            bytes += char(pending & 0xFF);
-        pending = 0;
-        count = 0;
-    }
-};
 
 } // namespace detail
 

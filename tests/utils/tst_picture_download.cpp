@@ -10,6 +10,7 @@
 #include "services/api_exceptions.h"
 #include "support/black_png.h"
 #include "support/hostile_pictures.h"
+#include "support/moving_gif.h"
 #include "support/fakes/tiny_http_server.h"
 #include "support/test_support.h"
 #include "support/standin_fixture.h"
@@ -477,6 +478,57 @@ private Q_SLOTS:
         again.url = urlOf(QStringLiteral("/p/heavy-black.png"));
         again.shownSize = QSize(56, 56);
         QCOMPARE(runTask(PictureDownload::fetch(again), kLoadEndsMs).size(), QSize(56, 56));
+    }
+
+    // A moving GIF asked for as such comes with every frame, each whole at the size
+    // shown and with how long it stays; asked for still, or with frames that together
+    // would be over the budget, it has its first frame only.
+    void aMovingGifDecodesItsFrames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QSize>("size");
+        const QList<QColor> three{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)};
+        const QList<QColor> four{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::white)};
+        using testsupport::movingGif;
+        QTest::newRow("three frames") << movingGif(QSize(40, 30), three, 5) << true << QSize() << 3 << QSize(40, 30);
+        QTest::newRow("three frames, shown small")
+            << movingGif(QSize(400, 300), three, 5) << true << QSize(40, 40) << 3 << QSize(53, 40);
+        QTest::newRow("asked for still") << movingGif(QSize(40, 30), three, 5) << false << QSize() << 1 << QSize(40, 30);
+        // Four frames of 36 MB each.
+        QTest::newRow("frames over the budget")
+            << movingGif(QSize(3000, 3000), four, 5) << true << QSize() << 1 << QSize(3000, 3000);
+    }
+    void aMovingGifDecodesItsFrames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, animated);
+        QFETCH(QSize, shown);
+        QFETCH(int, frames);
+        QFETCH(QSize, size);
+        QVERIFY(bytes.size() < PictureDownload::kMaxBytes);
+        const QString path = QStringLiteral("/g/%1.gif").arg(QTest::currentDataTag()).replace(u' ', u'-').replace(u',', u'-');
+        m_server.setReply(path, {200, bytes, "image/gif", 0});
+        PictureDownload::Request request;
+        request.url = urlOf(path);
+        request.shownSize = shown;
+        request.animated = animated;
+        const PictureDownload::Frames got = runTask(PictureDownload::fetchFrames(request), kLoadEndsMs);
+        QCOMPARE(got.images.size(), frames);
+        QCOMPARE(got.delaysMs.size(), frames);
+        const QList<QColor> colours{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)};
+        for (int i = 0; i < frames; ++i) {
+            const QImage &frame = got.images[i];
+            QCOMPARE(frame.size(), size);
+            QCOMPARE(frame.pixelColor(frame.rect().center()), colours[i]);
+            if (frames > 1)
+                QCOMPARE(got.delaysMs[i], 50);
+        }
+        QCOMPARE(got.moving(), frames > 1);
+        // The still picture of the same request is its first frame.
+        QCOMPARE(PictureDownload::cached(request).size(), size);
     }
 
     // A 48-megapixel PNG is averaged down while its rows are read: it shows at the size

@@ -188,6 +188,63 @@ QImage decodeBytes(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mo
     return image;
 }
 
+Frames stillFrames(QImage image)
+{
+    Frames frames;
+    if (!image.isNull()) {
+        frames.images.append(std::move(image));
+        frames.delaysMs.append(0);
+    }
+    return frames;
+}
+
+// Every frame of a moving GIF at the size read (each one whole, as it shows), with how
+// long each stays. Within the budget of frame memory and of pixels decoded; a picture
+// over either stays still on its first frame.
+Frames decodeFramesOf(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mode, const std::atomic<bool> *stop)
+{
+    const PictureHeader::Verdict verdict = PictureHeader::judge(bytes, true, pictureBounds());
+    if (!verdict.accepted() || verdict.format != PictureHeader::Format::Gif || verdict.frames < 2)
+        return stillFrames(decodeBytes(bytes, shownSize, mode, Orientation::AsStored, stop));
+    StoppableSource source(bytes, stop);
+    QImageReader reader(&source);
+    readAs(reader, PictureHeader::readerFormat(verdict.format), false);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty() || qint64(declared.width()) * declared.height() > kMaxPixels)
+        return {};
+    const QSize target = readSize(declared, shownSize, mode);
+    if (target != declared)
+        reader.setScaledSize(target);
+    Frames frames;
+    frames.loops = reader.loopCount();
+    const qint64 perFrame = qint64(declared.width()) * declared.height();
+    qint64 held = 0;
+    qint64 decoded = 0;
+    const auto keepFirst = [&frames] {
+        frames.images.resize(1);
+        frames.delaysMs.resize(1);
+        return frames;
+    };
+    for (int i = 0; i < verdict.frames; ++i) {
+        if (stop && stop->load())
+            return {};
+        decoded += perFrame;
+        if (decoded > kMaxFramePixelsDecoded && !frames.images.isEmpty())
+            return keepFirst();
+        QImage image;
+        if (!reader.read(&image))
+            break;
+        held += image.sizeInBytes();
+        if (held > kMaxFrameBytes && !frames.images.isEmpty())
+            return keepFirst();
+        frames.images.append(std::move(image));
+        frames.delaysMs.append(reader.nextImageDelay());
+    }
+    if (stop && stop->load())
+        return {};
+    return frames;
+}
+
 } // namespace
 
 QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
@@ -316,32 +373,33 @@ using StopToken = std::shared_ptr<std::atomic<bool>>;
 // Runs `work` on a decoding thread; the caller's thread goes on with its events and is
 // woken with the picture. A decode still queued when nobody waits for it any more does
 // not start.
-QCoro::Task<QImage> onDecoder(std::function<QImage()> work, StopToken stop)
+QCoro::Task<Frames> onDecoder(std::function<Frames()> work, StopToken stop)
 {
-    auto promise = std::make_shared<QPromise<QImage>>();
+    auto promise = std::make_shared<QPromise<Frames>>();
     promise->start();
-    const QFuture<QImage> done = promise->future();
+    const QFuture<Frames> done = promise->future();
     pictureDecoders().start([promise, work = std::move(work), stop] {
-        promise->addResult(stop->load() ? QImage() : work());
+        promise->addResult(stop->load() ? Frames() : work());
         promise->finish();
     });
     co_return co_await done;
 }
 
-// A null picture from a decode: refused, unless it was stopped.
-void checkDecoded(const QImage &image, const StopToken &stop)
+// No frames from a decode: refused, unless it was stopped.
+void checkDecoded(const Frames &frames, const StopToken &stop)
 {
-    if (!image.isNull())
+    if (!frames.images.isEmpty() && !frames.images.first().isNull())
         return;
     if (stop->load())
         throw DownloadCancelled();
     throw PictureRefused();
 }
 
-QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake, StopToken stop)
+QCoro::Task<Frames> loadAndDecode(Request request, QObject *stake, StopToken stop)
 {
     const QSize shown = request.shownSize;
     const Qt::AspectRatioMode mode = request.mode;
+    const bool animated = request.animated;
     if (request.url.isLocalFile()) {
         const QString path = request.url.toLocalFile();
         const QFileInfo info(path);
@@ -350,15 +408,20 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake, StopToken sto
         if (info.size() > kMaxBytes)
             throw DownloadTooLargeError(kMaxBytes);
         // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
-        std::function<QImage()> work = [path, shown, mode, stop] {
+        std::function<Frames()> work = [path, shown, mode, stop, animated] {
             QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? decode(&file, shown, mode, Orientation::AsStored, stop.get())
-                                                  : QImage();
+            if (!file.open(QIODevice::ReadOnly))
+                return Frames();
+            const QByteArray bytes = file.read(kMaxBytes + 1);
+            if (bytes.size() > kMaxBytes)
+                return Frames();
+            return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
+                            : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
         };
-        QCoro::Task<QImage> decoding = onDecoder(std::move(work), stop);
-        QImage image = co_await std::move(decoding);
-        checkDecoded(image, stop);
-        co_return image;
+        QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
+        Frames frames = co_await std::move(decoding);
+        checkDecoded(frames, stop);
+        co_return frames;
     }
 
     StreamedDownload::Request get;
@@ -378,16 +441,15 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake, StopToken sto
             throw PictureRefused();
         throw;
     }
-    std::function<QImage()> work = [pieces = sink.takePieces(), shown, mode, stop]() mutable {
-        QByteArray bytes = joinReleasing(pieces);
-        QBuffer source(&bytes);
-        source.open(QIODevice::ReadOnly);
-        return decode(&source, shown, mode, Orientation::AsStored, stop.get());
+    std::function<Frames()> work = [pieces = sink.takePieces(), shown, mode, stop, animated]() mutable {
+        const QByteArray bytes = joinReleasing(pieces);
+        return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
+                        : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
     };
-    QCoro::Task<QImage> decoding = onDecoder(std::move(work), stop);
-    QImage image = co_await std::move(decoding);
-    checkDecoded(image, stop);
-    co_return image;
+    QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
+    Frames frames = co_await std::move(decoding);
+    checkDecoded(frames, stop);
+    co_return frames;
 }
 
 // One load of one address at one size, shared by everyone who asks for it while it
@@ -421,7 +483,7 @@ public:
 
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelled; }
-    const QImage &image() const { return m_image; }
+    const Frames &frames() const { return m_frames; }
     std::exception_ptr failure() const { return m_failure; }
 
 Q_SIGNALS:
@@ -440,7 +502,7 @@ private:
     bool m_keepAlive = false;
     bool m_cancelled = false;
     bool m_finished = false;
-    QImage m_image;
+    Frames m_frames;
     std::exception_ptr m_failure;
     // Stands for every waiter at once: when the last of them has gone, it goes too,
     // and the download with it.
@@ -452,7 +514,7 @@ private:
 struct PictureStore
 {
     // Decoded pictures by address and size, weighed in kilobytes (64 MiB in all).
-    QCache<QString, QImage> pictures{64 * 1024};
+    QCache<QString, Frames> pictures{64 * 1024};
     // Addresses whose picture was refused, with the reason, for the session.
     QHash<QString, std::exception_ptr> refused;
     QHash<QString, std::weak_ptr<PictureJob>> jobs;
@@ -472,12 +534,13 @@ QString cacheKeyOf(const Request &request)
 {
     const QString address = request.url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
     const QSize shown = request.shownSize.isValid() ? request.shownSize : QSize(0, 0);
-    return QStringLiteral("%1\n%2x%3/%4/%5")
+    return QStringLiteral("%1\n%2x%3/%4/%5/%6")
         .arg(address)
         .arg(shown.width())
         .arg(shown.height())
         .arg(int(request.mode))
-        .arg(request.followRedirects ? 1 : 0);
+        .arg(request.followRedirects ? 1 : 0)
+        .arg(request.animated ? 1 : 0);
 }
 
 void PictureJob::ownerGone(QObject *owner)
@@ -499,8 +562,8 @@ QCoro::Task<void> PictureJob::run()
     const std::shared_ptr<PictureJob> keep = shared_from_this();
     ++g_picturesUnderWay;
     try {
-        QCoro::Task<QImage> loading = loadAndDecode(m_request, m_stake.get(), m_stop);
-        m_image = co_await std::move(loading);
+        QCoro::Task<Frames> loading = loadAndDecode(m_request, m_stake.get(), m_stop);
+        m_frames = co_await std::move(loading);
     } catch (...) {
         m_failure = std::current_exception();
     }
@@ -509,7 +572,10 @@ QCoro::Task<void> PictureJob::run()
     PictureStore &store = pictureStore();
     if (m_generation == store.generation) {
         if (!m_failure) {
-            store.pictures.insert(m_key, new QImage(m_image), std::max<qsizetype>(1, m_image.sizeInBytes() / 1024));
+            qsizetype bytes = 0;
+            for (const QImage &image : std::as_const(m_frames.images))
+                bytes += image.sizeInBytes();
+            store.pictures.insert(m_key, new Frames(m_frames), std::max<qsizetype>(1, bytes / 1024));
         } else {
             // Only what the same bytes would answer again is remembered; a failed
             // connection is tried again by the next asker.
@@ -535,10 +601,15 @@ QCoro::Task<void> PictureJob::run()
 
 } // namespace
 
+Frames cachedFrames(const Request &request)
+{
+    const Frames *hit = pictureStore().pictures.object(cacheKeyOf(request));
+    return hit ? *hit : Frames();
+}
+
 QImage cached(const Request &request)
 {
-    const QImage *hit = pictureStore().pictures.object(cacheKeyOf(request));
-    return hit ? *hit : QImage();
+    return cachedFrames(request).first();
 }
 
 void clearCache()
@@ -560,12 +631,12 @@ int running()
     return g_picturesUnderWay.load();
 }
 
-QCoro::Task<QImage> fetch(Request request)
+QCoro::Task<Frames> fetchFrames(Request request)
 {
     PictureStore &store = pictureStore();
     const QString key = cacheKeyOf(request);
-    if (const QImage *hit = store.pictures.object(key))
-        co_return QImage(*hit);
+    if (const Frames *hit = store.pictures.object(key))
+        co_return Frames(*hit);
     if (const auto refused = store.refused.constFind(key); refused != store.refused.cend())
         std::rethrow_exception(*refused);
     std::shared_ptr<PictureJob> job = store.jobs.value(key).lock();
@@ -581,33 +652,46 @@ QCoro::Task<QImage> fetch(Request request)
         co_await qCoro(job.get(), &PictureJob::finished);
     if (const std::exception_ptr failure = job->failure())
         std::rethrow_exception(failure);
-    co_return QImage(job->image());
+    co_return Frames(job->frames());
+}
+
+QCoro::Task<QImage> fetch(Request request)
+{
+    QCoro::Task<Frames> fetching = fetchFrames(std::move(request));
+    const Frames frames = co_await std::move(fetching);
+    co_return frames.first();
 }
 
 namespace {
 
-QCoro::Task<> run(Request request, std::function<void(const QImage &)> done)
+QCoro::Task<> runFrames(Request request, std::function<void(const Frames &)> done)
 {
     const QPointer<QObject> owner(request.owner);
     const bool owned = request.owner != nullptr;
-    QImage image;
+    Frames frames;
     try {
-        image = co_await fetch(std::move(request));
+        QCoro::Task<Frames> fetching = fetchFrames(std::move(request));
+        frames = co_await std::move(fetching);
     } catch (const DownloadCancelled &) {
         co_return;
     } catch (const std::exception &) {
-        image = QImage();
+        frames = Frames();
     }
     if (owned && !owner)
         co_return;
-    done(image);
+    done(frames);
 }
 
 } // namespace
 
+void fetchFramesThen(Request request, std::function<void(const Frames &)> done)
+{
+    AppStart::runDetached(runFrames(std::move(request), std::move(done)));
+}
+
 void fetchThen(Request request, std::function<void(const QImage &)> done)
 {
-    AppStart::runDetached(run(std::move(request), std::move(done)));
+    fetchFramesThen(std::move(request), [done = std::move(done)](const Frames &frames) { done(frames.first()); });
 }
 
 } // namespace PictureDownload

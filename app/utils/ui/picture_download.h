@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QUrl>
 
@@ -65,6 +66,24 @@ inline constexpr qint64 kMaxHeldBytes = 5 * kMaxPixels;
 // alpha; not the same sizes at 16 bits a sample.
 inline constexpr qint64 kMaxInflatedBytes = 10 * kMaxPixels;
 
+// A picture's frames, each with how long it stays on screen. A still picture has one.
+struct Frames
+{
+    QList<QImage> images;
+    QList<int> delaysMs;
+    // Whole runs after the first one; -1 for ever.
+    int loops = -1;
+
+    bool moving() const { return images.size() > 1; }
+    QImage first() const { return images.value(0); }
+};
+
+// The most memory one moving picture's frames take together (the pixel budget's 128 MB),
+// and the most of its pixels decoded for them (each frame is decoded at the size of its
+// screen before it is scaled to the size shown). Over either, it stays still.
+inline constexpr qint64 kMaxFrameBytes = kMaxPixels * 4;
+inline constexpr qint64 kMaxFramePixelsDecoded = kMaxScaledSourcePixels;
+
 struct Request
 {
     // http(s), or a local file (a picture about to be sent).
@@ -80,6 +99,9 @@ struct Request
     StreamedDownload::Progress progress;
     std::chrono::milliseconds silenceLimit{30000};
     std::chrono::milliseconds wholeLimit{300000};
+    // Every frame of a moving picture (a GIF), decoded on the worker within the
+    // budget; otherwise only its first.
+    bool animated = false;
 };
 
 // The picture, or one of StreamedDownload's failures, or PictureRefused. Answered from
@@ -92,6 +114,12 @@ QCoro::Task<QImage> fetch(Request request);
 // The picture `request` would answer, when the shared cache holds it now; a null image
 // otherwise. For a widget that would rather draw at once than show a spinner first.
 QImage cached(const Request &request);
+
+// The same, with every frame of a moving picture when the request is `animated`.
+QCoro::Task<Frames> fetchFrames(Request request);
+Frames cachedFrames(const Request &request);
+// Like fetchThen: no frames at all when it failed.
+void fetchFramesThen(Request request, std::function<void(const Frames &)> done);
 
 // Forgets every decoded and refused picture, and lets loads under way finish without
 // keeping what they bring: one user's pictures are not kept for the next.
