@@ -425,14 +425,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("owners");
         QTest::addColumn<int>("leaving");
-        QTest::newRow("its one owner gone") << 1 << 1;
-        QTest::newRow("both owners gone") << 2 << 2;
-        QTest::newRow("one of two owners gone") << 2 << 1;
+        QTest::addColumn<bool>("avatars"); // the owners are avatars in a list, not plain objects
+        QTest::newRow("its one owner gone") << 1 << 1 << false;
+        QTest::newRow("both owners gone") << 2 << 2 << false;
+        QTest::newRow("one of two owners gone") << 2 << 1 << false;
+        QTest::newRow("its avatar gone") << 1 << 1 << true;
+        QTest::newRow("one of two avatars gone") << 2 << 1 << true;
     }
     void aDecodeNobodyWaitsForStops()
     {
         QFETCH(int, owners);
         QFETCH(int, leaving);
+        QFETCH(bool, avatars);
         // The decoder is held at its first read until the owners have left.
         QSemaphore carryOn;
         std::atomic<bool> started{false};
@@ -452,6 +456,14 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QObject>> holders;
         int answered = 0;
         for (int i = 0; i < owners; ++i) {
+            if (avatars) {
+                // Decoded at the circle's size, as the requests below.
+                auto avatar = std::make_unique<AvatarDoUsuario>(m_server.url(QStringLiteral("/p/heavy-black.png")),
+                                                                QStringLiteral("Ana Souza"), 56);
+                connect(avatar.get(), &AvatarDoUsuario::imageLoaded, this, [&answered] { ++answered; });
+                holders.push_back(std::move(avatar));
+                continue;
+            }
             holders.push_back(std::make_unique<QObject>());
             PictureDownload::Request request;
             request.url = urlOf(QStringLiteral("/p/heavy-black.png"));
