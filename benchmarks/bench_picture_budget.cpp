@@ -485,9 +485,14 @@ int main(int argc, char **argv)
     std::printf("peak memory with the hostile pictures over the ordinary run: %+.1f MiB  (target within %.0f MiB, "
                 "ratio %.2f)\n",
                 hostileExtraMiB, kMemoryTargetMiB, std::max(0.0, hostileExtraMiB) / kMemoryTargetMiB);
-    std::printf("ordinary pictures beside the hostile ones, later than alone: %+.0f ms  (target within %.0f ms, "
-                "ratio %.2f)\n",
-                delayMs, kDelayTargetMs, std::max(0.0, delayMs) / kDelayTargetMs);
+    if (delaysKnown)
+        std::printf("ordinary pictures beside the hostile ones, later than alone: %+.0f ms  (target within %.0f ms, "
+                    "ratio %.2f)\n",
+                    delayMs, kDelayTargetMs, std::max(0.0, delayMs) / kDelayTargetMs);
+    else
+        std::printf("ordinary pictures beside the hostile ones, later than alone: not all of them showed  (target "
+                    "within %.0f ms)\n",
+                    kDelayTargetMs);
 
     BenchSupport::Verdict verdict;
     if (huge.avatarsSettled < kRequesters || huge.picturesSettled < kChatPictures)
