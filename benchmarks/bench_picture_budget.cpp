@@ -3,14 +3,24 @@
 // would decode to 1.6 billion pixels), then a chat whose message carries three such
 // pictures, both from a stand-in in the same process (answering from its own thread).
 // The same two screens are run first with ordinary pictures (a small PNG per avatar and
-// per picture). Prints, for each, the longest time the window's thread went without
-// serving its events (a 10 ms timer's longest gap) while the pictures load, once each
-// screen has been drawn, and the same from the list's creation on (the screens' own
-// building included, which other benchmarks judge), and the process's peak resident
-// memory; judged: the longest stall while the huge pictures load (target under 50 ms)
-// and their peak over the ordinary run's (target within 100 MB).
+// per picture). A third run mixes hostile pictures among the ordinary ones: every other
+// requester's avatar is a JPEG whose frame claims 16384 x 16384 pixels in a couple of
+// hundred bytes (progressive with 3 or 4 components, or baseline with a scan for each
+// component: its decoder would keep 1.5 to 2 GiB of coefficients), a 1.6 MB GIF whose
+// one frame is 65535 x 65535 on a screen of 64 x 64, or a 2 MB 16-bit PNG whose rows
+// inflate to 2 GiB; the chat's message carries one of each kind beside the three
+// ordinary pictures.
+// Prints, for each, the longest time the window's thread went without serving its
+// events (a 10 ms timer's longest gap) while the pictures load, once each screen has
+// been drawn, and the same from the list's creation on (the screens' own building
+// included, which other benchmarks judge), the process's peak resident memory, and how
+// long the ordinary pictures took to show; judged: the longest stall while the huge or
+// hostile pictures load (target under 50 ms), their peak over the ordinary run's (target
+// within 100 MB), and, beside the hostile ones, how much later the ordinary pictures
+// showed than they did alone (target within a second).
 
 #include "../tests/support/black_png.h"
+#include "../tests/support/hostile_pictures.h"
 #include "bench_support.h"
 #include "config/api_config.h"
 #include "models/user.h"
@@ -42,6 +52,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +63,33 @@ constexpr int kChatPictures = 3;
 constexpr QSize kHuge(40000, 40000);
 constexpr double kStallTargetMs = 50.0;
 constexpr double kMemoryTargetMiB = 100.0;
+constexpr double kDelayTargetMs = 1000.0;
+
+enum class Kind { Ordinary, Huge, Hostile };
+
+// A hostile picture: its file name and bytes.
+struct Hostile
+{
+    QString suffix;
+    QString type;
+    QByteArray bytes;
+};
+
+const std::vector<Hostile> &hostilePictures()
+{
+    static const std::vector<Hostile> all = [] {
+        using namespace testsupport;
+        return std::vector<Hostile>{
+            {"jpg", "image/jpeg", hostileJpeg(16384, 4, true)},
+            {"jpg", "image/jpeg", hostileJpeg(16384, 3, true)},
+            {"gif", "image/gif", gifFrameBeyondScreen(QSize(64, 64), QSize(65535, 65535), 1'100'000)},
+            {"png", "image/png", deepPng(QSize(16384, 16384))},
+            {"jpg", "image/jpeg", hostileJpeg(16384, 4, false)},
+            {"jpg", "image/jpeg", hostileJpeg(16384, 3, false)},
+        };
+    }();
+    return all;
+}
 
 QByteArray ordinaryPng(int seed)
 {
@@ -106,7 +144,8 @@ QString signIn(standin::StandinService &service, const QString &login)
 }
 
 // Uploads a picture as the chat's attachment picker does; answers its address.
-QString upload(standin::StandinService &service, const QString &session, const QString &name, const QByteArray &bytes)
+QString upload(standin::StandinService &service, const QString &session, const QString &name, const QByteArray &bytes,
+               const QByteArray &type = "image/png")
 {
     standin::HttpRequest r;
     r.method = "POST";
@@ -114,7 +153,7 @@ QString upload(standin::StandinService &service, const QString &session, const Q
     r.headers = {{"Content-Type", "multipart/form-data; boundary=bench-boundary"},
                  {"Cookie", "auth_session=" + session.toUtf8()}};
     r.body = "--bench-boundary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8()
-        + "\"\r\nContent-Type: image/png\r\n\r\n" + bytes + "\r\n--bench-boundary--\r\n";
+        + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n--bench-boundary--\r\n";
     return QJsonDocument::fromJson(service.handle(r)->body).object().value("url").toString();
 }
 
@@ -161,11 +200,24 @@ struct Figures
     int avatarsSettled = 0;
     int picturesShown = 0;
     int picturesSettled = 0;
+    // From each screen's start until its ordinary pictures all showed (the avatars of
+    // the even-numbered requesters, the chat's ordinary pictures).
+    double ordinaryAvatarsMs = -1;
+    double ordinaryPicturesMs = -1;
     QString problem;
 };
 
-Figures measure(bool huge)
+QString avatarSuffix(Kind kind, int i)
 {
+    if (kind != Kind::Hostile || i % 2 == 0)
+        return QStringLiteral("png");
+    return hostilePictures()[std::size_t(i / 2) % hostilePictures().size()].suffix;
+}
+
+Figures measure(Kind kind)
+{
+    const bool huge = kind == Kind::Huge;
+    const bool hostile = kind == Kind::Hostile;
     Figures f;
     QJsonObject seed = standin::StandinService::demoSeed();
     QJsonArray users = seed.value("users").toArray();
@@ -173,12 +225,13 @@ Figures measure(bool huge)
     QJsonArray tickets;
     for (int i = 0; i < kRequesters; ++i) {
         const QString id = QStringLiteral("u-requester-%1").arg(i);
+        // The last word tells the ordinary avatars (initials "RE") from the others ("RO").
         users.append(QJsonObject{{"id", id},
                                  {"email", QStringLiteral("requester.%1").arg(i)},
-                                 {"name", QStringLiteral("Requester %1").arg(i)},
+                                 {"name", QStringLiteral("Requester %1 %2").arg(i).arg(i % 2 ? "Odd" : "Even")},
                                  {"password", "Requester#2025"},
                                  {"roles", QJsonArray{"USER"}},
-                                 {"avatarUrl", QStringLiteral("/uploads/avatar-%1.png").arg(i)},
+                                 {"avatarUrl", QStringLiteral("/uploads/avatar-%1.%2").arg(i).arg(avatarSuffix(kind, i))},
                                  {"createdAt", "2024-04-15T09:00:00.000Z"}});
         tickets.append(QJsonObject{{"id", QStringLiteral("t-bench-%1").arg(i)},
                                    {"reference", QStringLiteral("SUP-9%1").arg(i, 3, 10, QLatin1Char('0'))},
@@ -208,9 +261,15 @@ Figures measure(bool huge)
     }
     const QByteArray hugePng = huge ? testsupport::blackPng(kHuge) : QByteArray();
     // Every avatar its own address: no two rows could share a load.
-    for (int i = 0; i < kRequesters; ++i)
-        service->setPublicUpload(QStringLiteral("avatar-%1.png").arg(i), QStringLiteral("image/png"),
-                                 huge ? hugePng : ordinaryPng(i));
+    for (int i = 0; i < kRequesters; ++i) {
+        const QString name = QStringLiteral("avatar-%1.%2").arg(i).arg(avatarSuffix(kind, i));
+        if (hostile && i % 2) {
+            const Hostile &h = hostilePictures()[std::size_t(i / 2) % hostilePictures().size()];
+            service->setPublicUpload(name, h.type, h.bytes);
+        } else {
+            service->setPublicUpload(name, QStringLiteral("image/png"), huge ? hugePng : ordinaryPng(i));
+        }
+    }
     // The service answers from a thread of its own, as a real one from its own machine:
     // handing out 50 bodies of 1.6 MB is its work, not the window's.
     QThread serviceThread;
@@ -254,6 +313,15 @@ Figures measure(bool huge)
         attachments.append(QJsonObject{{"fileName", name}, {"fileUrl", url}, {"fileSize", int(bytes.size())},
                                        {"mimeType", "image/png"}});
     }
+    // One of each kind of hostile picture, among the ordinary ones.
+    for (std::size_t i = 0; hostile && i < 4; ++i) {
+        const Hostile &h = hostilePictures()[i];
+        const QString name = QStringLiteral("hostile-%1.%2").arg(i + 1).arg(h.suffix);
+        const QString url = upload(*service, user, name, h.bytes, h.type.toLatin1());
+        attachments.insert(qsizetype(i), QJsonObject{{"fileName", name}, {"fileUrl", url},
+                                                     {"fileSize", int(h.bytes.size())}, {"mimeType", h.type}});
+    }
+    const int chatPictures = int(attachments.size());
     call(*service, "POST", "/api/tickets/" + chatTicket.toUtf8() + "/messages", user,
          {{"content", "Here they are"}, {"attachments", attachments}});
     if (chatTicket.isEmpty()) {
@@ -294,18 +362,24 @@ Figures measure(bool huge)
 
     const bool peakKnown = resetPeak();
     const qint64 before = peakKb();
+    QElapsedTimer screenClock;
     const auto settled = [&](bool includeChat) {
-        int avatarsShown = 0, avatarsSettled = 0;
+        int avatarsShown = 0, avatarsSettled = 0, ordinaryShown = 0;
         for (auto *a : host.findChildren<AvatarDoUsuario *>()) {
             ++avatarsSettled;
             avatarsShown += a->showingImage() ? 1 : 0;
+            ordinaryShown += a->showingImage() && a->initials() == u"RE" ? 1 : 0;
         }
+        if (!includeChat && f.ordinaryAvatarsMs < 0 && ordinaryShown >= kRequesters / 2)
+            f.ordinaryAvatarsMs = screenClock.nsecsElapsed() / 1e6;
         int picturesShown = 0, picturesSettled = 0;
         if (includeChat)
             for (auto *p : host.findChildren<ChatImage *>()) {
                 picturesSettled += (p->loaded() || p->failed()) ? 1 : 0;
                 picturesShown += p->loaded() ? 1 : 0;
             }
+        if (includeChat && f.ordinaryPicturesMs < 0 && picturesShown >= kChatPictures)
+            f.ordinaryPicturesMs = screenClock.nsecsElapsed() / 1e6;
         f.avatarsShown = avatarsShown;
         f.picturesShown = picturesShown;
         f.avatarsSettled = avatarsSettled;
@@ -315,6 +389,7 @@ Figures measure(bool huge)
 
     StallWatch overall;
     StallWatch stalls;
+    screenClock.start();
     auto *list = new TicketsAdminView(auth, {}, &host);
     column->addWidget(list);
     list->show();
@@ -329,13 +404,14 @@ Figures measure(bool huge)
     const double listStall = stalls.longestMs();
     const int avatarsShown = f.avatarsShown;
 
+    screenClock.start();
     auto *chat = new TicketChatView(chatTicket, {}, false, &host);
     column->addWidget(chat);
     chat->show();
     pumpUntil([&] { return chat->contentShown(); }, 30000);
     pumpUntil([] { return false; }, 20);
     stalls.restart();
-    pumpUntil([&] { return settled(true) && f.picturesSettled >= kChatPictures; }, 120000);
+    pumpUntil([&] { return settled(true) && f.picturesSettled >= chatPictures; }, 120000);
     pumpUntil([] { return false; }, 300);
     f.stallMs = std::max(listStall, stalls.longestMs());
     f.overallStallMs = overall.longestMs();
@@ -361,28 +437,62 @@ int main(int argc, char **argv)
     AppTheme::installFonts();
     TokenStorage::instance().setStore(std::make_shared<MemoryStore>());
 
-    const Figures ordinary = measure(false);
+    const Figures ordinary = measure(Kind::Ordinary);
     if (!ordinary.problem.isEmpty())
         return BenchSupport::cannotMeasure(qPrintable(ordinary.problem));
-    const Figures huge = measure(true);
+    const Figures huge = measure(Kind::Huge);
     if (!huge.problem.isEmpty())
         return BenchSupport::cannotMeasure(qPrintable(huge.problem));
+    const Figures hostile = measure(Kind::Hostile);
+    if (!hostile.problem.isEmpty())
+        return BenchSupport::cannotMeasure(qPrintable(hostile.problem));
 
     std::printf("support list of %d requesters, then a chat message with %d pictures\n", kRequesters, kChatPictures);
     std::printf("ordinary pictures: avatars shown %d of %d, pictures shown %d of %d; longest stall %.1f ms while "
-                "they load (%.1f ms with the screens' own building); peak resident %.1f MiB\n",
+                "they load (%.1f ms with the screens' own building); peak resident %.1f MiB; the even-numbered "
+                "requesters' avatars all shown after %.0f ms, the chat's pictures after %.0f ms\n",
                 ordinary.avatarsShown, ordinary.avatarsSettled, ordinary.picturesShown, ordinary.picturesSettled,
-                ordinary.stallMs, ordinary.overallStallMs, ordinary.peakMiB);
+                ordinary.stallMs, ordinary.overallStallMs, ordinary.peakMiB, ordinary.ordinaryAvatarsMs,
+                ordinary.ordinaryPicturesMs);
     std::printf("40000 x 40000 pictures: avatars shown %d of %d, pictures shown %d of %d (the others refused); "
                 "longest stall %.1f ms while they load (%.1f ms with the screens' own building); peak resident "
                 "%.1f MiB\n",
                 huge.avatarsShown, huge.avatarsSettled, huge.picturesShown, huge.picturesSettled, huge.stallMs,
                 huge.overallStallMs, huge.peakMiB);
-    const double extraMiB = huge.peakMiB >= 0 && ordinary.peakMiB >= 0 ? huge.peakMiB - ordinary.peakMiB : -1;
+    std::printf("hostile pictures among ordinary ones (JPEG 16384 x 16384 of 3 and 4 components, progressive and "
+                "baseline; GIF frame of 65535 x 65535 on a 64 x 64 screen; 16-bit PNG inflating to 2 GiB): avatars "
+                "shown %d of %d, pictures shown %d of %d (the others refused); longest stall %.1f ms while they load "
+                "(%.1f ms with the screens' own building); peak resident %.1f MiB; the ordinary avatars all shown "
+                "after %.0f ms, the chat's ordinary pictures after %.0f ms\n",
+                hostile.avatarsShown, hostile.avatarsSettled, hostile.picturesShown, hostile.picturesSettled,
+                hostile.stallMs, hostile.overallStallMs, hostile.peakMiB, hostile.ordinaryAvatarsMs,
+                hostile.ordinaryPicturesMs);
+    const auto over = [&ordinary](const Figures &f) {
+        return f.peakMiB >= 0 && ordinary.peakMiB >= 0 ? f.peakMiB - ordinary.peakMiB : -1;
+    };
+    const double extraMiB = over(huge);
+    const double hostileExtraMiB = over(hostile);
+    const bool delaysKnown = hostile.ordinaryAvatarsMs >= 0 && hostile.ordinaryPicturesMs >= 0
+        && ordinary.ordinaryAvatarsMs >= 0 && ordinary.ordinaryPicturesMs >= 0;
+    const double delayMs = std::max(hostile.ordinaryAvatarsMs - ordinary.ordinaryAvatarsMs,
+                                    hostile.ordinaryPicturesMs - ordinary.ordinaryPicturesMs);
     std::printf("longest stall with the huge pictures: %.1f ms  (target under %.0f ms, ratio %.2f)\n", huge.stallMs,
                 kStallTargetMs, huge.stallMs / kStallTargetMs);
     std::printf("peak memory over the ordinary run: %+.1f MiB  (target within %.0f MiB, ratio %.2f)\n", extraMiB,
                 kMemoryTargetMiB, std::max(0.0, extraMiB) / kMemoryTargetMiB);
+    std::printf("longest stall with the hostile pictures: %.1f ms  (target under %.0f ms, ratio %.2f)\n",
+                hostile.stallMs, kStallTargetMs, hostile.stallMs / kStallTargetMs);
+    std::printf("peak memory with the hostile pictures over the ordinary run: %+.1f MiB  (target within %.0f MiB, "
+                "ratio %.2f)\n",
+                hostileExtraMiB, kMemoryTargetMiB, std::max(0.0, hostileExtraMiB) / kMemoryTargetMiB);
+    if (delaysKnown)
+        std::printf("ordinary pictures beside the hostile ones, later than alone: %+.0f ms  (target within %.0f ms, "
+                    "ratio %.2f)\n",
+                    delayMs, kDelayTargetMs, std::max(0.0, delayMs) / kDelayTargetMs);
+    else
+        std::printf("ordinary pictures beside the hostile ones, later than alone: not all of them showed  (target "
+                    "within %.0f ms)\n",
+                    kDelayTargetMs);
 
     BenchSupport::Verdict verdict;
     if (huge.avatarsSettled < kRequesters || huge.picturesSettled < kChatPictures)
@@ -392,5 +502,16 @@ int main(int argc, char **argv)
         verdict.notMeasured("peak memory");
     else
         verdict.atMost("extra peak MiB", std::max(0.0, extraMiB), kMemoryTargetMiB);
+    if (hostile.avatarsSettled < kRequesters || hostile.picturesSettled < kChatPictures + 4)
+        verdict.notMeasured("not every hostile picture settled");
+    verdict.below("hostile stall ms", hostile.stallMs, kStallTargetMs);
+    if (hostileExtraMiB < 0 && (hostile.peakMiB < 0 || ordinary.peakMiB < 0))
+        verdict.notMeasured("peak memory with the hostile pictures");
+    else
+        verdict.atMost("hostile extra peak MiB", std::max(0.0, hostileExtraMiB), kMemoryTargetMiB);
+    if (!delaysKnown)
+        verdict.notMeasured("when the ordinary pictures showed");
+    else
+        verdict.atMost("ordinary pictures later beside hostile ones ms", std::max(0.0, delayMs), kDelayTargetMs);
     return verdict.finish();
 }

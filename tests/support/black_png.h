@@ -48,9 +48,13 @@ inline QByteArray zeroRowsDeflated(qint64 rowBytes, qint64 rows)
 
 } // namespace detail
 
-inline QByteArray blackPng(QSize size)
+// `bitDepth` and `colourType` as PNG's header has them (8-bit grey by default; 16 and 6
+// for 16-bit RGBA, eight bytes a pixel).
+inline QByteArray blackPng(QSize size, int bitDepth = 8, int colourType = 0)
 {
-    const qint64 rowBytes = qint64(size.width()) + 1; // the filter byte, then one byte a pixel
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    // The filter byte, then the pixels' samples.
+    const qint64 rowBytes = (qint64(size.width()) * channels * bitDepth + 7) / 8 + 1;
     const qint64 rowsPerPiece = std::max<qint64>(1, 4'000'000 / rowBytes);
     const qint64 pieces = size.height() / rowsPerPiece;
     const qint64 rest = size.height() % rowsPerPiece;
@@ -74,8 +78,8 @@ inline QByteArray blackPng(QSize size)
     QByteArray header(13, '\0');
     qToBigEndian(quint32(size.width()), header.data());
     qToBigEndian(quint32(size.height()), header.data() + 4);
-    header[8] = 8; // bits per sample
-    header[9] = 0; // grey
+    header[8] = char(bitDepth);
+    header[9] = char(colourType);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += detail::pngChunk("IHDR", header);
     // In pieces of a megabyte, as writers do.

@@ -3,6 +3,8 @@
 // holds widgets only near what is seen yet reads every message out, the closed state,
 // the staff status menu with its closing dialog, and pictures of it all for review.
 #include "support/fake_credential_store.h"
+#include "support/fakes/fake_platform.h"
+#include "support/moving_gif.h"
 #include "support/standin_fixture.h"
 #include "support/test_support.h"
 #include "tickets/chat_bubble_room.h"
@@ -12,11 +14,13 @@
 #include "config/api_config.h"
 #include "l10n/l10n.h"
 #include "models/user.h"
+#include "platform/reduced_motion.h"
 #include "services/api_service.h"
 #include "services/realtime_service.h"
 #include "services/tickets/ticket_chat_state.h"
 #include "services/token_storage.h"
 #include "services/web_socket_service.h"
+#include "utils/ui/picture_download.h"
 #include "standin_service.h"
 #include "standin_websockets.h"
 #include "widgets/common/theme.h"
@@ -42,6 +46,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
@@ -804,6 +809,91 @@ private Q_SLOTS:
                                     .arg(document->y())
                                     .arg(picture->mapTo(card, QPoint(0, picture->height())).y())));
         QVERIFY(text->mapTo(card, QPoint(0, text->height())).y() <= document->y());
+    }
+
+    // A moving GIF plays where the chat shows it (a message, the ticket's opening card)
+    // and in the full-screen viewer, its frames decoded off the window's thread; under
+    // reduced motion it stays on its first frame.
+    void aMovingGifPlays_data()
+    {
+        QTest::addColumn<bool>("openingCard");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("message") << false << false;
+        QTest::newRow("message, reduced motion") << false << true;
+        QTest::newRow("opening card") << true << false;
+        QTest::newRow("opening card, reduced motion") << true << true;
+    }
+    void aMovingGifPlays()
+    {
+        QFETCH(bool, openingCard);
+        QFETCH(bool, reduced);
+        auto motion = std::make_shared<fakes::FakeReducedMotion>();
+        motion->value = reduced;
+        ReducedMotion::setInstance(motion);
+        const auto restore = qScopeGuard([] { ReducedMotion::setInstance(nullptr); });
+        PictureDownload::clearCache();
+
+        // Each frame a fifth of a second: every one of them is seen.
+        const QList<QColor> colours{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)};
+        const QJsonObject u = runTask(
+            ApiService::instance().uploadAttachment(testsupport::movingGif(QSize(40, 30), colours, 20), "dance.gif"));
+        const QJsonObject file{{"fileName", u["filename"]}, {"fileUrl", u["url"]}, {"fileSize", u["size"]},
+                               {"mimeType", u["type"]}};
+        QJsonObject ticket{{"title", "Dance"}, {"description", "It moves"}, {"category", "BUG"}, {"priority", "LOW"}};
+        if (openingCard)
+            ticket.insert("attachments", QJsonArray{file});
+        const QString id = runTask(ApiService::instance().post("/api/tickets", ticket))["id"].toString();
+        if (!openingCard)
+            runTask(ApiService::instance().post(QStringLiteral("/api/tickets/%1/messages").arg(id),
+                                                QJsonObject{{"content", "Look"}, {"attachments", QJsonArray{file}}}));
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), id);
+        ChatImage *picture = nullptr;
+        if (openingCard) {
+            QTRY_VERIFY((picture = chat->findChild<ChatImage *>("openingThumbnail")) && picture->isVisible());
+        } else {
+            QString messageId;
+            for (const TicketMessage &m : chat->state()->messages())
+                if (!m.attachments().isEmpty())
+                    messageId = m.id();
+            QVERIFY(!messageId.isEmpty());
+            QTRY_VERIFY(chat->messageWidget(messageId)
+                        && (picture = chat->messageWidget(messageId)->findChild<ChatImage *>("attachmentImage"))
+                        && picture->isVisible());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(picture->loaded(), 30000);
+        const auto centreOf = [](const QImage &image) { return image.pixelColor(image.rect().center()); };
+        if (reduced) {
+            QCOMPARE(picture->frameCount(), 1);
+            QVERIFY(!picture->playing());
+            QCOMPARE(centreOf(picture->shownImage()), colours[0]);
+        } else {
+            QCOMPARE(picture->frameCount(), 3);
+            QVERIFY(picture->playing());
+            // Round and round.
+            for (const QColor &c : {colours[1], colours[2], colours[0], colours[1]})
+                QTRY_COMPARE(centreOf(picture->shownImage()), c);
+        }
+
+        // The full-screen viewer plays it too (or holds it still).
+        QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+        MediaFullscreenViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = host->findChild<MediaFullscreenViewer *>()) && viewer->isVisible());
+        auto *view = viewer->findChild<ZoomableImageView *>("mediaViewerImage");
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->loaded(), 30000);
+        if (reduced) {
+            QCOMPARE(view->frameCount(), 1);
+            QVERIFY(!view->playing());
+            QCOMPARE(centreOf(view->image()), colours[0]);
+        } else {
+            QCOMPARE(view->frameCount(), 3);
+            QVERIFY(view->playing());
+            for (const QColor &c : {colours[1], colours[2], colours[0]})
+                QTRY_COMPARE(centreOf(view->image()), c);
+        }
+        viewer->close();
+        QTRY_VERIFY(!host->findChild<MediaFullscreenViewer *>());
     }
 
     // A picture opened with the mouse and closed with Escape gives the keyboard back to

@@ -9,6 +9,8 @@
 #include "screens/bookings/image_viewer_screen.h"
 #include "services/api_exceptions.h"
 #include "support/black_png.h"
+#include "support/hostile_pictures.h"
+#include "support/moving_gif.h"
 #include "support/fakes/tiny_http_server.h"
 #include "support/test_support.h"
 #include "support/standin_fixture.h"
@@ -21,10 +23,13 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -117,6 +122,33 @@ bool resetPeakResident()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+QByteArray encoded(QSize size, const char *format, int quality = -1, bool progressive = false)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, format);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QByteArray jpegOf(QSize size, bool progressive)
+{
+    return encoded(size, "JPEG", 80, progressive);
+}
+
+// A real BMP whose header is made to claim `size`.
+QByteArray bmpClaiming(QSize size)
+{
+    QByteArray bmp = encoded(QSize(4, 4), "BMP");
+    qToLittleEndian(qint32(size.width()), bmp.data() + 18);
+    qToLittleEndian(qint32(size.height()), bmp.data() + 22);
+    return bmp;
 }
 
 constexpr QSize kNormal(1200, 800);
@@ -296,6 +328,219 @@ private Q_SLOTS:
             QVERIFY2(m_server.sentBytes.value(path) < PictureDownload::kMaxBytes + 16 * 1024 * 1024,
                      qPrintable(QString::number(m_server.sentBytes.value(path))));
         }
+    }
+
+    // Pictures whose few bytes would cost a decoder gigabytes or minutes are refused from
+    // their header, before any decoder reads them (so they cost the process no memory),
+    // while their ordinary kin of every kind still show. Every format that is not judged
+    // is not decoded at all.
+    void headersAreJudgedBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("outcome"); // the size decoded, or "refused"
+
+        using namespace testsupport;
+        const QSize avatar(56, 56);
+        QTest::newRow("JPEG baseline, 3 components in scans of their own")
+            << hostileJpeg(16384, 3, false) << avatar << "refused";
+        QTest::newRow("JPEG baseline, 4 components in scans of their own")
+            << hostileJpeg(16384, 4, false) << avatar << "refused";
+        QTest::newRow("JPEG progressive, 3 components") << hostileJpeg(16384, 3, true) << avatar << "refused";
+        QTest::newRow("JPEG progressive, 4 components") << hostileJpeg(16384, 4, true) << avatar << "refused";
+        QTest::newRow("JPEG progressive, 4 components, whole") << hostileJpeg(16384, 4, true) << QSize() << "refused";
+        QTest::newRow("JPEG baseline in one scan, large but read in one pass")
+            << hostileJpeg(8192, 3, false, true) << avatar << "56x56";
+        QTest::newRow("JPEG progressive, ordinary") << jpegOf(QSize(1200, 800), true) << QSize() << "1200x800";
+        QTest::newRow("JPEG progressive, ordinary, shown small")
+            << jpegOf(QSize(1200, 800), true) << QSize(150, 100) << "150x100";
+        QTest::newRow("GIF frame beyond its screen")
+            << gifFrameBeyondScreen(QSize(64, 64), QSize(60000, 60000), 20000) << avatar << "refused";
+        QTest::newRow("GIF frame wider than its screen")
+            << gifFrameBeyondScreen(QSize(64, 64), QSize(65, 64), 10) << QSize() << "refused";
+        QTest::newRow("GIF frame within its screen")
+            << gifFrameBeyondScreen(QSize(64, 64), QSize(64, 64), 10) << QSize() << "64x64";
+        // 8000 x 8000 x 8 bytes: 512 MB of rows from about half a megabyte.
+        QTest::newRow("16-bit PNG inflating past the budget") << deepPng(QSize(8000, 8000)) << avatar << "refused";
+        QTest::newRow("16-bit PNG within the budget") << deepPng(QSize(2000, 1000)) << QSize() << "2000x1000";
+        QTest::newRow("16-bit PNG within the budget, shown small")
+            << deepPng(QSize(2000, 1000)) << avatar << "112x56";
+        QTest::newRow("BMP") << encoded(QSize(300, 200), "BMP") << QSize() << "300x200";
+        QTest::newRow("BMP claiming too many pixels") << bmpClaiming(QSize(60000, 60000)) << avatar << "refused";
+        QTest::newRow("XPM, not judged") << encoded(QSize(30, 20), "XPM") << QSize() << "refused";
+        QTest::newRow("SVG, not judged")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"/>") << QSize()
+            << "refused";
+        QTest::newRow("ICO, not judged") << encoded(QSize(32, 32), "ICO") << QSize() << "refused";
+    }
+    void headersAreJudgedBeforeDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, shown);
+        QFETCH(QString, outcome);
+        QVERIFY(!bytes.isEmpty());
+        const bool refused = outcome == u"refused";
+        std::atomic<int> reads{0};
+        PictureDownload::Testing::setDecoderReadObserver([&reads](qint64, qint64) { ++reads; });
+        const auto forget = qScopeGuard([] { PictureDownload::Testing::setDecoderReadObserver({}); });
+
+        QString path = QStringLiteral("/h/") + QString::fromLatin1(QTest::currentDataTag());
+        for (QChar &c : path)
+            if (!c.isLetterOrNumber() && c != u'/')
+                c = u'-';
+        m_server.setReply(path, {200, bytes, "image/png", 0});
+        PictureDownload::Request request;
+        request.url = urlOf(path);
+        request.shownSize = shown;
+        const bool measured = resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        const auto sizeOf = [](const QImage &image) {
+            return QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+        };
+        QString got;
+        try {
+            got = sizeOf(runTask(PictureDownload::fetch(request), kLoadEndsMs));
+        } catch (const PictureRefused &) {
+            got = QStringLiteral("refused");
+        }
+        QCOMPARE(got, outcome);
+        // The same bytes handed to the decoder straight.
+        QBuffer source(&bytes);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QImage direct = PictureDownload::decode(&source, shown);
+        QCOMPARE(direct.isNull() ? QStringLiteral("refused") : sizeOf(direct), outcome);
+        if (refused)
+            QCOMPARE(reads.load(), 0);
+        else
+            QVERIFY(reads.load() > 0);
+        if (!measured || before < 0)
+            QSKIP("the peak memory of this process cannot be measured here");
+        const qint64 grown = peakResidentBytes() - before;
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QStringLiteral("peak grew by %1 MB").arg(grown / 1048576)));
+    }
+
+    // A decode goes on while anyone waits for its picture and stops, mid-picture, once
+    // every one of them has gone: it reads no further than where it stood.
+    void aDecodeNobodyWaitsForStops_data()
+    {
+        QTest::addColumn<int>("owners");
+        QTest::addColumn<int>("leaving");
+        QTest::addColumn<bool>("avatars"); // the owners are avatars in a list, not plain objects
+        QTest::newRow("its one owner gone") << 1 << 1 << false;
+        QTest::newRow("both owners gone") << 2 << 2 << false;
+        QTest::newRow("one of two owners gone") << 2 << 1 << false;
+        QTest::newRow("its avatar gone") << 1 << 1 << true;
+        QTest::newRow("one of two avatars gone") << 2 << 1 << true;
+    }
+    void aDecodeNobodyWaitsForStops()
+    {
+        QFETCH(int, owners);
+        QFETCH(int, leaving);
+        QFETCH(bool, avatars);
+        // The decoder is held at its first read until the owners have left.
+        QSemaphore carryOn;
+        std::atomic<bool> started{false};
+        std::atomic<qint64> furthest{0};
+        std::atomic<qint64> total{0};
+        PictureDownload::Testing::setDecoderReadObserver([&](qint64 read, qint64 of) {
+            if (!started.exchange(true))
+                carryOn.acquire();
+            furthest = std::max(furthest.load(), read);
+            total = of;
+        });
+        const auto forget = qScopeGuard([&] {
+            carryOn.release(1000);
+            PictureDownload::Testing::setDecoderReadObserver({});
+        });
+
+        std::vector<std::unique_ptr<QObject>> holders;
+        int answered = 0;
+        for (int i = 0; i < owners; ++i) {
+            if (avatars) {
+                // Decoded at the circle's size, as the requests below.
+                auto avatar = std::make_unique<AvatarDoUsuario>(m_server.url(QStringLiteral("/p/heavy-black.png")),
+                                                                QStringLiteral("Ana Souza"), 56);
+                connect(avatar.get(), &AvatarDoUsuario::imageLoaded, this, [&answered] { ++answered; });
+                holders.push_back(std::move(avatar));
+                continue;
+            }
+            holders.push_back(std::make_unique<QObject>());
+            PictureDownload::Request request;
+            request.url = urlOf(QStringLiteral("/p/heavy-black.png"));
+            request.shownSize = QSize(56, 56);
+            request.owner = holders.back().get();
+            PictureDownload::fetchThen(request, [&answered](const QImage &image) {
+                QCOMPARE(image.size(), QSize(56, 56));
+                ++answered;
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(started.load(), kLoadEndsMs);
+        holders.erase(holders.begin(), holders.begin() + leaving);
+        carryOn.release(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(PictureDownload::running(), 0, kLoadEndsMs);
+        QCOMPARE(answered, owners - leaving);
+        if (leaving == owners)
+            QVERIFY2(furthest.load() < total.load() / 2,
+                     qPrintable(QStringLiteral("read %1 of %2 bytes").arg(furthest.load()).arg(total.load())));
+        else
+            QVERIFY2(furthest.load() > total.load() / 2,
+                     qPrintable(QStringLiteral("read %1 of %2 bytes").arg(furthest.load()).arg(total.load())));
+        // Stopped is not refused: the next asker gets the picture.
+        PictureDownload::Request again;
+        again.url = urlOf(QStringLiteral("/p/heavy-black.png"));
+        again.shownSize = QSize(56, 56);
+        QCOMPARE(runTask(PictureDownload::fetch(again), kLoadEndsMs).size(), QSize(56, 56));
+    }
+
+    // A moving GIF asked for as such comes with every frame, each whole at the size
+    // shown and with how long it stays; asked for still, or with frames that together
+    // would be over the budget, it has its first frame only.
+    void aMovingGifDecodesItsFrames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QSize>("size");
+        const QList<QColor> three{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)};
+        const QList<QColor> four{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::white)};
+        using testsupport::movingGif;
+        QTest::newRow("three frames") << movingGif(QSize(40, 30), three, 5) << true << QSize() << 3 << QSize(40, 30);
+        QTest::newRow("three frames, shown small")
+            << movingGif(QSize(400, 300), three, 5) << true << QSize(40, 40) << 3 << QSize(53, 40);
+        QTest::newRow("asked for still") << movingGif(QSize(40, 30), three, 5) << false << QSize() << 1 << QSize(40, 30);
+        // Four frames of 36 MB each.
+        QTest::newRow("frames over the budget")
+            << movingGif(QSize(3000, 3000), four, 5) << true << QSize() << 1 << QSize(3000, 3000);
+    }
+    void aMovingGifDecodesItsFrames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, animated);
+        QFETCH(QSize, shown);
+        QFETCH(int, frames);
+        QFETCH(QSize, size);
+        QVERIFY(bytes.size() < PictureDownload::kMaxBytes);
+        const QString path = QStringLiteral("/g/%1.gif").arg(QTest::currentDataTag()).replace(u' ', u'-').replace(u',', u'-');
+        m_server.setReply(path, {200, bytes, "image/gif", 0});
+        PictureDownload::Request request;
+        request.url = urlOf(path);
+        request.shownSize = shown;
+        request.animated = animated;
+        const PictureDownload::Frames got = runTask(PictureDownload::fetchFrames(request), kLoadEndsMs);
+        QCOMPARE(got.images.size(), frames);
+        QCOMPARE(got.delaysMs.size(), frames);
+        const QList<QColor> colours{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)};
+        for (int i = 0; i < frames; ++i) {
+            const QImage &frame = got.images[i];
+            QCOMPARE(frame.size(), size);
+            QCOMPARE(frame.pixelColor(frame.rect().center()), colours[i]);
+            if (frames > 1)
+                QCOMPARE(got.delaysMs[i], 50);
+        }
+        QCOMPARE(got.moving(), frames > 1);
+        // The still picture of the same request is its first frame.
+        QCOMPARE(PictureDownload::cached(request).size(), size);
     }
 
     // A 48-megapixel PNG is averaged down while its rows are read: it shows at the size

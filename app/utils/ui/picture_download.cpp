@@ -3,6 +3,7 @@
 #include "app_start.h"
 #include "services/tickets/media_rules.h"
 #include "utils/download_file.h"
+#include "utils/ui/picture_header.h"
 #include "utils/ui/scaled_png.h"
 
 #include <QBuffer>
@@ -13,13 +14,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,17 @@ bool isPng(const QByteArray &format)
 // after it has made room for the whole picture).
 bool scalesWhileReading(const QByteArray &format)
 {
-    return format == "jpeg" || format == "jpg" || isPng(format);
+    return format == "jpeg" || isPng(format);
+}
+
+PictureHeader::Bounds pictureBounds()
+{
+    PictureHeader::Bounds bounds;
+    bounds.pixels = kMaxPixels;
+    bounds.scaledSourcePixels = kMaxScaledSourcePixels;
+    bounds.heldBytes = kMaxHeldBytes;
+    bounds.inflatedBytes = kMaxInflatedBytes;
+    return bounds;
 }
 
 // The size a picture is read at: what is shown (when smaller), then halved until it
@@ -60,9 +72,58 @@ QSize readSize(QSize declared, QSize shownSize, Qt::AspectRatioMode mode)
     return target;
 }
 
-} // namespace
+QMutex g_observerLock;
+std::function<void(qint64, qint64)> g_readObserver;
 
-QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
+// A picture's bytes as its decoder reads them. Once nobody waits for the picture they
+// end where the decoder stands: every decoder gives up at the end of its bytes, and none
+// of them can be interrupted otherwise.
+class StoppableSource final : public QIODevice
+{
+public:
+    StoppableSource(QByteArrayView bytes, const std::atomic<bool> *stop) : m_bytes(bytes), m_stop(stop)
+    {
+        // Unbuffered: the decoder reads exactly what it asks for, so it stops at once.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMutexLocker lock(&g_observerLock);
+        m_observer = g_readObserver;
+    }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            return -1;
+        const qint64 at = pos();
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - at);
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.data() + at, size_t(count));
+        if (m_observer)
+            m_observer(at + count, m_bytes.size());
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArrayView m_bytes;
+    const std::atomic<bool> *m_stop;
+    std::function<void(qint64, qint64)> m_observer;
+};
+
+// A reader of the one format the header was judged as: never another decoder that
+// happens to take the bytes.
+void readAs(QImageReader &reader, const QByteArray &format, bool asTaken)
+{
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(asTaken);
+}
+
+QImage decodeBytes(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+                   const std::atomic<bool> *stop)
 {
     // Qt's own readers refuse to make room for more than the budget's pixels, whatever
     // their header said (set once, before any reader runs on a worker).
@@ -71,39 +132,43 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orie
         return true;
     }();
     Q_UNUSED(limited);
-    const qint64 start = device->pos();
+    // The header is judged before any decoder sees the bytes: what the decoder would make
+    // and what it would hold meanwhile (the reader's allocation limit bounds only the
+    // picture it hands back).
+    const PictureHeader::Verdict verdict = PictureHeader::judge(bytes, true, pictureBounds());
+    if (!verdict.accepted())
+        return {};
+    const QByteArray format = PictureHeader::readerFormat(verdict.format);
     const bool asTaken = orientation == Orientation::AsTaken;
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(asTaken);
-    // The header's size comes before any pixel: a few bytes that claim a gigantic
-    // picture are refused here instead of by an allocation that may not fail.
-    const QSize declared = reader.size();
+    StoppableSource source(bytes, stop);
+    QImageReader reader(&source);
+    readAs(reader, format, asTaken);
     // A picture that does not tell its size before its pixels cannot be held to the
     // budget: it is not shown.
+    const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return {};
     {
         const qint64 pixels = qint64(declared.width()) * qint64(declared.height());
-        const bool scaled = scalesWhileReading(reader.format());
+        const bool scaled = scalesWhileReading(format);
         if (pixels > (scaled ? kMaxScaledSourcePixels : kMaxPixels))
             return {};
         const QSize target = readSize(declared, shownSize, mode);
-        if (target != declared && isPng(reader.format())) {
+        if (target != declared && isPng(format)) {
             // Every PNG read smaller is averaged down row by row as it is read. Over the
             // bound it is at least halved, which an interlaced one needs.
             const QSize size = pixels > kMaxPixels ? target.boundedTo(declared / 2) : target;
-            if (!device->seek(start))
+            if (!source.seek(0))
                 return {};
-            QImage image = ScaledPng::read(device, size);
+            QImage image = ScaledPng::read(&source, size);
             if (!image.isNull() || pixels > kMaxPixels)
                 return image;
             // An interlaced picture scaled by less than half: Qt's reader, which the
             // bound allows to hold it whole.
-            if (!device->seek(start))
+            if (!source.seek(0))
                 return {};
-            QImageReader whole(device);
-            whole.setAutoTransform(asTaken);
+            QImageReader whole(&source);
+            readAs(whole, format, asTaken);
             whole.setScaledSize(target);
             whole.read(&image);
             return image;
@@ -116,8 +181,101 @@ QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orie
         return {};
     if (qint64(image.width()) * qint64(image.height()) > kMaxPixels)
         return {};
+    // A decoder that found its bytes ended hands back what it had: a picture nobody
+    // waits for is not one to keep.
+    if (stop && stop->load())
+        return {};
     return image;
 }
+
+Frames stillFrames(QImage image)
+{
+    Frames frames;
+    if (!image.isNull()) {
+        frames.images.append(std::move(image));
+        frames.delaysMs.append(0);
+    }
+    return frames;
+}
+
+// Every frame of a moving GIF at the size read (each one whole, as it shows), with how
+// long each stays. Within the budget of frame memory and of pixels decoded; a picture
+// over either stays still on its first frame.
+Frames decodeFramesOf(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mode, const std::atomic<bool> *stop)
+{
+    const PictureHeader::Verdict verdict = PictureHeader::judge(bytes, true, pictureBounds());
+    if (!verdict.accepted() || verdict.format != PictureHeader::Format::Gif || verdict.frames < 2)
+        return stillFrames(decodeBytes(bytes, shownSize, mode, Orientation::AsStored, stop));
+    StoppableSource source(bytes, stop);
+    QImageReader reader(&source);
+    readAs(reader, PictureHeader::readerFormat(verdict.format), false);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty() || qint64(declared.width()) * declared.height() > kMaxPixels)
+        return {};
+    const QSize target = readSize(declared, shownSize, mode);
+    if (target != declared)
+        reader.setScaledSize(target);
+    Frames frames;
+    frames.loops = reader.loopCount();
+    const qint64 perFrame = qint64(declared.width()) * declared.height();
+    qint64 held = 0;
+    qint64 decoded = 0;
+    const auto keepFirst = [&frames] {
+        frames.images.resize(1);
+        frames.delaysMs.resize(1);
+        return frames;
+    };
+    for (int i = 0; i < verdict.frames; ++i) {
+        if (stop && stop->load())
+            return {};
+        decoded += perFrame;
+        if (decoded > kMaxFramePixelsDecoded && !frames.images.isEmpty())
+            return keepFirst();
+        QImage image;
+        if (!reader.read(&image))
+            break;
+        held += image.sizeInBytes();
+        if (held > kMaxFrameBytes && !frames.images.isEmpty())
+            return keepFirst();
+        frames.images.append(std::move(image));
+        frames.delaysMs.append(reader.nextImageDelay());
+    }
+    if (stop && stop->load())
+        return {};
+    return frames;
+}
+
+} // namespace
+
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+              const std::atomic<bool> *stop)
+{
+    if (!device || !device->isReadable())
+        return {};
+    // The bytes in one piece for the judge; a buffer's own, without a copy.
+    if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        const QByteArray &data = buffer->data();
+        const qint64 at = std::clamp<qint64>(buffer->pos(), 0, data.size());
+        return decodeBytes(QByteArrayView(data).sliced(at), shownSize, mode, orientation, stop);
+    }
+    const QByteArray bytes = device->read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        return {};
+    return decodeBytes(bytes, shownSize, mode, orientation, stop);
+}
+
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation)
+{
+    return decode(device, shownSize, mode, orientation, nullptr);
+}
+
+namespace Testing {
+void setDecoderReadObserver(std::function<void(qint64, qint64)> observer)
+{
+    QMutexLocker lock(&g_observerLock);
+    g_readObserver = std::move(observer);
+}
+} // namespace Testing
 
 QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode)
 {
@@ -129,26 +287,9 @@ QImage decodeFile(const QString &path, QSize shownSize, Qt::AspectRatioMode mode
 
 namespace {
 
-// What a PNG or GIF declares in its first bytes, before anything is decoded: whether it
-// is over the budget. Other formats are judged by their reader once they are whole.
-bool declaresTooMuch(const QByteArray &head)
-{
-    if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24 && head.mid(12, 4) == "IHDR") {
-        const qint64 w = qFromBigEndian<quint32>(head.constData() + 16);
-        const qint64 h = qFromBigEndian<quint32>(head.constData() + 20);
-        return w * h > kMaxScaledSourcePixels;
-    }
-    if ((head.startsWith("GIF87a") || head.startsWith("GIF89a")) && head.size() >= 10) {
-        const qint64 w = qFromLittleEndian<quint16>(head.constData() + 6);
-        const qint64 h = qFromLittleEndian<quint16>(head.constData() + 8);
-        return w * h > kMaxPixels;
-    }
-    return false;
-}
-
-// The bytes of one picture as they arrive. Once the first bytes are there, a header
-// that claims too many pixels makes the next write fail, which ends the download: a
-// picture refused for its size costs a few kilobytes, not its megabytes.
+// The bytes of one picture as they arrive. The header is judged while it arrives: one
+// the decoder would not be given makes the next write fail, which ends the download, so
+// a picture refused for its size costs a few kilobytes, not its megabytes.
 // The pieces are kept as they came and joined on the decoding thread: one growing
 // buffer would copy up to the byte cap in a single write wherever the allocator cannot
 // grow it in place, and that write runs on the window's thread.
@@ -166,23 +307,31 @@ protected:
         if (m_over)
             return -1;
         m_pieces.append(QByteArray(data, length));
-        // The header is judged once, on the write that completes its first bytes.
-        if (m_head.size() < kHeadBytes) {
+        // Judged on every write until the header has been told, within its first bytes;
+        // a header that goes on past them is judged on the decoding thread.
+        if (!m_told && m_head.size() < kHeadBytes) {
             m_head.append(data, std::min<qint64>(length, kHeadBytes - m_head.size()));
-            if (m_head.size() == kHeadBytes && declaresTooMuch(m_head)) {
+            const PictureHeader::Verdict verdict = PictureHeader::judge(m_head, false, pictureBounds());
+            if (verdict.refused()) {
                 m_over = true;
                 m_pieces = {};
+                m_head = {};
                 return -1;
             }
+            m_told = verdict.accepted();
+            if (m_told)
+                m_head = {};
         }
         return length;
     }
 
 private:
-    // Enough for the sizes a PNG or a GIF declares.
-    static constexpr qint64 kHeadBytes = 24;
+    // Enough for the headers of nearly every picture (a JPEG's may follow its camera's
+    // notes, a GIF's frames follow one another to its end).
+    static constexpr qint64 kHeadBytes = 64 * 1024;
     QList<QByteArray> m_pieces;
     QByteArray m_head;
+    bool m_told = false;
     bool m_over = false;
 };
 
@@ -219,24 +368,38 @@ QThreadPool &pictureDecoders()
 
 std::atomic<int> g_picturesUnderWay{0};
 
+using StopToken = std::shared_ptr<std::atomic<bool>>;
+
 // Runs `work` on a decoding thread; the caller's thread goes on with its events and is
-// woken with the picture.
-QCoro::Task<QImage> onDecoder(std::function<QImage()> work)
+// woken with the picture. A decode still queued when nobody waits for it any more does
+// not start.
+QCoro::Task<Frames> onDecoder(std::function<Frames()> work, StopToken stop)
 {
-    auto promise = std::make_shared<QPromise<QImage>>();
+    auto promise = std::make_shared<QPromise<Frames>>();
     promise->start();
-    const QFuture<QImage> done = promise->future();
-    pictureDecoders().start([promise, work = std::move(work)] {
-        promise->addResult(work());
+    const QFuture<Frames> done = promise->future();
+    pictureDecoders().start([promise, work = std::move(work), stop] {
+        promise->addResult(stop->load() ? Frames() : work());
         promise->finish();
     });
     co_return co_await done;
 }
 
-QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
+// No frames from a decode: refused, unless it was stopped.
+void checkDecoded(const Frames &frames, const StopToken &stop)
+{
+    if (!frames.images.isEmpty() && !frames.images.first().isNull())
+        return;
+    if (stop->load())
+        throw DownloadCancelled();
+    throw PictureRefused();
+}
+
+QCoro::Task<Frames> loadAndDecode(Request request, QObject *stake, StopToken stop)
 {
     const QSize shown = request.shownSize;
     const Qt::AspectRatioMode mode = request.mode;
+    const bool animated = request.animated;
     if (request.url.isLocalFile()) {
         const QString path = request.url.toLocalFile();
         const QFileInfo info(path);
@@ -245,15 +408,20 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
         if (info.size() > kMaxBytes)
             throw DownloadTooLargeError(kMaxBytes);
         // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
-        std::function<QImage()> work = [path, shown, mode] {
+        std::function<Frames()> work = [path, shown, mode, stop, animated] {
             QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? decode(&file, shown, mode) : QImage();
+            if (!file.open(QIODevice::ReadOnly))
+                return Frames();
+            const QByteArray bytes = file.read(kMaxBytes + 1);
+            if (bytes.size() > kMaxBytes)
+                return Frames();
+            return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
+                            : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
         };
-        QCoro::Task<QImage> decoding = onDecoder(std::move(work));
-        QImage image = co_await std::move(decoding);
-        if (image.isNull())
-            throw PictureRefused();
-        co_return image;
+        QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
+        Frames frames = co_await std::move(decoding);
+        checkDecoded(frames, stop);
+        co_return frames;
     }
 
     StreamedDownload::Request get;
@@ -273,17 +441,15 @@ QCoro::Task<QImage> loadAndDecode(Request request, QObject *stake)
             throw PictureRefused();
         throw;
     }
-    std::function<QImage()> work = [pieces = sink.takePieces(), shown, mode]() mutable {
-        QByteArray bytes = joinReleasing(pieces);
-        QBuffer source(&bytes);
-        source.open(QIODevice::ReadOnly);
-        return decode(&source, shown, mode);
+    std::function<Frames()> work = [pieces = sink.takePieces(), shown, mode, stop, animated]() mutable {
+        const QByteArray bytes = joinReleasing(pieces);
+        return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
+                        : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
     };
-    QCoro::Task<QImage> decoding = onDecoder(std::move(work));
-    QImage image = co_await std::move(decoding);
-    if (image.isNull())
-        throw PictureRefused();
-    co_return image;
+    QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
+    Frames frames = co_await std::move(decoding);
+    checkDecoded(frames, stop);
+    co_return frames;
 }
 
 // One load of one address at one size, shared by everyone who asks for it while it
@@ -317,7 +483,7 @@ public:
 
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelled; }
-    const QImage &image() const { return m_image; }
+    const Frames &frames() const { return m_frames; }
     std::exception_ptr failure() const { return m_failure; }
 
 Q_SIGNALS:
@@ -336,17 +502,19 @@ private:
     bool m_keepAlive = false;
     bool m_cancelled = false;
     bool m_finished = false;
-    QImage m_image;
+    Frames m_frames;
     std::exception_ptr m_failure;
     // Stands for every waiter at once: when the last of them has gone, it goes too,
     // and the download with it.
     std::unique_ptr<QObject> m_stake = std::make_unique<QObject>();
+    // Set at the same time, for the decoding thread: the decode stops.
+    StopToken m_stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct PictureStore
 {
     // Decoded pictures by address and size, weighed in kilobytes (64 MiB in all).
-    QCache<QString, QImage> pictures{64 * 1024};
+    QCache<QString, Frames> pictures{64 * 1024};
     // Addresses whose picture was refused, with the reason, for the session.
     QHash<QString, std::exception_ptr> refused;
     QHash<QString, std::weak_ptr<PictureJob>> jobs;
@@ -366,12 +534,13 @@ QString cacheKeyOf(const Request &request)
 {
     const QString address = request.url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
     const QSize shown = request.shownSize.isValid() ? request.shownSize : QSize(0, 0);
-    return QStringLiteral("%1\n%2x%3/%4/%5")
+    return QStringLiteral("%1\n%2x%3/%4/%5/%6")
         .arg(address)
         .arg(shown.width())
         .arg(shown.height())
         .arg(int(request.mode))
-        .arg(request.followRedirects ? 1 : 0);
+        .arg(request.followRedirects ? 1 : 0)
+        .arg(request.animated ? 1 : 0);
 }
 
 void PictureJob::ownerGone(QObject *owner)
@@ -380,6 +549,7 @@ void PictureJob::ownerGone(QObject *owner)
     if (!m_owners.empty() || m_keepAlive || m_finished || m_cancelled)
         return;
     m_cancelled = true;
+    m_stop->store(true);
     m_stake.reset();
     // Whoever asks next starts afresh.
     auto &jobs = pictureStore().jobs;
@@ -392,8 +562,8 @@ QCoro::Task<void> PictureJob::run()
     const std::shared_ptr<PictureJob> keep = shared_from_this();
     ++g_picturesUnderWay;
     try {
-        QCoro::Task<QImage> loading = loadAndDecode(m_request, m_stake.get());
-        m_image = co_await std::move(loading);
+        QCoro::Task<Frames> loading = loadAndDecode(m_request, m_stake.get(), m_stop);
+        m_frames = co_await std::move(loading);
     } catch (...) {
         m_failure = std::current_exception();
     }
@@ -402,7 +572,10 @@ QCoro::Task<void> PictureJob::run()
     PictureStore &store = pictureStore();
     if (m_generation == store.generation) {
         if (!m_failure) {
-            store.pictures.insert(m_key, new QImage(m_image), std::max<qsizetype>(1, m_image.sizeInBytes() / 1024));
+            qsizetype bytes = 0;
+            for (const QImage &image : std::as_const(m_frames.images))
+                bytes += image.sizeInBytes();
+            store.pictures.insert(m_key, new Frames(m_frames), std::max<qsizetype>(1, bytes / 1024));
         } else {
             // Only what the same bytes would answer again is remembered; a failed
             // connection is tried again by the next asker.
@@ -428,10 +601,15 @@ QCoro::Task<void> PictureJob::run()
 
 } // namespace
 
+Frames cachedFrames(const Request &request)
+{
+    const Frames *hit = pictureStore().pictures.object(cacheKeyOf(request));
+    return hit ? *hit : Frames();
+}
+
 QImage cached(const Request &request)
 {
-    const QImage *hit = pictureStore().pictures.object(cacheKeyOf(request));
-    return hit ? *hit : QImage();
+    return cachedFrames(request).first();
 }
 
 void clearCache()
@@ -453,12 +631,12 @@ int running()
     return g_picturesUnderWay.load();
 }
 
-QCoro::Task<QImage> fetch(Request request)
+QCoro::Task<Frames> fetchFrames(Request request)
 {
     PictureStore &store = pictureStore();
     const QString key = cacheKeyOf(request);
-    if (const QImage *hit = store.pictures.object(key))
-        co_return QImage(*hit);
+    if (const Frames *hit = store.pictures.object(key))
+        co_return Frames(*hit);
     if (const auto refused = store.refused.constFind(key); refused != store.refused.cend())
         std::rethrow_exception(*refused);
     std::shared_ptr<PictureJob> job = store.jobs.value(key).lock();
@@ -474,33 +652,46 @@ QCoro::Task<QImage> fetch(Request request)
         co_await qCoro(job.get(), &PictureJob::finished);
     if (const std::exception_ptr failure = job->failure())
         std::rethrow_exception(failure);
-    co_return QImage(job->image());
+    co_return Frames(job->frames());
+}
+
+QCoro::Task<QImage> fetch(Request request)
+{
+    QCoro::Task<Frames> fetching = fetchFrames(std::move(request));
+    const Frames frames = co_await std::move(fetching);
+    co_return frames.first();
 }
 
 namespace {
 
-QCoro::Task<> run(Request request, std::function<void(const QImage &)> done)
+QCoro::Task<> runFrames(Request request, std::function<void(const Frames &)> done)
 {
     const QPointer<QObject> owner(request.owner);
     const bool owned = request.owner != nullptr;
-    QImage image;
+    Frames frames;
     try {
-        image = co_await fetch(std::move(request));
+        QCoro::Task<Frames> fetching = fetchFrames(std::move(request));
+        frames = co_await std::move(fetching);
     } catch (const DownloadCancelled &) {
         co_return;
     } catch (const std::exception &) {
-        image = QImage();
+        frames = Frames();
     }
     if (owned && !owner)
         co_return;
-    done(image);
+    done(frames);
 }
 
 } // namespace
 
+void fetchFramesThen(Request request, std::function<void(const Frames &)> done)
+{
+    AppStart::runDetached(runFrames(std::move(request), std::move(done)));
+}
+
 void fetchThen(Request request, std::function<void(const QImage &)> done)
 {
-    AppStart::runDetached(run(std::move(request), std::move(done)));
+    fetchFramesThen(std::move(request), [done = std::move(done)](const Frames &frames) { done(frames.first()); });
 }
 
 } // namespace PictureDownload

@@ -4,9 +4,11 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -29,9 +31,12 @@ public:
 // A reply that never ends or a few bytes that claim a gigantic picture cost no more
 // than the caps.
 //
-// Pictures come from other people, so the window never pays for them: the header of a
-// PNG or GIF is read while the bytes arrive and a picture over the budget is dropped
-// there, every decode runs on a worker thread the GUI thread never waits on, and one
+// Pictures come from other people, so the window never pays for them: every picture's
+// header is judged (PictureHeader) by what its decoder would make and hold before any
+// decoder sees it, while the bytes arrive (a picture over the budget is dropped there)
+// and again once they are whole; formats that are not judged are not decoded. Every
+// decode runs on a worker thread the GUI thread never waits on and stops when nobody
+// waits for its picture any more, and one
 // address shown at one size is downloaded and decoded once for all who show it (one
 // shared cache, and askers of a picture still on its way join that one load).
 namespace PictureDownload {
@@ -49,6 +54,35 @@ inline constexpr qint64 kMaxPixels = 32 * 1024 * 1024;
 // colour is a few megabytes yet minutes of work: it is refused from its header. Other
 // formats decode whole before any scaling, so over kMaxPixels they are refused.
 inline constexpr qint64 kMaxScaledSourcePixels = 8 * kMaxPixels;
+// The most a decoder may hold beside the picture it makes (160 MiB). A JPEG read in
+// several scans (progressive, or a scan for each component) keeps two bytes for every
+// coefficient of every component of the whole picture until its last scan, whatever
+// size it is read at: 1.5 GiB for a 16384 x 16384 colour picture. The bound still takes
+// a 48-megapixel progressive photo (144 MB at the usual halved colour).
+inline constexpr qint64 kMaxHeldBytes = 5 * kMaxPixels;
+// The most bytes a PNG's rows may inflate to (320 MiB): every row is inflated and walked
+// whatever size it is shown at, and a megabyte of compressed zeros inflates to a
+// gigabyte. Takes a grey picture at the scaled bound and a 48-megapixel photo with
+// alpha; not the same sizes at 16 bits a sample.
+inline constexpr qint64 kMaxInflatedBytes = 10 * kMaxPixels;
+
+// A picture's frames, each with how long it stays on screen. A still picture has one.
+struct Frames
+{
+    QList<QImage> images;
+    QList<int> delaysMs;
+    // Whole runs after the first one; -1 for ever.
+    int loops = -1;
+
+    bool moving() const { return images.size() > 1; }
+    QImage first() const { return images.value(0); }
+};
+
+// The most memory one moving picture's frames take together (the pixel budget's 128 MB),
+// and the most of its pixels decoded for them (each frame is decoded at the size of its
+// screen before it is scaled to the size shown). Over either, it stays still.
+inline constexpr qint64 kMaxFrameBytes = kMaxPixels * 4;
+inline constexpr qint64 kMaxFramePixelsDecoded = kMaxScaledSourcePixels;
 
 struct Request
 {
@@ -65,6 +99,9 @@ struct Request
     StreamedDownload::Progress progress;
     std::chrono::milliseconds silenceLimit{30000};
     std::chrono::milliseconds wholeLimit{300000};
+    // Every frame of a moving picture (a GIF), decoded on the worker within the
+    // budget; otherwise only its first.
+    bool animated = false;
 };
 
 // The picture, or one of StreamedDownload's failures, or PictureRefused. Answered from
@@ -77,6 +114,12 @@ QCoro::Task<QImage> fetch(Request request);
 // The picture `request` would answer, when the shared cache holds it now; a null image
 // otherwise. For a widget that would rather draw at once than show a spinner first.
 QImage cached(const Request &request);
+
+// The same, with every frame of a moving picture when the request is `animated`.
+QCoro::Task<Frames> fetchFrames(Request request);
+Frames cachedFrames(const Request &request);
+// Like fetchThen: no frames at all when it failed.
+void fetchFramesThen(Request request, std::function<void(const Frames &)> done);
 
 // Forgets every decoded and refused picture, and lets loads under way finish without
 // keeping what they bring: one user's pictures are not kept for the next.
@@ -101,10 +144,21 @@ enum class Orientation { AsStored, AsTaken };
 QImage decode(QIODevice *device, QSize shownSize = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding,
               Orientation orientation = Orientation::AsStored);
 
+// The same, for a decode nobody may wait for any more: once `stop` is set the decoder
+// finds the picture's bytes at their end and gives up (a null image).
+QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
+              const std::atomic<bool> *stop);
+
 // A picture on this machine about to be sent, as its sender took it: within the same
 // bounds as a downloaded one and kMaxBytes; a null image when it is refused. Blocks,
 // like `decode`.
 QImage decodeFile(const QString &path, QSize shownSize = {},
                   Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
+
+namespace Testing {
+// Called on the decoding thread each time a decoder has read a picture's bytes: how far
+// it has read, of how many. Null removes it.
+void setDecoderReadObserver(std::function<void(qint64 read, qint64 total)> observer);
+} // namespace Testing
 
 } // namespace PictureDownload

@@ -19,11 +19,14 @@ AvatarDoUsuario::Loader &loaderRef()
 }
 
 QCoro::Task<QImage> loadFromNetwork(QUrl url, std::function<void()> onProgress, QSize shown,
-                                    std::function<void(qint64, qint64)> onBytes)
+                                    std::function<void(qint64, qint64)> onBytes, QObject *owner)
 {
     PictureDownload::Request request;
     request.url = url;
     request.shownSize = shown;
+    // A row that goes (the list left) stops its picture's download and decode, unless
+    // another row still shows it.
+    request.owner = owner;
     request.progress = [onProgress, onBytes](qint64 received, qint64 total) {
         if (onBytes)
             onBytes(received, total);
@@ -99,8 +102,8 @@ QCoro::Task<> AvatarDoUsuario::loadAll(QString address, int generation)
             Q_EMIT self->bytesArrived(received, total);
     };
     Loader loader = loaderRef() ? loaderRef()
-                                : Loader([shown, bytes](const QUrl &url, const std::function<void()> &progress) {
-                                      return loadFromNetwork(url, progress, shown, bytes);
+                                : Loader([shown, bytes, self](const QUrl &url, const std::function<void()> &progress) {
+                                      return loadFromNetwork(url, progress, shown, bytes, self);
                                   });
     // Named locals rather than temporaries inside the co_await: GCC 12 destroys such
     // temporaries twice.

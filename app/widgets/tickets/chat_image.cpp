@@ -1,5 +1,6 @@
 #include "widgets/tickets/chat_image.h"
 
+#include "utils/ui/frame_player.h"
 #include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/icon.h"
@@ -55,20 +56,44 @@ void ChatImage::start()
     request.shownSize = QSize(kMaxSide, kMaxSide);
     request.mode = Qt::KeepAspectRatio;
     request.owner = this;
-    if (const QImage hit = PictureDownload::cached(request); !hit.isNull()) {
-        m_image = hit;
+    // Under reduced motion the frames after the first would never show.
+    request.animated = FramePlayer::motionAllowed();
+    m_player = new FramePlayer(this);
+    connect(m_player, &FramePlayer::advanced, this, [this] {
+        m_image = m_player->current();
+        update();
+    });
+    if (PictureDownload::Frames hit = PictureDownload::cachedFrames(request); !hit.first().isNull()) {
+        m_image = hit.first();
+        m_player->setFrames(std::move(hit));
         return;
     }
     m_spinner = new Spinner(Qt::white, this, 24);
     m_spinner->move((m_size.width() - 24) / 2, (m_size.height() - 24) / 2);
-    PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
-        m_image = image;
-        m_failed = image.isNull();
+    PictureDownload::fetchFramesThen(std::move(request), [this](const PictureDownload::Frames &frames) {
+        m_image = frames.first();
+        m_failed = m_image.isNull();
+        m_player->setFrames(frames);
         if (m_spinner)
             m_spinner->hide();
         update();
-        Q_EMIT finishedLoading(!image.isNull());
+        Q_EMIT finishedLoading(!m_image.isNull());
     });
+}
+
+int ChatImage::frameIndex() const
+{
+    return m_player ? m_player->index() : 0;
+}
+
+bool ChatImage::playing() const
+{
+    return m_player && m_player->playing();
+}
+
+int ChatImage::frameCount() const
+{
+    return m_player && m_player->frameCount() > 0 ? m_player->frameCount() : (m_image.isNull() ? 0 : 1);
 }
 
 void ChatImage::paintEvent(QPaintEvent *)

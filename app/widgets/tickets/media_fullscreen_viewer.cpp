@@ -13,6 +13,7 @@
 #include "utils/error_message.h"
 #include "utils/streamed_download.h"
 #include "utils/wake_gate.h"
+#include "utils/ui/frame_player.h"
 #include "utils/ui/picture_download.h"
 #include "utils/url_encoding.h"
 #include "widgets/common/focus_keeper.h"
@@ -117,12 +118,36 @@ void ZoomableImageView::load(const QUrl &url)
     PictureDownload::Request request;
     request.url = url;
     request.owner = this;
-    PictureDownload::fetchThen(std::move(request), [this](const QImage &image) {
-        m_image = image;
-        m_failed = image.isNull();
+    request.animated = FramePlayer::motionAllowed();
+    if (!m_player) {
+        m_player = new FramePlayer(this);
+        connect(m_player, &FramePlayer::advanced, this, [this] {
+            m_image = m_player->current();
+            update();
+        });
+    }
+    PictureDownload::fetchFramesThen(std::move(request), [this](const PictureDownload::Frames &frames) {
+        m_image = frames.first();
+        m_failed = m_image.isNull();
+        m_player->setFrames(frames);
         update();
         Q_EMIT finished();
     });
+}
+
+int ZoomableImageView::frameIndex() const
+{
+    return m_player ? m_player->index() : 0;
+}
+
+bool ZoomableImageView::playing() const
+{
+    return m_player && m_player->playing();
+}
+
+int ZoomableImageView::frameCount() const
+{
+    return m_player && m_player->frameCount() > 0 ? m_player->frameCount() : (m_image.isNull() ? 0 : 1);
 }
 
 double ZoomableImageView::maxZoom() const

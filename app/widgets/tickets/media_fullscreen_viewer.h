@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+class FramePlayer;
 class FullscreenAudioPlayer;
 class PdfPane;
 class QLabel;
@@ -36,6 +37,12 @@ public:
     bool loaded() const { return !m_image.isNull(); }
     bool failed() const { return m_failed; }
     const QImage &image() const { return m_image; }
+    // The frame shown and how many the picture has: a moving GIF plays (still under
+    // reduced motion).
+    int frameIndex() const;
+    int frameCount() const;
+    // Its frames follow one another now.
+    bool playing() const;
     double zoom() const { return m_zoom; }
     double maxZoom() const;
     void setZoom(double zoom);
@@ -57,6 +64,7 @@ private:
     QRectF imageRect() const;
     void clampPan();
     QImage m_image;
+    FramePlayer *m_player = nullptr;
     bool m_failed = false;
     double m_zoom = 1.0;
     QPointF m_pan;
