@@ -17,6 +17,7 @@
 #include "support/program_fixture.h"
 #include "support/standin_app.h"
 #include "widgets/areas/agenda_builder.h"
+#include "widgets/areas/area_ui.h"
 #include "widgets/areas/budget_panel.h"
 #include "screens/bookings/reschedule_drawer.h"
 #include "widgets/common/adaptive_panel.h"
@@ -26,11 +27,16 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 using testsupport::runTask;
 
@@ -146,9 +152,38 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
         return service->userByLogin(login).value(QStringLiteral("id")).toString();
     }
 
-    void visit(const QString &path)
+    // The shown labels that carry seeded text (escaped or not).
+    QList<QPointer<QLabel>> seededLabels() const
     {
+        QList<QPointer<QLabel>> out;
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (!label || !label->isVisible())
+                continue;
+            const QString text = label->text();
+            if (text.contains(kRawSign) || text.contains(QStringLiteral("&lt;b&gt;mk")))
+                out << label;
+        }
+        return out;
+    }
+
+    // Whether a label shows seeded text that none of `before` showed: the page (or the
+    // drawer) opened since has its records on screen.
+    bool showsNewSeededText(const QList<QPointer<QLabel>> &before) const
+    {
+        const auto now = seededLabels();
+        return std::any_of(now.cbegin(), now.cend(), [&before](const QPointer<QLabel> &l) { return !before.contains(l); });
+    }
+
+    // Opens `path` and judges it; a page known to show seeded text is judged once it
+    // does, however long its records take to arrive and be laid out.
+    void visit(const QString &path, bool showsSeeded = false)
+    {
+        const auto before = seededLabels();
         nav()->go(path);
+        if (showsSeeded)
+            QTRY_VERIFY2_WITH_TIMEOUT(showsNewSeededText(before),
+                                      qPrintable(path + QStringLiteral(" shows no seeded text")), 20000);
         inspect(path);
         nav()->closeAllOverlays();
     }
@@ -166,6 +201,9 @@ class TestMarkupWalk : public QObject, testsupport::SignedInProgram
     {
         w->resize(560, 900);
         w->show();
+        // A panel that loads its records is judged once it has them on screen.
+        if constexpr (requires { w->isLoading(); })
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000);
         inspect(stop);
         delete w;
     }
@@ -218,6 +256,36 @@ private Q_SLOTS:
         offenders.clear();
     }
 
+    // The labels the area panels are built of (a budget item's note among them) are
+    // plain from the moment they hold text. Inside a parent with a style sheet of its own
+    // (each budget item's frame) the application's guard first reaches a new label when
+    // it is polished, which is later than a reader of the label may look.
+    void areaLabelsArePlainFromTheStart_data()
+    {
+        QTest::addColumn<bool>("inFrame");
+        QTest::addColumn<bool>("frameShown");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("in a styled frame") << true << false;
+        QTest::newRow("in a styled frame on screen") << true << true;
+    }
+
+    void areaLabelsArePlainFromTheStart()
+    {
+        QFETCH(bool, inFrame);
+        QFETCH(bool, frameShown);
+        QFrame frame;
+        frame.setObjectName(QStringLiteral("budgetItem"));
+        frame.setStyleSheet(QStringLiteral("QFrame#budgetItem{border:1px solid gray;border-radius:10px;}"));
+        if (frameShown) {
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        }
+        QLabel *note = AreaUi::label(QStringLiteral("Lena ") + kMarkup, Qt::gray, 12, 400, inFrame ? &frame : nullptr);
+        const std::unique_ptr<QLabel> alone(inFrame ? nullptr : note);
+        QCOMPARE(note->textFormat(), Qt::PlainText);
+        QVERIFY(!testsupport::rendersMarkup(note));
+    }
+
     // Tab never stops on a container that has no name (the sign-in form's column, the
     // signed-in page area).
     void tabStopsAreNamed()
@@ -250,6 +318,7 @@ private Q_SLOTS:
         } catch (const std::exception &) {
             // The sign-in screen itself turns to the refusal.
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!seededLabels().isEmpty(), 20000);
         inspect(QStringLiteral("pending approval (rejected)"));
         if (view->auth()->currentUser())
             signOut();
@@ -260,30 +329,32 @@ private Q_SLOTS:
     void reviewerScreens()
     {
         signIn(QStringLiteral("marco.manager"));
+        // The stops whose seeded text the walk counts on seeing.
+        const QStringList showing = {QStringLiteral("/app/pending"), QStringLiteral("/app/my-area"),
+                                     QStringLiteral("/app/booking/b-approved"), QStringLiteral("/app/agenda")};
         const QStringList routes = {
             QStringLiteral("/app/book"),       QStringLiteral("/app/book/engagement"), QStringLiteral("/app/book/rooms"),
             QStringLiteral("/app/agenda"),     QStringLiteral("/app/invitations"),     QStringLiteral("/app/pending"),
             QStringLiteral("/app/my-area"),    QStringLiteral("/app/my-bookings"),     QStringLiteral("/app/notifications"),
         };
         for (const QString &route : routes)
-            visit(route);
+            visit(route, showing.contains(route));
         for (const QString &id : seedIds(QStringLiteral("bookings"))) {
-            visit(QStringLiteral("/app/booking/") + id);
+            visit(QStringLiteral("/app/booking/") + id, showing.contains(QStringLiteral("/app/booking/") + id));
             visit(QStringLiteral("/app/booking/") + id + QStringLiteral("/badges"));
         }
         for (const QString &id : seedIds(QStringLiteral("roomBookings")))
             visit(QStringLiteral("/app/pending?roomBookingId=") + id);
         signOut();
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
-        for (const QString &stop : {QStringLiteral("/app/pending"), QStringLiteral("/app/my-area"),
-                                    QStringLiteral("/app/booking/b-approved"), QStringLiteral("/app/agenda")})
+        for (const QString &stop : showing)
             QVERIFY2(seenPerStop.value(stop) > 0, qPrintable(stop + QStringLiteral(" showed no seeded text")));
     }
 
     void requesterScreens()
     {
         signIn(QStringLiteral("ueli.user"));
-        visit(QStringLiteral("/app/my-bookings"));
+        visit(QStringLiteral("/app/my-bookings"), true);
         for (const QString &id : seedIds(QStringLiteral("bookings")))
             visit(QStringLiteral("/app/booking/") + id);
         for (const QString &id : seedIds(QStringLiteral("roomBookings")))

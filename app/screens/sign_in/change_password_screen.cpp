@@ -230,7 +230,7 @@ QCoro::Task<void> ChangePasswordScreen::send()
                 ToastNotification::show(self ? static_cast<QWidget *>(self) : window.data(),
                                   L10n::tr("Password set successfully"), ToastType::success);
             if (self)
-                navigator->go(LoginScreen::destinationFor(auth));
+                LoginScreen::goToDestination(navigator, auth);
         }
     } catch (...) {
         // A failure that ended the session shows nothing: the sign-in page says it all.

@@ -490,6 +490,17 @@ QString LoginScreen::destinationFor(const AuthProvider *auth)
     return roleHome(QString());
 }
 
+void LoginScreen::goToDestination(Navigator *navigator, const AuthProvider *auth)
+{
+    if (!navigator)
+        return;
+    // The session's change has usually moved the router on already: going there again
+    // would build the page a second time and send its first requests twice.
+    const QString destination = destinationFor(auth);
+    if (Location::parse(navigator->currentLocation()) != Location::parse(destination))
+        navigator->go(destination);
+}
+
 QCoro::Task<void> LoginScreen::open()
 {
     QPointer<LoginScreen> self(this);
@@ -565,7 +576,7 @@ QCoro::Task<void> LoginScreen::passwordSignIn()
         }
         if (!self)
             co_return;
-        navigator->go(destinationFor(auth));
+        goToDestination(navigator, auth);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -638,7 +649,7 @@ QCoro::Task<void> LoginScreen::biometricSignIn(bool automatic)
                 break;
             }
             if (self)
-                navigator->go(destinationFor(auth));
+                goToDestination(navigator, auth);
             break;
         }
         case BiometricOutcome::cancelled:

@@ -42,6 +42,9 @@ public:
 
     // Where a signed-in user goes from a sign-in screen.
     static QString destinationFor(const AuthProvider *auth);
+    // Takes a user who has just signed in (or set a password) to that destination,
+    // unless the router already went there when the session changed.
+    static void goToDestination(Navigator *navigator, const AuthProvider *auth);
 
     static constexpr int kWideBreakpoint = 980;
 

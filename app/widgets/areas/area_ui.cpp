@@ -189,7 +189,12 @@ QPushButton *outlineButton(const QString &text, const QString &icon, const QStri
 
 QLabel *label(const QString &text, const QColor &colour, int px, int weight, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    // Plain before it holds any text: what these labels show is mostly the service's
+    // (item notes, descriptions, names), and the application's guard reaches a label
+    // made inside a styled parent only once it is polished.
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
                          .arg(colour.name())
