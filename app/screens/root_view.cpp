@@ -200,8 +200,9 @@ void RootView::openGuestRoute(const QString &route)
 {
     // Signed in, the guest's page goes over the app, so the person can step back to
     // where they were; a guest's page replaces whatever a signed-out window showed.
+    // It comes to the front over an open drawer too, which waits under it.
     if (m_auth->isSignedIn() && _router->rootDepth() > 0)
-        _router->push(route);
+        _router->pushOverOverlays(route);
     else
         _router->go(route);
 }

@@ -376,6 +376,8 @@ private Q_SLOTS:
             press(Qt::Key_Up);
         QFETCH(QString, shown);
         QCOMPARE(field->time().toString(QStringLiteral("HH:mm")), shown);
+        // The fields show the time they hold, while the keyboard is still in them.
+        QCOMPARE(field->hours()->text() + u':' + field->minutes()->text(), shown);
         // What a screen reader reads of each part: its name and its number.
         const auto spoken = [](QSpinBox *box) {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);

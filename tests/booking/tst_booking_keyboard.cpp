@@ -724,6 +724,17 @@ private Q_SLOTS:
         panelIsNamed("time panel");
         QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("timePickerEdit"));
         type(QStringLiteral("1030"));
+        {
+            // What a screen reader reads as the field's value, as the platform bridges
+            // take it: the number of a value interface when there is one, else the text.
+            QAccessibleInterface *field = QAccessible::queryAccessibleInterface(focused());
+            QVERIFY(field);
+            const QString read = field->valueInterface()
+                                     ? QString::number(field->valueInterface()->currentValue().toDouble())
+                                     : field->text(QAccessible::Value);
+            QCOMPARE(read, QStringLiteral("10:30"));
+            QCOMPARE(field->role(), QAccessible::SpinBox);
+        }
         QVERIFY(tabIn(QStringLiteral("timePickerOk")));
         press(Qt::Key_Return);
         QTRY_COMPARE(topPanel(), basePanel);

@@ -612,8 +612,10 @@ private Q_SLOTS:
         QVERIFY(drawer);
         QCOMPARE(nav->currentPage(), list.data());
         QCOMPARE(nav->currentLocation(), location);
-        QTRY_VERIFY(badges->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == badges
-                    || (QApplication::focusWidget() && QApplication::focusWidget()->isAncestorOf(badges)));
+        // The keyboard is on the page (the drawer under it holds none of it).
+        QWidget *page = badges->parentWidget();
+        QTRY_VERIFY(QApplication::focusWidget()
+                    && (QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget())));
 
         if (byEscape)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

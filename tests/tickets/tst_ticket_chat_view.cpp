@@ -359,7 +359,12 @@ private Q_SLOTS:
             QVERIFY2(!item->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(QString::number(row)));
             QCOMPARE(a->indexOfChild(item), row);
             QCOMPARE(item->parent(), a);
-            const QList<QWidget *> controls = list->rowControls(row);
+            // The row's controls, less those inside another of them (listed under it).
+            QList<QWidget *> controls;
+            const QList<QWidget *> all = list->rowControls(row);
+            for (QWidget *c : all)
+                if (std::none_of(all.cbegin(), all.cend(), [c](QWidget *o) { return o != c && o->isAncestorOf(c); }))
+                    controls << c;
             QCOMPARE(item->childCount(), int(controls.size()));
             for (int i = 0; i < item->childCount(); ++i) {
                 QAccessibleInterface *control = item->child(i);
@@ -893,6 +898,89 @@ private Q_SLOTS:
                 QTRY_COMPARE(centreOf(view->image()), c);
         }
         viewer->close();
+        QTRY_VERIFY(!host->findChild<MediaFullscreenViewer *>());
+    }
+
+    // What a screen reader lists under the conversation: each picture of the opening card
+    // is named as the same picture in a message is, and a sound's own buttons are listed
+    // once, under the sound (not a second time beside it).
+    void openingPicturesAndSoundButtonsAreListedOnceByName()
+    {
+        QJsonArray pictures;
+        for (const char *name : {"hall-left.png", "hall-right.png"}) {
+            const QJsonObject u =
+                runTask(ApiService::instance().uploadAttachment(testsupport::pngBytes(QSize(64, 48)), name));
+            pictures.append(QJsonObject{{"fileName", u["filename"]}, {"fileUrl", u["url"]}, {"fileSize", u["size"]},
+                                        {"mimeType", u["type"]}});
+        }
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Hall"}, {"description", "Two views"}, {"category", "BUG"},
+                                        {"priority", "LOW"}, {"attachments", pictures}}));
+        const QString id = created["id"].toString();
+        const QJsonObject sound{{"fileName", "minutes.mp3"},
+                                {"fileUrl", "/api/upload/files/seed/audio_1736931480000.m4a"},
+                                {"fileSize", 44481},
+                                {"mimeType", "audio/mpeg"}};
+        runTask(ApiService::instance().post(QStringLiteral("/api/tickets/%1/messages").arg(id),
+                                            QJsonObject{{"content", ""}, {"attachments", QJsonArray{sound}}}));
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), id);
+        QTRY_VERIFY(chat->findChild<QWidget *>("ticketOpeningCard"));
+        QTRY_VERIFY(chat->findChild<AudioMessagePlayer *>("attachmentAudio"));
+
+        QStringList names;
+        std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+            if (!node || depth > 12)
+                return;
+            names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(chat->conversation()), 0);
+        for (const char *file : {"hall-left.png", "hall-right.png"})
+            QVERIFY2(names.count(QStringLiteral("Image ") + QLatin1String(file)) == 1, qPrintable(names.join(u'|')));
+        for (const char *button : {"Play", "Download audio"})
+            QVERIFY2(names.count(QLatin1String(button)) == 1, qPrintable(names.join(u'|')));
+    }
+
+    // A picture of the opening card partly scrolled out of sight opens in the viewer with
+    // one click, and the list does not move under the pointer.
+    void aPartlyShownOpeningPictureOpensWithOneClick()
+    {
+        const QJsonObject u =
+            runTask(ApiService::instance().uploadAttachment(testsupport::pngBytes(QSize(64, 48)), "desk.png"));
+        const QJsonObject created = runTask(ApiService::instance().post(
+            "/api/tickets", QJsonObject{{"title", "Desk"}, {"description", "Card"}, {"category", "BUG"}, {"priority", "LOW"},
+                                        {"attachments", QJsonArray{QJsonObject{{"fileName", u["filename"]},
+                                                                               {"fileUrl", u["url"]},
+                                                                               {"fileSize", u["size"]},
+                                                                               {"mimeType", u["type"]}}}}}));
+        const QString id = created["id"].toString();
+        for (int i = 1; i <= 12; ++i)
+            runTask(ApiService::instance().post(QStringLiteral("/api/tickets/%1/messages").arg(id),
+                                                QJsonObject{{"content", QStringLiteral("line %1").arg(i)}}));
+        auto host = window(false, 1100);
+        TicketChatView *chat = open(host.get(), id);
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        TicketChatList *list = chat->conversation();
+        QWidget *picture = nullptr;
+        QTRY_VERIFY((picture = chat->findChild<QWidget *>("openingThumbnail")));
+        // Its upper half above the list's top edge.
+        list->scrollTo(list->model()->index(0, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(picture->isVisible());
+        QScrollBar *bar = list->verticalScrollBar();
+        const int pictureTop = picture->mapTo(list->viewport(), QPoint(0, 0)).y();
+        bar->setValue(bar->value() + pictureTop + picture->height() / 2);
+        QTRY_VERIFY(picture->mapTo(list->viewport(), QPoint(0, 0)).y() < 0);
+        const int shownFrom = -picture->mapTo(list->viewport(), QPoint(0, 0)).y();
+        QVERIFY(shownFrom < picture->height() - 20);
+        const int before = bar->value();
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(picture->width() / 2, shownFrom + 10));
+        MediaFullscreenViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = host->findChild<MediaFullscreenViewer *>()) && viewer->isVisible());
+        QCOMPARE(bar->value(), before);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!host->findChild<MediaFullscreenViewer *>());
     }
 

@@ -70,17 +70,22 @@ QString trd(const char *s)
 
 // The badges page over the drawer that opened it: it covers the window as a page does
 // and follows its size. Back (its arrow, or Escape through the navigator) takes it
-// away and leaves the drawer as it was.
+// away and leaves the drawer as it was. It is a modal layer of its own: the drawer it
+// covers is no longer the top layer, so the keyboard (Tab, Escape, a screen reader's
+// focus) stays on the page and not on the drawer hidden under it.
 class BadgesOverDrawer : public QWidget
 {
 public:
     BadgesOverDrawer(const Booking &booking, QWidget *host) : QWidget(host)
     {
         setObjectName(QStringLiteral("badgesOverDrawer"));
+        FocusKeeper::markLayer(this);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         m_screen = new BadgesScreen(booking, this);
         column->addWidget(m_screen);
+        // The keyboard that comes to the layer lands on the page, named by its title.
+        setFocusProxy(m_screen);
         setGeometry(host->rect());
         host->installEventFilter(this);
     }
@@ -870,12 +875,17 @@ void BookingDetailsScreen::openBadgesPage()
     // Pushed over the drawer, which stays open under it with its booking, its place and
     // its badge page; nothing is asked of the service again.
     auto *page = new BadgesOverDrawer(*m_booking, nav->overlayHost());
+    FocusKeeper::opening(page);
     QPointer<RootNavigator> navigator(nav);
     QPointer<QWidget> shown(page);
     // Queued: going back deletes the page whose button or key asked for it.
     page->onBack = [navigator, shown] {
         if (!navigator)
             return;
+        // The page no longer holds the keyboard, which goes back to the button that
+        // opened it.
+        if (shown)
+            FocusKeeper::closing(shown);
         QMetaObject::invokeMethod(
             navigator, [navigator, shown] {
                 if (navigator && shown)

@@ -62,9 +62,16 @@ TimeOfDayField::TimeOfDayField(QTime initial, const QString &title, QWidget *par
     connect(hours->editor(), &QLineEdit::textEdited, this, [this, hours](const QString &text) {
         const QString digits = text.trimmed();
         // Complete: two digits, or one that no second digit could follow (3 to 9).
-        if (digits.size() >= 2 || (digits.size() == 1 && digits[0] >= u'3' && digits[0] <= u'9'))
+        if (digits.size() >= 2 || (digits.size() == 1 && digits[0] >= u'3' && digits[0] <= u'9')) {
+            // The hour is taken (and shown as two digits) before the keyboard moves on:
+            // the box reads what was typed only after this signal, and leaving it first
+            // would show the hour it held one digit earlier ("01" for a typed "12").
+            bool ok = false;
+            const int hour = digits.toInt(&ok);
+            if (ok && hour >= hours->minimum() && hour <= hours->maximum())
+                hours->setValue(hour);
             toMinutes();
-        Q_UNUSED(hours);
+        }
     });
     for (QSpinBox *box : {m_hours, m_minutes})
         connect(box, &QSpinBox::valueChanged, this, [this] { Q_EMIT timeChanged(time()); });

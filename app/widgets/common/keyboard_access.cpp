@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGraphicsProxyWidget>
 #include <QGridLayout>
@@ -330,11 +331,29 @@ public:
     }
 };
 
+// A time or date field read as what it shows ("10:30"). The toolkit's own interface
+// gives it a numeric value it does not have (always 0), which screen readers read
+// instead of the text; without a value interface they read the shown text.
+class TimeFieldAccessible : public QAccessibleWidget
+{
+public:
+    explicit TimeFieldAccessible(QDateTimeEdit *edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<QDateTimeEdit *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *activatableAccessible(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *w = static_cast<QWidget *>(object);
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(w))
+        return new TimeFieldAccessible(edit);
     if (const QVariant choice = w->property(kChoiceRole); choice.isValid()) {
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return new ChoiceAccessible(b, QAccessible::Role(choice.toInt()));

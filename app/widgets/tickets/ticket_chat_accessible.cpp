@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ticketchataccess {
 namespace {
 
@@ -127,7 +129,24 @@ public:
     }
 
 private:
-    QList<QWidget *> controls() const { return isValid() ? m_list->rowControls(m_index.row()) : QList<QWidget *>(); }
+    // The row's controls that stand in no other control of it: a control inside another
+    // (a sound's play and download buttons) is listed under that one, not a second time
+    // beside it.
+    QList<QWidget *> controls() const
+    {
+        if (!isValid())
+            return {};
+        const QList<QWidget *> all = m_list->rowControls(m_index.row());
+        QList<QWidget *> outer;
+        for (QWidget *control : all) {
+            const bool nested = std::any_of(all.cbegin(), all.cend(), [control](const QWidget *other) {
+                return other != control && other->isAncestorOf(control);
+            });
+            if (!nested)
+                outer << control;
+        }
+        return outer;
+    }
 
     QPointer<TicketChatList> m_list;
     QPersistentModelIndex m_index;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -899,8 +900,19 @@ bool TicketChatList::eventFilter(QObject *watched, QEvent *event)
     // message the current one: the conversation takes the keyboard back there when what
     // the control opened closes.
     if (event->type() == QEvent::FocusIn && control && viewport()->isAncestorOf(control)) {
-        if (const int row = rowOf(control); row >= 0 && currentIndex().row() != row)
+        if (const int row = rowOf(control); row >= 0 && currentIndex().row() != row) {
+            // A control taken by a click is where the pointer is: its row becomes current
+            // without being scrolled into view, or the list would move under the pointer
+            // and the release land beside what was pressed (a picture partly shown would
+            // only come into view instead of opening).
+            const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            const bool scrolls = hasAutoScroll();
+            if (byMouse)
+                setAutoScroll(false);
             selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+            if (byMouse)
+                setAutoScroll(scrolls);
+        }
         return QListView::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !control || !viewport()->isAncestorOf(control))

@@ -1533,6 +1533,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
     if (images.size() == 1) {
         auto *img = new ChatImage(ticketchat::attachmentUrl(images[0].fileUrl()), QSize(cardWidth, 190), 10, card);
         img->setObjectName(QStringLiteral("openingThumbnail"));
+        img->setAccessibleName(L10n::trArgs(QStringLiteral("Image %s"), {images[0].fileName()}));
         // It follows the card when the card is narrower than it was built for.
         img->setMinimumSize(0, 190);
         img->setMaximumSize(cardWidth, 190);
@@ -1547,6 +1548,7 @@ QWidget *TicketChatView::buildOpeningCard(QWidget *parent)
         for (int i = 0; i < std::min<qsizetype>(4, images.size()); ++i) {
             auto *img = new ChatImage(ticketchat::attachmentUrl(images[i].fileUrl()), QSize(w, w * 3 / 4), 10, card);
             img->setObjectName(QStringLiteral("openingThumbnail"));
+            img->setAccessibleName(L10n::trArgs(QStringLiteral("Image %s"), {images[i].fileName()}));
             const TicketAttachment a = images[i];
             connect(img, &ChatImage::clicked, this,
                     [this, a] { openViewer(this, a.fileUrl(), a.fileName(), a.mimeType()); });

@@ -31,6 +31,11 @@ namespace {
 
 const QColor kRootBackground(0x0F, 0x11, 0x15);
 
+// The root page an overlay was opened over (its place in the stack of root pages), and
+// whether a root page pushed over that one covers it now.
+const char *const kOverlayPage = "overlayRootPage";
+const char *const kOverlayCovered = "overlayCoveredByPage";
+
 // The look of the routed pages until the theme takes over: dark and quiet, one accent.
 // It reaches the pages only; panels on the overlay layer are drawn in the app's theme.
 // One rule reaches every button of the window, the panels' too: the keyboard's place is
@@ -265,6 +270,66 @@ void RootNavigator::stackTop()
     if (RootPageSlide *slide = runningSlide(this))
         slide->raise();
     m_overlayHost->raise();
+    coverOverlays();
+}
+
+void RootNavigator::coverOverlays()
+{
+    // Panels and drawers belong to the page they were opened over. A root page pushed
+    // over that page to stand on its own (a guest's link opened from a drawer) comes to
+    // the front as it does over a bare page: what it covers is hidden, holds no keyboard
+    // and hears no Escape, and shows again as it was when that page is back on top.
+    const int top = int(_entries.size()) - 1;
+    for (const QPointer<QWidget> &overlay : std::as_const(m_overlays)) {
+        if (!overlay)
+            continue;
+        int page = overlay->property(kOverlayPage).toInt();
+        if (page > top) {
+            // Its page went with a jump back down the stack: it stays with the page now on top.
+            page = top;
+            overlay->setProperty(kOverlayPage, top);
+        }
+        bool covered = false;
+        for (int i = page + 1; i <= top && !covered; ++i)
+            covered = _entries[i].coversOverlays;
+        if (covered == overlay->property(kOverlayCovered).toBool())
+            continue;
+        overlay->setProperty(kOverlayCovered, covered);
+        if (covered) {
+            QWidget *focus = QApplication::focusWidget();
+            overlay->setProperty("overlayFocusBeforeCover",
+                                 QVariant::fromValue<QObject *>(focus && overlay->isAncestorOf(focus) ? focus : nullptr));
+            overlay->hide();
+            continue;
+        }
+        overlay->show();
+        overlay->raise();
+        // Back on top, the layer takes the keyboard where it had it (the focus discipline
+        // drops the focus of the page that went at the end of this turn; this runs first).
+        QPointer<QWidget> guard(overlay);
+        QPointer<QObject> had(overlay->property("overlayFocusBeforeCover").value<QObject *>());
+        QTimer::singleShot(0, this, [guard, had] {
+            if (!guard || !guard->isVisible() || guard->isAncestorOf(QApplication::focusWidget()))
+                return;
+            auto *control = qobject_cast<QWidget *>(had.data());
+            if (control && control->isVisible() && control->isEnabled() && guard->isAncestorOf(control))
+                control->setFocus(Qt::OtherFocusReason);
+            else if (QWidget *first = FocusKeeper::firstFocusIn(guard))
+                first->setFocus(Qt::OtherFocusReason);
+            else
+                guard->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+QWidget *RootNavigator::topOverlay() const
+{
+    for (qsizetype i = m_overlays.size() - 1; i >= 0; --i) {
+        QWidget *overlay = m_overlays[i];
+        if (overlay && !overlay->property(kOverlayCovered).toBool())
+            return overlay;
+    }
+    return nullptr;
 }
 
 void RootNavigator::changedRoot(RootChange change)
@@ -311,6 +376,16 @@ void RootNavigator::go(const QString &location)
 
 void RootNavigator::push(const QString &location)
 {
+    pushPage(location, false);
+}
+
+void RootNavigator::pushOverOverlays(const QString &location)
+{
+    pushPage(location, true);
+}
+
+void RootNavigator::pushPage(const QString &location, bool coversOverlays)
+{
     const QString before = currentLocation();
     const Target target = resolve(location);
     if (KeyedShell *shell = target.inShell() ? topShellForCurrentKey() : nullptr) {
@@ -319,6 +394,7 @@ void RootNavigator::push(const QString &location)
         RootChangeSlide slide(this, _entries.isEmpty() ? nullptr : _entries.last().widget.data(), m_firstFrameDrawn,
                               RouterAnimations::rootForwardMs());
         _entries.append(buildEntry(target));
+        _entries.last().coversOverlays = coversOverlays;
         changedRoot(RootChange::Push);
         slide.start(this, _entries.last().widget, RootPageSlide::Direction::Forward, m_overlayHost);
     }
@@ -327,8 +403,8 @@ void RootNavigator::push(const QString &location)
 
 void RootNavigator::pop()
 {
-    if (!m_overlays.isEmpty()) {
-        popOverlay();
+    if (QWidget *overlay = topOverlay()) {
+        popOverlay(overlay);
         return;
     }
     const QString before = currentLocation();
@@ -568,6 +644,8 @@ void RootNavigator::pushOverlay(QWidget *overlay)
     if (!overlay || m_overlays.contains(overlay))
         return;
     overlay->setParent(m_overlayHost);
+    overlay->setProperty(kOverlayPage, int(_entries.size()) - 1);
+    overlay->setProperty(kOverlayCovered, false);
     m_overlays.append(overlay);
     connect(overlay, &QObject::destroyed, this, &RootNavigator::forgetOverlay);
     if (auto *modal = qobject_cast<ModalOverlay *>(overlay))
@@ -611,10 +689,10 @@ static void closeLayer(QWidget *overlay, bool atOnce)
 
 void RootNavigator::popOverlay(QWidget *overlay)
 {
-    if (!overlay && m_overlays.isEmpty())
-        return;
     if (!overlay)
-        overlay = m_overlays.last();
+        overlay = topOverlay();
+    if (!overlay)
+        return;
     const qsizetype index = m_overlays.indexOf(overlay);
     if (index < 0) {
         // Not (or no longer) registered, but on our overlay: still close it.

@@ -33,6 +33,9 @@ public:
 
     void go(const QString &location) override;
     void push(const QString &location) override;
+    // A root page that stands on its own over what is open: the overlays under it (a
+    // drawer, its panels) are hidden while it is there and come back when it goes.
+    void pushOverOverlays(const QString &location);
     // Closes the topmost overlay route if there is one, else the top shell page, else the
     // top root page; does nothing on the last page.
     void pop() override;
@@ -54,9 +57,13 @@ public:
     // and pop() closes the topmost. The navigator takes ownership; an overlay that
     // deletes itself is popped.
     void pushOverlay(QWidget *overlay);
-    // Removes the given overlay route (the topmost when none is given) and deletes it.
+    // Removes the given overlay route (the topmost shown when none is given) and
+    // deletes it.
     void popOverlay(QWidget *overlay = nullptr);
     int overlayCount() const;
+    // The newest overlay that is shown; none when there is none (the overlays under a
+    // page pushed over them wait, hidden, until that page goes).
+    QWidget *topOverlay() const;
     // Closes every overlay at once, newest first (nothing of one user's session may
     // stay on screen once the signed-in shell goes).
     void closeAllOverlays();
@@ -102,8 +109,10 @@ private:
         Location location; // of a root page; a shell keeps its own locations
         QPointer<QWidget> widget;
         QPointer<KeyedShell> shell;
+        bool coversOverlays = false; // the overlays opened under it wait, hidden
     };
 
+    void pushPage(const QString &location, bool coversOverlays);
     Target resolve(const QString &requested) const;
     Target matchOnly(const Location &location) const;
     QWidget *buildPage(const Target &target);
@@ -123,6 +132,8 @@ private:
     // Builds page `index` of `area` anew, carrying over what the user put into it.
     void rebuildShellPage(ShellPageArea *area, int index);
     void forgetOverlay(QObject *overlay);
+    // Hides the overlays of root pages under the top one and shows those of the top one.
+    void coverOverlays();
     // Follows the window the navigator sits in, for the Tab that reaches the window.
     void watchWindow();
     bool takesWindowTab(QKeyEvent *key) const;

@@ -87,7 +87,7 @@ PageFactory placeholder(const char *title, QStringList params = {}, QStringList 
 void goBack(RootNavigator &nav)
 {
     // A panel or dialog over the page closes first, as Escape does everywhere.
-    if (nav.overlayCount() > 0)
+    if (nav.topOverlay())
         nav.popOverlay();
     else if (nav.rootDepth() > 1)
         nav.pop();
