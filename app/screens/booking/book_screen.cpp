@@ -295,7 +295,11 @@ void BookScreen::retranslate()
         // Updated in place: the card keeps its hover and focus.
         m_cards[i]->setOption(options[i]);
     }
-    relayout();
+    // A page not placed yet is laid out by the resize it gets before it is first shown, at
+    // the size it shows at; laying it out here as well measured its texts at a size never
+    // shown (and loaded a font for them).
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        relayout();
 }
 
 void BookScreen::changeEvent(QEvent *event)
