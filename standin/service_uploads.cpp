@@ -96,6 +96,16 @@ QString dispositionParam(const QByteArray &header, const QByteArray &name)
     return {};
 }
 
+// The Content-Disposition value among a part's header lines.
+QByteArray dispositionOf(const QByteArray &partHead)
+{
+    QByteArray disposition;
+    for (const QByteArray &line : partHead.split('\n'))
+        if (line.trimmed().toLower().startsWith("content-disposition:"))
+            disposition = line.trimmed().mid(20);
+    return disposition;
+}
+
 // Reads a multipart body piece by piece: it never holds more than a piece and a
 // delimiter of it, whatever the size of the parts.
 class MultipartReader
@@ -197,10 +207,7 @@ PartResult copyFilePart(QIODevice &in, const QByteArray &boundary, qint64 limit,
         const std::optional<QByteArray> head = reader.partHead();
         if (!head)
             return PartResult::missing;
-        QByteArray disposition;
-        for (const QByteArray &line : head->split('\n'))
-            if (line.trimmed().toLower().startsWith("content-disposition:"))
-                disposition = line.trimmed().mid(20);
+        const QByteArray disposition = dispositionOf(*head);
         const bool wanted = dispositionParam(disposition, "name") == u"file";
         qint64 size = 0;
         PartResult refusal = PartResult::found;
@@ -244,10 +251,7 @@ PartResult locateFilePart(QIODevice &in, const QByteArray &boundary, qint64 &off
         const std::optional<QByteArray> head = reader.partHead();
         if (!head)
             return PartResult::missing;
-        QByteArray disposition;
-        for (const QByteArray &line : head->split('\n'))
-            if (line.trimmed().toLower().startsWith("content-disposition:"))
-                disposition = line.trimmed().mid(20);
+        const QByteArray disposition = dispositionOf(*head);
         if (dispositionParam(disposition, "name") == u"file") {
             fileName = dispositionParam(disposition, "filename");
             offset = in.pos() - reader.buffered();

@@ -123,7 +123,7 @@ void StandinWebSockets::upgrade(QTcpSocket *socket, const HttpRequest &request)
     // timeout) deletes the socket and takes its identity along, so it never reaches
     // another connection.
     const QString key = connectionKeyOf(*socket);
-    m_handedOver.insert(key, Handover{socket, *client});
+    m_handedOver.insert(key, HandedOver{socket, *client});
     connect(socket, &QObject::destroyed, this, [this, key, socket] {
         const auto it = m_handedOver.constFind(key);
         if (it != m_handedOver.cend() && it->tcp == socket)

@@ -83,14 +83,14 @@ private:
 
     QList<QPointer<StandinServer>> m_servers;
     QList<Client> m_clients;
-    struct Handover
+    struct HandedOver
     {
         QTcpSocket *tcp = nullptr;
         Client client;
     };
     // Authenticated upgrades waiting for the server to finish their handshake, by the
     // addresses of both ends of their connection.
-    QHash<QString, Handover> m_handedOver;
+    QHash<QString, HandedOver> m_handedOver;
     QList<HttpRequest> m_handshakes;
     QList<QJsonObject> m_frames;
     int m_refuse = 0;

@@ -53,9 +53,9 @@ inline QByteArray hostileJpeg(int side, int components, bool progressive, bool i
 {
     using detail::jpegSegment;
     QByteArray jpeg("\xFF\xD8", 2);
-    QByteArray quant(1, '\0');
-    quant += QByteArray(64, '\x01');
-    jpeg += jpegSegment(0xDB, quant);
+    QByteArray tableOfSteps(1, '\0');
+    tableOfSteps += QByteArray(64, '\x01');
+    jpeg += jpegSegment(0xDB, tableOfSteps);
     QByteArray frame;
     frame += char(8);
     QByteArray size(4, Qt::Uninitialized);

@@ -245,6 +245,14 @@ Frames decodeFramesOf(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode
     return frames;
 }
 
+// What a load asked for: every frame when it may move, else the one still picture.
+Frames framesFor(QByteArrayView bytes, QSize shownSize, Qt::AspectRatioMode mode, bool animated,
+                 const std::atomic<bool> *stop)
+{
+    return animated ? decodeFramesOf(bytes, shownSize, mode, stop)
+                    : stillFrames(decodeBytes(bytes, shownSize, mode, Orientation::AsStored, stop));
+}
+
 } // namespace
 
 QImage decode(QIODevice *device, QSize shownSize, Qt::AspectRatioMode mode, Orientation orientation,
@@ -415,8 +423,7 @@ QCoro::Task<Frames> loadAndDecode(Request request, QObject *stake, StopToken sto
             const QByteArray bytes = file.read(kMaxBytes + 1);
             if (bytes.size() > kMaxBytes)
                 return Frames();
-            return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
-                            : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
+            return framesFor(bytes, shown, mode, animated, stop.get());
         };
         QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
         Frames frames = co_await std::move(decoding);
@@ -443,8 +450,7 @@ QCoro::Task<Frames> loadAndDecode(Request request, QObject *stake, StopToken sto
     }
     std::function<Frames()> work = [pieces = sink.takePieces(), shown, mode, stop, animated]() mutable {
         const QByteArray bytes = joinReleasing(pieces);
-        return animated ? decodeFramesOf(bytes, shown, mode, stop.get())
-                        : stillFrames(decodeBytes(bytes, shown, mode, Orientation::AsStored, stop.get()));
+        return framesFor(bytes, shown, mode, animated, stop.get());
     };
     QCoro::Task<Frames> decoding = onDecoder(std::move(work), stop);
     Frames frames = co_await std::move(decoding);
