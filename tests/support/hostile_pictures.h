@@ -94,25 +94,8 @@ inline QByteArray hostileJpeg(int side, int components, bool progressive, bool i
 // each, cover about 4,000 pixels each once the code table is full (4,000 codes fill it).
 inline QByteArray gifFrameBeyondScreen(QSize screen, QSize frame, int codes)
 {
-    QByteArray gif("GIF89a");
-    const auto le16 = [&gif](int value) {
-        gif += char(value & 0xFF);
-        gif += char((value >> 8) & 0xFF);
-    };
-    le16(screen.width());
-    le16(screen.height());
-    gif += char(0x81); // a global table of four colours
-    gif += char(0);
-    gif += char(0);
-    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF", 12);
-    gif += char(0x2C);
-    le16(0);
-    le16(0);
-    le16(frame.width());
-    le16(frame.height());
-    gif += char(0);
+    QByteArray gif = detail::gifWithScreen(screen, {Qt::black, Qt::white, Qt::red, Qt::blue});
     constexpr int kMinCodeSize = 2;
-    gif += char(kMinCodeSize);
     // Each code after the first is the one the table is about to define: its string is
     // the previous one with its first pixel again, so the strings grow by one each time;
     // once the table is full, its last code is repeated.
@@ -134,12 +117,7 @@ inline QByteArray gifFrameBeyondScreen(QSize screen, QSize frame, int codes)
     }
     bits.put(clear + 1, width);
     bits.flush();
-    for (qsizetype at = 0; at < bits.bytes.size(); at += 255) {
-        const QByteArray block = bits.bytes.mid(at, 255);
-        gif += char(block.size());
-        gif += block;
-    }
-    gif += char(0);
+    detail::putImage(gif, frame, kMinCodeSize, bits.bytes);
     gif += char(0x3B);
     return gif;
 }
